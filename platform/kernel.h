@@ -1,0 +1,49 @@
+// The operating-system services the tool uses, under their Windows names and with the Windows
+// contract. On Windows they are kernel32's own functions; on other systems platform/posix/
+// provides each one with the same contract, over the system's own calls. The tool's code calls
+// nothing else outside itself. Only what the tool uses is declared here.
+#pragma once
+
+#include "platform_abi.h"  // PLATFORM_API, PLATFORM_CALL: linkage and calling convention
+
+typedef void* HANDLE;
+typedef int BOOL;
+typedef unsigned int DWORD;  // 32 bits on every platform, as on Windows
+static_assert(sizeof(DWORD) == 4, "DWORD is 32 bits");
+
+#define INVALID_HANDLE_VALUE ((HANDLE)(__INTPTR_TYPE__)-1)
+#define GENERIC_READ 0x80000000u
+#define GENERIC_WRITE 0x40000000u
+#define CREATE_ALWAYS 2u
+#define OPEN_EXISTING 3u
+#define STD_OUTPUT_HANDLE ((DWORD)-11)
+
+// The process's whole command line as one NUL-terminated 8-bit text, starting with the program's
+// own name.
+PLATFORM_API char* PLATFORM_CALL GetCommandLineA(void);
+
+// Opens (OPEN_EXISTING) or creates and empties (CREATE_ALWAYS) the named file; share mode 0 means
+// no other open of the same file may exist. Returns INVALID_HANDLE_VALUE when that cannot be done.
+PLATFORM_API HANDLE PLATFORM_CALL CreateFileA(const char* name, DWORD access, DWORD shareMode,
+                                              void* security, DWORD disposition,
+                                              DWORD attributes, HANDLE templateFile);
+
+// The file's size: the low 32 bits as the result, the high 32 bits in *high.
+PLATFORM_API DWORD PLATFORM_CALL GetFileSize(HANDLE file, DWORD* high);
+
+// Reads up to count bytes; *done receives the number read. FALSE on a failed read.
+PLATFORM_API BOOL PLATFORM_CALL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* done,
+                                         void* overlapped);
+
+// Writes count bytes; *done receives the number written. FALSE on a failed write.
+PLATFORM_API BOOL PLATFORM_CALL WriteFile(HANDLE file, const void* buffer, DWORD count,
+                                          DWORD* done, void* overlapped);
+
+// Releases an open file. FALSE when the release reports a failure (data not stored).
+PLATFORM_API BOOL PLATFORM_CALL CloseHandle(HANDLE file);
+
+// The handle of standard output (STD_OUTPUT_HANDLE).
+PLATFORM_API HANDLE PLATFORM_CALL GetStdHandle(DWORD which);
+
+// Ends the process with the given status; open files are released.
+PLATFORM_API void PLATFORM_CALL ExitProcess(unsigned int status) __attribute__((noreturn));

@@ -1,0 +1,117 @@
+// The raw command line, composed from the program's arguments.
+//
+// Windows hands a program one raw text and leaves the splitting to it; POSIX hands it the split
+// arguments. This file turns the arguments back into a raw text that the tool's splitter (space
+// separates, a quotation mark groups up to the next one, no escape character) splits into exactly
+// the same arguments.
+//
+// The text has room for ArgumentTextRoom bytes of arguments. When they need more, the text is cut
+// inside the first argument that does not fit. The splitter then refuses the command line as too
+// long, as it would the whole: either at least 255 characters of that argument are in the text,
+// more than an argument may hold, or the arguments before it take more than 6,400 bytes of text,
+// and so more than the 4,096 bytes of the splitter's area (an argument takes at most three bytes
+// of text more than its characters, and exactly two bytes of the area more).
+#include <signal.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "kernel.h"
+#include "platform/posix/posix.h"
+
+namespace {
+
+const unsigned ProgramNameRoom = 4096;
+const unsigned ArgumentTextRoom = 8192;
+const char FallbackProgramName[] = "peltrax";
+const char MessageUnquotable[] =
+    "Argument cannot be passed: it holds a quotation mark and needs quoting.\r\n";
+const int StatusRefused = 2;
+
+// The name, a space, and the arguments, each with a space before it, quoted or not, and a NUL.
+char RawCommandLine[ProgramNameRoom + 3 + ArgumentTextRoom + 1];
+unsigned RawLength;
+unsigned RawLimit;  // where the text must stop: RawLength never passes it
+
+unsigned Length(const char* text) {
+    unsigned length = 0;
+    while (text[length] != 0) {
+        ++length;
+    }
+    return length;
+}
+
+bool Holds(const char* text, char wanted) {
+    for (; *text != 0; ++text) {
+        if (*text == wanted) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the splitter would take the text apart or drop it unless it is quoted: empty, with a
+// space, or beginning with a mark that it reads as the start of a quoted argument or of the end.
+bool NeedsQuotes(const char* text, bool asArgument) {
+    return text[0] == 0 || Holds(text, ' ') || text[0] == '"' || (asArgument && text[0] == '\r');
+}
+
+// Appends what fits of the text below RawLimit.
+void Append(const char* text) {
+    for (; *text != 0 && RawLength < RawLimit; ++text) {
+        RawCommandLine[RawLength++] = *text;
+    }
+}
+
+void AppendQuotedIf(bool quoted, const char* text) {
+    if (quoted) {
+        Append("\"");
+    }
+    Append(text);
+    if (quoted) {
+        Append("\"");
+    }
+}
+
+}  // namespace
+
+void PosixStart(int argc, char** argv) {
+    // A descriptor 0 to 2 left closed by the parent would be reused by the first file opened, and
+    // the tool's messages would be written into an output.
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1) {
+            open("/dev/null", O_RDWR);
+        }
+    }
+    // A console write that fails is ignored, as on Windows, rather than ending the process.
+    signal(SIGPIPE, SIG_IGN);
+
+    for (int i = 1; i < argc; ++i) {
+        if (NeedsQuotes(argv[i], true) && Holds(argv[i], '"')) {
+            DWORD written;
+            WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), MessageUnquotable,
+                      sizeof MessageUnquotable - 1, &written, nullptr);
+            ExitProcess(StatusRefused);
+        }
+    }
+
+    // The splitter skips the name without storing it, so a name that cannot be carried, or that
+    // is longer than its room, is replaced by the tool's own.
+    const char* name = argc > 0 ? argv[0] : FallbackProgramName;
+    if (Length(name) > ProgramNameRoom || (NeedsQuotes(name, false) && Holds(name, '"'))) {
+        name = FallbackProgramName;
+    }
+    RawLimit = ProgramNameRoom + 3;
+    AppendQuotedIf(NeedsQuotes(name, false), name);
+    Append(" ");
+
+    RawLimit = RawLength + ArgumentTextRoom;
+    for (int i = 1; i < argc && RawLength < RawLimit; ++i) {
+        Append(" ");
+        AppendQuotedIf(NeedsQuotes(argv[i], true), argv[i]);
+    }
+    RawCommandLine[RawLength] = 0;
+}
+
+char* GetCommandLineA(void) {
+    return RawCommandLine;
+}

@@ -1,0 +1,153 @@
+// Files, standard output and the end of the process, with the Windows contract over POSIX calls.
+//
+// A handle points at one of a fixed number of slots. Each slot remembers the device and inode of
+// the file it holds, which is how share mode 0 is given: while the run holds a file open, another
+// open of the same file fails, whatever name (a hard link, a symbolic link) reaches it. The tool
+// opens at most three files at a time.
+#define _FILE_OFFSET_BITS 64
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "kernel.h"
+
+namespace {
+
+struct OpenFile {
+    int fd;  // -1 while the slot is free
+    dev_t device;
+    ino_t inode;
+};
+
+const int SlotCount = 4;
+OpenFile Slots[SlotCount] = {{-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}};
+OpenFile StandardOutput = {STDOUT_FILENO, 0, 0};
+
+OpenFile* FreeSlot() {
+    for (OpenFile& slot : Slots) {
+        if (slot.fd == -1) {
+            return &slot;
+        }
+    }
+    return nullptr;
+}
+
+bool AlreadyOpen(const struct stat& status) {
+    for (const OpenFile& slot : Slots) {
+        if (slot.fd != -1 && slot.device == status.st_dev && slot.inode == status.st_ino) {
+            return true;
+        }
+    }
+    return false;
+}
+
+OpenFile* FileOf(HANDLE handle) {
+    return static_cast<OpenFile*>(handle);
+}
+
+}  // namespace
+
+HANDLE CreateFileA(const char* name, DWORD access, DWORD shareMode, void*, DWORD disposition,
+                   DWORD, HANDLE) {
+    OpenFile* slot = FreeSlot();
+    if (slot == nullptr || shareMode != 0 ||
+        (disposition != OPEN_EXISTING && disposition != CREATE_ALWAYS)) {
+        return INVALID_HANDLE_VALUE;
+    }
+    int flags = O_CLOEXEC | O_NOCTTY;
+    if ((access & GENERIC_READ) && (access & GENERIC_WRITE)) {
+        flags |= O_RDWR;
+    } else if (access & GENERIC_WRITE) {
+        flags |= O_WRONLY;
+    } else {
+        flags |= O_RDONLY;
+    }
+    // CREATE_ALWAYS opens without truncating: the sharing check must come first, or naming an
+    // open file (the input) as an output would empty it.
+    if (disposition == CREATE_ALWAYS) {
+        flags |= O_CREAT;
+    }
+    const int fd = open(name, flags, 0666);  // the umask applies, as for any new file
+    if (fd == -1) {
+        return INVALID_HANDLE_VALUE;
+    }
+    struct stat status;
+    // Windows opens no directory as a file; and only a regular file is emptied, so that a device
+    // or FIFO (/dev/null, /dev/stdout) serves as an output as it is.
+    if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode) || AlreadyOpen(status) ||
+        (disposition == CREATE_ALWAYS && S_ISREG(status.st_mode) && ftruncate(fd, 0) != 0)) {
+        close(fd);
+        return INVALID_HANDLE_VALUE;
+    }
+    *slot = OpenFile{fd, status.st_dev, status.st_ino};
+    return slot;
+}
+
+DWORD GetFileSize(HANDLE file, DWORD* high) {
+    struct stat status;
+    if (fstat(FileOf(file)->fd, &status) != 0) {
+        *high = 0;
+        return 0xFFFFFFFF;  // INVALID_FILE_SIZE
+    }
+    // Only a regular file has a size; a device or FIFO reads as empty.
+    const unsigned long long size = S_ISREG(status.st_mode) ? status.st_size : 0;
+    *high = static_cast<DWORD>(size >> 32);
+    return static_cast<DWORD>(size);
+}
+
+BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* done, void*) {
+    // read() may deliver less than asked for; Windows reads a file whole, up to its end.
+    DWORD total = 0;
+    while (total < count) {
+        const ssize_t got = read(FileOf(file)->fd, static_cast<char*>(buffer) + total,
+                                 count - total);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            *done = total;
+            return 0;
+        }
+        if (got == 0) {
+            break;
+        }
+        total += static_cast<DWORD>(got);
+    }
+    *done = total;
+    return 1;
+}
+
+BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* done, void*) {
+    DWORD total = 0;
+    while (total < count) {
+        const ssize_t put = write(FileOf(file)->fd, static_cast<const char*>(buffer) + total,
+                                  count - total);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            *done = total;
+            return 0;
+        }
+        total += static_cast<DWORD>(put);
+    }
+    *done = total;
+    return 1;
+}
+
+BOOL CloseHandle(HANDLE file) {
+    OpenFile* slot = FileOf(file);
+    const int fd = slot->fd;
+    slot->fd = -1;
+    return close(fd) == 0;
+}
+
+HANDLE GetStdHandle(DWORD which) {
+    return which == STD_OUTPUT_HANDLE ? &StandardOutput : INVALID_HANDLE_VALUE;
+}
+
+void ExitProcess(unsigned int status) {
+    _exit(static_cast<int>(status));
+}

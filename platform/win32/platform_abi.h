@@ -1,0 +1,4 @@
+// On Windows the services are kernel32's: imported from kernel32.dll, with its stdcall convention.
+#pragma once
+#define PLATFORM_API extern "C" __declspec(dllimport)
+#define PLATFORM_CALL __stdcall

@@ -1,0 +1,43 @@
+// The input object as read into memory, and the only ways the tool reads or writes it.
+//
+// Every file offset of the object is an offset into ObjectImage. A record is read only after
+// RequireInObject (or RecordOffset) has placed it within the ObjectSize bytes that were read;
+// the one exception is the machine value, read before anything is known, which is why the area
+// starts all zero: a file shorter than two bytes reads as machine 0.
+#pragma once
+
+#include <stdint.h>
+
+inline constexpr uint32_t ObjectImageSize = 2000000;
+
+extern unsigned char ObjectImage[ObjectImageSize];
+extern uint32_t ObjectSize;  // the number of bytes read into ObjectImage
+
+inline uint16_t ReadU16(uint32_t offset) {
+    return static_cast<uint16_t>(ObjectImage[offset] | ObjectImage[offset + 1] << 8);
+}
+
+inline uint32_t ReadU32(uint32_t offset) {
+    return uint32_t(ObjectImage[offset]) | uint32_t(ObjectImage[offset + 1]) << 8 |
+           uint32_t(ObjectImage[offset + 2]) << 16 | uint32_t(ObjectImage[offset + 3]) << 24;
+}
+
+inline void WriteU32(uint32_t offset, uint32_t value) {
+    ObjectImage[offset] = static_cast<unsigned char>(value);
+    ObjectImage[offset + 1] = static_cast<unsigned char>(value >> 8);
+    ObjectImage[offset + 2] = static_cast<unsigned char>(value >> 16);
+    ObjectImage[offset + 3] = static_cast<unsigned char>(value >> 24);
+}
+
+// True when the size bytes at offset lie within the bytes read. A range of 0 bytes is never
+// outside, since nothing of it is read. Written so that no sum can wrap around 2^32.
+inline bool InObject(uint32_t offset, uint32_t size) {
+    return size == 0 || (size <= ObjectSize && offset <= ObjectSize - size);
+}
+
+// Ends the run with MessageDamaged unless InObject(offset, size).
+void RequireInObject(uint32_t offset, uint32_t size);
+
+// The offset of record `index` (from 0) of a table of recordSize-byte records at `table`, after
+// requiring that the record lies within the bytes read.
+uint32_t RecordOffset(uint32_t table, uint32_t index, uint32_t recordSize);

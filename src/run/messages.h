@@ -1,0 +1,17 @@
+// Every text the tool prints, byte for byte. Each is written with no line break added, so each
+// carries its own; the missing-section message has none, which callers' logs may rely on.
+#pragma once
+
+inline constexpr char MessageUsage[] =
+    "flat COFF extractor\r\nusage: PELTRAX input_coff output_code output_reloc\r\n";
+inline constexpr char MessageSourceNotFound[] = "source file not found\r\n";
+inline constexpr char MessageNotCoff[] = "Source file is not COFF.\r\n";
+inline constexpr char MessageNoFlatSection[] = "Source file doesn't contain .flat section.";
+inline constexpr char MessageBadRelocation[] = "No relocations found.\r\n";
+inline constexpr char MessageNoMarker[] = "Warning no 2CUT found\r\n";
+inline constexpr char MessageCannotCreate[] = "Cannot create output file.\r\n";
+inline constexpr char MessageCannotWrite[] = "Cannot write output file.\r\n";
+inline constexpr char MessageCannotRead[] = "Cannot read source file.\r\n";
+inline constexpr char MessageTooLarge[] = "Source file is too large.\r\n";
+inline constexpr char MessageDamaged[] = "Source file is damaged.\r\n";
+inline constexpr char MessageCommandLineTooLong[] = "Command line is too long.\r\n";
