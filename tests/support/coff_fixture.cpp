@@ -1,0 +1,123 @@
+#include "coff_fixture.h"
+
+#include <stdexcept>
+
+void PutU16(Bytes& bytes, std::uint32_t offset, std::uint16_t value) {
+    bytes.at(offset) = static_cast<std::uint8_t>(value);
+    bytes.at(offset + 1) = static_cast<std::uint8_t>(value >> 8);
+}
+
+void PutU32(Bytes& bytes, std::uint32_t offset, std::uint32_t value) {
+    PutU16(bytes, offset, static_cast<std::uint16_t>(value));
+    PutU16(bytes, offset + 2, static_cast<std::uint16_t>(value >> 16));
+}
+
+Bytes Text(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+Bytes Le32(std::uint32_t value) {
+    Bytes bytes(4);
+    PutU32(bytes, 0, value);
+    return bytes;
+}
+
+namespace {
+
+void AppendName(Bytes& bytes, const std::string& name) {
+    if (name.size() > 8) {
+        throw std::invalid_argument("a fixture name has at most eight bytes: " + name);
+    }
+    for (std::size_t i = 0; i < 8; ++i) {
+        bytes.push_back(i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0);
+    }
+}
+
+void AppendU16(Bytes& bytes, std::uint16_t value) {
+    bytes.push_back(static_cast<std::uint8_t>(value));
+    bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void AppendU32(Bytes& bytes, std::uint32_t value) {
+    AppendU16(bytes, static_cast<std::uint16_t>(value));
+    AppendU16(bytes, static_cast<std::uint16_t>(value >> 16));
+}
+
+}  // namespace
+
+Bytes BuildObject(const FixtureObject& object, FixtureLayout* layout) {
+    FixtureLayout where;
+    const auto sectionCount = static_cast<std::uint32_t>(object.sections.size());
+    where.sectionTable = 20 + object.optionalHeaderSize;
+    std::uint32_t next = where.sectionTable + sectionCount * 40;
+    for (const FixtureSection& section : object.sections) {
+        where.rawData.push_back(section.data.empty() ? 0 : next);
+        next += static_cast<std::uint32_t>(section.data.size());
+        where.relocations.push_back(section.relocations.empty() ? 0 : next);
+        next += static_cast<std::uint32_t>(section.relocations.size()) * 10;
+    }
+    where.symbolTable = next;
+
+    Bytes bytes;
+    AppendU16(bytes, object.machine);
+    AppendU16(bytes, static_cast<std::uint16_t>(sectionCount));
+    AppendU32(bytes, 0);  // TimeDateStamp
+    AppendU32(bytes, where.symbolTable);
+    AppendU32(bytes, static_cast<std::uint32_t>(object.symbols.size()));
+    AppendU16(bytes, object.optionalHeaderSize);
+    AppendU16(bytes, 0);  // Characteristics
+    bytes.resize(bytes.size() + object.optionalHeaderSize, 0);
+
+    for (std::uint32_t i = 0; i < sectionCount; ++i) {
+        const FixtureSection& section = object.sections[i];
+        AppendName(bytes, section.name);
+        AppendU32(bytes, 0);  // VirtualSize
+        AppendU32(bytes, 0);  // VirtualAddress
+        AppendU32(bytes, static_cast<std::uint32_t>(section.data.size()));
+        AppendU32(bytes, where.rawData[i]);
+        AppendU32(bytes, where.relocations[i]);
+        AppendU32(bytes, 0);  // PointerToLinenumbers
+        AppendU16(bytes, static_cast<std::uint16_t>(section.relocations.size()));
+        AppendU16(bytes, 0);           // NumberOfLinenumbers
+        AppendU32(bytes, 0x60500020);  // code, 16-byte aligned, executable, readable
+    }
+    for (const FixtureSection& section : object.sections) {
+        bytes.insert(bytes.end(), section.data.begin(), section.data.end());
+        for (const FixtureRelocation& relocation : section.relocations) {
+            AppendU32(bytes, relocation.virtualAddress);
+            AppendU32(bytes, relocation.symbolIndex);
+            AppendU16(bytes, relocation.type);
+        }
+    }
+    for (const FixtureSymbol& symbol : object.symbols) {
+        AppendName(bytes, symbol.name);
+        AppendU32(bytes, symbol.value);
+        AppendU16(bytes, static_cast<std::uint16_t>(symbol.sectionNumber));
+        AppendU16(bytes, 0);  // Type
+        bytes.push_back(symbol.storageClass);
+        bytes.push_back(0);  // NumberOfAuxSymbols
+    }
+    AppendU32(bytes, 4);  // an empty string table: just its own size
+    if (layout != nullptr) {
+        *layout = where;
+    }
+    return bytes;
+}
+
+FixtureObject MinimalObject() {
+    FixtureObject object;
+    object.sections.push_back(FixtureSection{
+        ".flat",
+        Concat({Bytes{0xAA, 0xBB, 0xCC, 0xDD}, Le32(0), Text("2CUT"), Bytes{1, 2, 3, 4}}),
+        {FixtureRelocation{4}}});
+    object.symbols.push_back(FixtureSymbol{".flat"});
+    return object;
+}

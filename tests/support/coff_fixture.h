@@ -1,0 +1,76 @@
+// Builds small i386 COFF objects in memory, so that each test states the object it needs and
+// changes one field of it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct FixtureRelocation {
+    std::uint32_t virtualAddress;
+    std::uint32_t symbolIndex = 0;
+    std::uint16_t type = 6;  // IMAGE_REL_I386_DIR32
+};
+
+struct FixtureSection {
+    std::string name;  // up to eight bytes, zero-padded
+    Bytes data;
+    std::vector<FixtureRelocation> relocations;
+};
+
+struct FixtureSymbol {
+    std::string name;
+    std::uint32_t value = 0;
+    std::int16_t sectionNumber = 1;
+    std::uint8_t storageClass = 3;  // IMAGE_SYM_CLASS_STATIC
+};
+
+struct FixtureObject {
+    std::uint16_t machine = 0x014C;
+    std::uint16_t optionalHeaderSize = 0;
+    std::vector<FixtureSection> sections;
+    std::vector<FixtureSymbol> symbols;
+};
+
+// Where the builder put each part, for tests that change a field afterwards.
+struct FixtureLayout {
+    std::uint32_t sectionTable = 0;
+    std::vector<std::uint32_t> rawData;
+    std::vector<std::uint32_t> relocations;
+    std::uint32_t symbolTable = 0;
+};
+
+// Lays the object out as assemblers do: file header, optional header, section table, then each
+// section's raw data followed by its relocations, then the symbol table and an empty string table.
+Bytes BuildObject(const FixtureObject& object, FixtureLayout* layout = nullptr);
+
+// The object most tests start from: one ".flat" section of 16 bytes, AA BB CC DD, a 32-bit field
+// holding 0, the marker at 8 and four bytes after it; one DIR32 relocation at 4 against the
+// section's own symbol. It converts to an 8-byte code image and the table 04 00 00 00 FF FF FF FF.
+FixtureObject MinimalObject();
+
+// Bytes of text, without a terminating NUL.
+Bytes Text(const std::string& text);
+Bytes Concat(std::initializer_list<Bytes> parts);
+Bytes Le32(std::uint32_t value);
+
+void PutU16(Bytes& bytes, std::uint32_t offset, std::uint16_t value);
+void PutU32(Bytes& bytes, std::uint32_t offset, std::uint32_t value);
+
+// Field offsets, as the format publishes them, for the tests' own changes.
+namespace Fixture {
+inline constexpr std::uint32_t NumberOfSections = 2;
+inline constexpr std::uint32_t PointerToSymbolTable = 8;
+inline constexpr std::uint32_t NumberOfSymbols = 12;
+inline constexpr std::uint32_t SizeOfOptionalHeader = 16;
+inline constexpr std::uint32_t SectionHeaderSize = 40;
+inline constexpr std::uint32_t SizeOfRawData = 16;
+inline constexpr std::uint32_t PointerToRawData = 20;
+inline constexpr std::uint32_t PointerToRelocations = 24;
+inline constexpr std::uint32_t NumberOfRelocations = 32;
+inline constexpr std::uint32_t SymbolSize = 18;
+inline constexpr std::uint32_t SymbolValue = 8;
+inline constexpr std::uint32_t SymbolSectionNumber = 12;
+}  // namespace Fixture

@@ -1,0 +1,48 @@
+// An in-memory stand-in for the platform functions, so that the tool's routines run inside the
+// test process: files are byte vectors by name, standard output is a string, and ExitProcess
+// throws ProcessExit instead of ending the process. Faults are injected by name.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "coff_fixture.h"
+
+namespace fake {
+
+struct ProcessExit {
+    unsigned status;
+};
+
+struct Faults {
+    std::string failCreateOf;  // CREATE_ALWAYS of this path fails
+    std::string failWriteTo;   // a write to this path fails
+    std::string shortWriteTo;  // a write to this path stores one byte less and says so
+    std::string failCloseOf;   // closing this path reports a failure
+    bool failRead = false;     // the input's read fails
+    bool shortRead = false;    // the input's read delivers one byte less
+    bool overrideSize = false; // GetFileSize reports sizeLow and sizeHigh instead
+    unsigned sizeLow = 0;
+    unsigned sizeHigh = 0;
+};
+
+extern std::map<std::string, Bytes> files;
+extern std::string standardOutput;
+extern std::string commandLine;
+extern Faults faults;
+extern int reads;  // ReadFile calls made
+extern std::map<std::string, int> writes;  // WriteFile calls made, by path
+
+// Forgets every file, fault and output, and gives the tool's static storage the state it has
+// when a program starts.
+void Reset();
+
+struct Result {
+    unsigned status;
+    std::string output;
+};
+
+// Runs the tool's entry routine on the raw command line.
+Result Run(const std::string& rawCommandLine);
+
+}  // namespace fake
