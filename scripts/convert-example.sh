@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the native program and converts the bundled example, showing both files.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/packages.sh
+require_packages g++ cmake make xxd
+
+cmake --preset native -DBUILD_TESTING=OFF >/dev/null
+cmake --build --preset native >/dev/null
+mkdir -p build/example
+build/native/peltrax examples/blob.obj build/example/blob.bin build/example/blob.rel
+echo "build/native/peltrax examples/blob.obj build/example/blob.bin build/example/blob.rel"
+echo "code image, build/example/blob.bin:"
+xxd build/example/blob.bin
+echo "relocation table, build/example/blob.rel:"
+xxd build/example/blob.rel

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# A successful run allocates nothing on the heap. Usage: no_heap.sh peltrax example.obj
+set -eu
+if ! command -v valgrind >/dev/null; then
+    echo "valgrind is not installed (apt-get install valgrind)"
+    [ "${CI:-}" = true ] && exit 1
+    exit 77
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+valgrind --error-exitcode=99 --log-file="$work/log" "$1" "$2" "$work/out.bin" "$work/out.rel" >"$work/stdout"
+grep -E "total heap usage|ERROR SUMMARY" "$work/log"
+grep -q "total heap usage: 0 allocs, 0 frees, 0 bytes allocated" "$work/log"
+[ -s "$work/out.bin" ] && [ -s "$work/out.rel" ] && [ ! -s "$work/stdout" ]

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The tool's own objects may refer to nothing outside themselves but the eight platform
+# functions: no C or C++ library, no runtime support. Usage: tool_imports.sh object...
+set -eu
+allowed="CloseHandle CreateFileA ExitProcess GetCommandLineA GetFileSize GetStdHandle ReadFile WriteFile"
+defined=$(nm --defined-only "$@" | awk 'NF == 3 { print $3 }' | sort -u)
+undefined=$(nm --undefined-only "$@" | awk '$1 == "U" { print $2 }' | sort -u)
+outside=$(comm -23 <(printf '%s\n' "$undefined") <(printf '%s\n' "$defined" $allowed | sort -u))
+if [ -n "$outside" ]; then
+    echo "the tool's code refers to what it must not:"
+    printf '  %s\n' $outside
+    exit 1
+fi
+echo "outside references: $(printf '%s\n' "$undefined" | comm -12 - <(printf '%s\n' $allowed | sort) | tr '\n' ' ')"
