@@ -1,0 +1,21 @@
+# The Windows program: the tool's sources alone, with kernel32 as the platform layer. No C or C++
+# runtime and no startup files: the entry routine is the program's entry point and leaves
+# through ExitProcess. Nothing the compiler might call behind the code's back (memset, memcpy,
+# 64-bit division, stack probes) is linked in: the code avoids it, the flags below keep the
+# compiler from making it up, and the link fails if anything of the kind is still asked for.
+
+# Only kernel32, not the list of Windows libraries CMake links by default.
+set(CMAKE_CXX_STANDARD_LIBRARIES "")
+
+add_executable(peltrax ${PELTRAX_TOOL_SOURCES})
+target_include_directories(peltrax PRIVATE src platform platform/win32)
+target_compile_options(peltrax PRIVATE ${PELTRAX_TOOL_FLAGS}
+    -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector
+    -mno-stack-arg-probe -fno-ident -ffunction-sections)
+target_link_options(peltrax PRIVATE -nostdlib -nostartfiles -static
+    -Wl,--entry,_PeltraxEntry -Wl,--subsystem,console -Wl,--gc-sections -Wl,--strip-all)
+target_link_libraries(peltrax PRIVATE kernel32)
+
+# The tests' own launcher: starts a program with an exact raw command line. A test tool, so the
+# ordinary MinGW runtime serves it.
+add_executable(launcher tests/windows/launcher.c)

@@ -1,0 +1,82 @@
+// Runs the program as users run it: in a temporary folder of its own, with standard output and
+// standard error caught, and the exit status and files there for the test to check.
+//
+// PELTRAX_PROGRAM names the program. PELTRAX_RUNNER, when set, is a command put in front of it
+// (wine for the Windows program), and PELTRAX_PLATFORM says which program it is (posix or
+// windows), so that cases that cannot hold on the other platform are skipped by name.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "coff_fixture.h"
+
+namespace harness {
+
+namespace fs = std::filesystem;
+
+inline constexpr char Usage[] =
+    "flat COFF extractor\r\nusage: PELTRAX input_coff output_code output_reloc\r\n";
+inline constexpr char NotFound[] = "source file not found\r\n";
+inline constexpr char NotCoff[] = "Source file is not COFF.\r\n";
+inline constexpr char NoMarker[] = "Warning no 2CUT found\r\n";
+inline constexpr char CannotCreate[] = "Cannot create output file.\r\n";
+inline constexpr char CannotWrite[] = "Cannot write output file.\r\n";
+inline constexpr char TooLarge[] = "Source file is too large.\r\n";
+inline constexpr char TooLong[] = "Command line is too long.\r\n";
+
+// What the minimal object of coff_fixture.h converts to.
+inline const Bytes MinimalCode = {0xAA, 0xBB, 0xCC, 0xDD, 0, 0, 0, 0};
+inline const Bytes MinimalTable = {4, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+
+std::string Env(const char* name);
+bool OnWindows();
+Bytes ReadAll(const fs::path& path);
+void WriteAll(const fs::path& path, const Bytes& bytes);
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Where the program's standard output goes: a file the test reads, nowhere (descriptors 0 and 1
+// closed), or a pipe whose reading end is already closed.
+enum class Stdout { File, Closed, BrokenPipe };
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs the command (a program and its arguments) in the test's folder.
+    RunResult StartCommand(std::vector<std::string> words, Stdout where = Stdout::File);
+
+    // Runs the program, after the runner, with these arguments.
+    RunResult Start(const std::vector<std::string>& arguments, Stdout where = Stdout::File);
+
+    // Checks a result's status, its whole output and that stderr stayed empty.
+    static void ExpectResult(const RunResult& run, int status, const std::string& out);
+
+    // Runs the program and checks the result.
+    void Expect(const std::vector<std::string>& arguments, int status, const std::string& out);
+
+    void Put(const std::string& name, const Bytes& bytes);
+    Bytes Get(const std::string& name);
+    bool Exists(const std::string& name);
+    std::vector<std::string> Listing();  // the names in the test's folder, sorted
+
+    fs::path dir;      // where the program runs
+    fs::path scratch;  // the test's own files, out of the program's sight
+    const Bytes minimal = BuildObject(MinimalObject());
+};
+
+}  // namespace harness
+
+#define POSIX_ONLY(why)                                                       \
+    if (harness::OnWindows()) {                                               \
+        GTEST_SKIP() << "cannot hold for the Windows program: " << why;       \
+    }
