@@ -1,8 +1,29 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test.
+# Builds both programs and runs every test: the native suite, and the same program-level suite
+# against the Windows program under Wine. Where the cross compiler or Wine is missing and cannot
+# be installed, the Windows suite is skipped with a message; under CI=true that is a failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
+
+windows_packages=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386)
+# Wine's 32-bit half comes from the i386 architecture.
+if [ "$(id -u)" -eq 0 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+fi
+
 require_packages g++ cmake make libgtest-dev valgrind xxd
 
+windows_dir=
+if require_packages "${windows_packages[@]}"; then
+    cmake --workflow --preset windows
+    windows_dir=$PWD/build/windows
+elif [ "${CI:-}" = true ]; then
+    echo "CI: the Windows suite needs ${windows_packages[*]}"
+    exit 1
+else
+    echo "The Windows suite is skipped: it needs ${windows_packages[*]}."
+fi
+
+cmake --preset native -DPELTRAX_WINDOWS_DIR="$windows_dir" >/dev/null
 cmake --workflow --preset native

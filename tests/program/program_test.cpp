@@ -119,8 +119,9 @@ TEST_F(Program, OutputThatIsTheInputIsRefusedAndTheInputKept) {
     EXPECT_EQ(Get("out.bin"), Bytes{});
 }
 
+// Under Wine the Windows program meets the same links, and Wine's sharing rule sees through them
+// as the native layer's does.
 TEST_F(Program, OutputThatReachesTheInputThroughALinkIsRefused) {
-    POSIX_ONLY("links are made with POSIX calls");
     Put("in.obj", minimal);
     fs::create_hard_link(dir / "in.obj", dir / "hard.bin");
     fs::create_symlink("in.obj", dir / "soft.rel");
@@ -144,8 +145,8 @@ TEST_F(Program, OutputInAMissingFolderCannotBeCreated) {
     EXPECT_EQ(Get("out.bin"), Bytes{});
 }
 
+// Wine maps the Windows path /dev/full to the device, so this runs for both programs.
 TEST_F(Program, OutputOnAFullDeviceIsAWriteFailure) {
-    POSIX_ONLY("/dev/full is a POSIX device");
     Put("in.obj", minimal);
     Expect({"in.obj", "/dev/full", "out.rel"}, 2, CannotWrite);
     EXPECT_EQ(Get("out.rel"), Bytes{});
@@ -154,7 +155,6 @@ TEST_F(Program, OutputOnAFullDeviceIsAWriteFailure) {
 }
 
 TEST_F(Program, DeviceAsAnOutputIsUsedWithoutTruncation) {
-    POSIX_ONLY("/dev/null is a POSIX device");
     Put("in.obj", minimal);
     Expect({"in.obj", "/dev/null", "out.rel"}, 0, "");
     EXPECT_EQ(Get("out.rel"), MinimalTable);
@@ -242,7 +242,6 @@ TEST_F(Program, ClosedStandardOutputLeaksIntoNoFile) {
 }
 
 TEST_F(Program, BrokenPipeAsStandardOutputDoesNotEndTheRun) {
-    POSIX_ONLY("signals are POSIX");
     FixtureObject object = MinimalObject();
     object.sections[0].data = Bytes(8, 0);
     Put("in.obj", BuildObject(object));

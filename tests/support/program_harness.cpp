@@ -8,17 +8,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 namespace harness {
 
-std::string Env(const char* name) {
-    const char* value = std::getenv(name);
-    return value == nullptr ? "" : value;
-}
+Options options;
 
 bool OnWindows() {
-    return Env("PELTRAX_PLATFORM") == "windows";
+    return options.platform == "windows";
 }
 
 Bytes ReadAll(const fs::path& path) {
@@ -102,11 +98,10 @@ RunResult ProgramTest::StartCommand(std::vector<std::string> words, Stdout where
 
 RunResult ProgramTest::Start(const std::vector<std::string>& arguments, Stdout where) {
     std::vector<std::string> words;
-    std::istringstream runner(Env("PELTRAX_RUNNER"));
-    for (std::string word; runner >> word;) {
-        words.push_back(word);
+    if (!options.runner.empty()) {
+        words.push_back(options.runner);
     }
-    words.push_back(Env("PELTRAX_PROGRAM"));
+    words.push_back(options.program);
     words.insert(words.end(), arguments.begin(), arguments.end());
     return StartCommand(words, where);
 }

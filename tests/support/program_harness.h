@@ -1,9 +1,10 @@
 // Runs the program as users run it: in a temporary folder of its own, with standard output and
 // standard error caught, and the exit status and files there for the test to check.
 //
-// PELTRAX_PROGRAM names the program. PELTRAX_RUNNER, when set, is a command put in front of it
-// (wine for the Windows program), and PELTRAX_PLATFORM says which program it is (posix or
-// windows), so that cases that cannot hold on the other platform are skipped by name.
+// The suite's own options say what it runs: --program=PATH names the program; --runner=PATH, a
+// command put in front of it (the Wine runner for the Windows program); --platform=posix or
+// windows, which program it is, so that cases that cannot hold on the other are skipped by name;
+// --launcher=PATH, the Windows launcher of the command-line suite.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -32,7 +33,15 @@ inline constexpr char TooLong[] = "Command line is too long.\r\n";
 inline const Bytes MinimalCode = {0xAA, 0xBB, 0xCC, 0xDD, 0, 0, 0, 0};
 inline const Bytes MinimalTable = {4, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
 
-std::string Env(const char* name);
+struct Options {
+    std::string program;
+    std::string runner;
+    std::string platform = "posix";
+    std::string launcher;
+};
+
+extern Options options;
+
 bool OnWindows();
 Bytes ReadAll(const fs::path& path);
 void WriteAll(const fs::path& path, const Bytes& bytes);
@@ -77,6 +86,6 @@ protected:
 }  // namespace harness
 
 #define POSIX_ONLY(why)                                                       \
-    if (harness::OnWindows()) {                                               \
+    if (harness::OnWindows()) {                                             \
         GTEST_SKIP() << "cannot hold for the Windows program: " << why;       \
     }
