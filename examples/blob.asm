@@ -1,7 +1,7 @@
 ; A small position-independent-by-table blob: code that reaches its own data through absolute
 ; 32-bit addresses. Whoever places the image adds its address to every field the table lists.
 ;
-;   nasm -f win32 -o examples/blob.obj examples/blob.asm
+;   nasm --reproducible -f win32 -o examples/blob.obj examples/blob.asm
 ;   build/native/peltrax examples/blob.obj blob.bin blob.rel
 
 bits 32

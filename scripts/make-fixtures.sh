@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Makes the committed objects from their sources, with the three producers users feed the tool:
+# NASM, GNU as for MinGW and LLVM's assembler (which assembles the GNU as sources of tests/real).
+# The objects go beside their sources, or below the folder given, in the same layout.
+#   bash scripts/make-fixtures.sh [output-root]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=${1:-.}
+mkdir -p "$root/examples" "$root/tests/real/nasm" "$root/tests/real/gas" "$root/tests/real/llvm"
+# Names are given relative to the repository, so that the file names objects record are the same
+# wherever it is; --reproducible and -mno-incremental-linker-compatible leave NASM's and LLVM's
+# time stamps out (GNU as writes none).
+nasm_object() {
+    nasm --reproducible -f win32 -o "$2" "$1"
+}
+nasm_object examples/blob.asm "$root/examples/blob.obj"
+for source in tests/real/nasm/*.asm; do
+    nasm_object "$source" "$root/tests/real/nasm/$(basename "$source" .asm).obj"
+done
+for source in tests/real/gas/*.s; do
+    name=$(basename "$source" .s)
+    i686-w64-mingw32-as -o "$root/tests/real/gas/$name.obj" "$source"
+    clang -target i686-pc-windows-msvc -mno-incremental-linker-compatible -c \
+        -o "$root/tests/real/llvm/$name.obj" "$source"
+done
