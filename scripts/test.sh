@@ -27,3 +27,6 @@ fi
 
 cmake --preset native -DPELTRAX_WINDOWS_DIR="$windows_dir" >/dev/null
 cmake --workflow --preset native
+
+# The same native suite again, under AddressSanitizer and UndefinedBehaviorSanitizer.
+cmake --workflow --preset asan

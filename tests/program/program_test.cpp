@@ -261,4 +261,94 @@ TEST_F(Program, NewFilesTakeTheUmask) {
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
+// What each of the tool's messages ends with; nothing else may ever be printed.
+int StatusOfMessage(const std::string& out) {
+    if (out.empty()) {
+        return 0;
+    }
+    if (out == NoMarker) {
+        return 1;
+    }
+    for (const char* fatal :
+         {NotFound, NotCoff, CannotCreate, CannotWrite, TooLarge, TooLong,
+          "Source file doesn't contain .flat section.", "No relocations found.\r\n",
+          "Source file is damaged.\r\n", "Cannot read source file.\r\n"}) {
+        if (out == fatal) {
+            return 2;
+        }
+    }
+    return -1;
+}
+
+// Checks that a run ended in one of the tool's known ways, printing nothing to stderr and leaving
+// the input as it was.
+void ExpectKnownEnd(const fs::path& input, const RunResult& run, const Bytes& object,
+                    const std::string& what) {
+    EXPECT_NE(StatusOfMessage(run.out), -1) << what << ": printed " << run.out;
+    EXPECT_EQ(run.status, StatusOfMessage(run.out)) << what;
+    EXPECT_EQ(run.err, "") << what;
+    EXPECT_EQ(ReadAll(input), object) << what << ": the input changed";
+}
+
+class Sweep : public Program {
+protected:
+    void RunOn(const Bytes& object, const std::string& what) {
+        Put("in.obj", object);
+        ExpectKnownEnd(dir / "in.obj", Start({"in.obj", "out.bin", "out.rel"}), object, what);
+    }
+};
+
+TEST_F(Sweep, ObjectCutAtEveryLength) {
+    const Bytes whole = BuildObject(MinimalObject());
+    for (std::size_t length = 0; length <= whole.size(); ++length) {
+        RunOn(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length)),
+              "cut to " + std::to_string(length) + " bytes");
+    }
+}
+
+TEST_F(Sweep, EveryHeaderFieldAtEveryBoundaryValue) {
+    FixtureLayout layout;
+    const Bytes whole = BuildObject(MinimalObject(), &layout);
+    const auto size = static_cast<std::uint32_t>(whole.size());
+    const std::uint32_t values[] = {0,          1,          0x7F,       0x80, 0xFF, 0xFFFF,
+                                    0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, size, size + 1};
+    struct Field {
+        const char* name;
+        std::uint32_t offset;
+        int width;
+    };
+    const std::uint32_t s = layout.sectionTable;
+    const Field fields[] = {
+        {"Machine", 0, 2},
+        {"NumberOfSections", 2, 2},
+        {"TimeDateStamp", 4, 4},
+        {"PointerToSymbolTable", 8, 4},
+        {"NumberOfSymbols", 12, 4},
+        {"SizeOfOptionalHeader", 16, 2},
+        {"Characteristics", 18, 2},
+        {"Name (first half)", s + 0, 4},
+        {"Name (second half)", s + 4, 4},
+        {"VirtualSize", s + 8, 4},
+        {"VirtualAddress", s + 12, 4},
+        {"SizeOfRawData", s + 16, 4},
+        {"PointerToRawData", s + 20, 4},
+        {"PointerToRelocations", s + 24, 4},
+        {"PointerToLinenumbers", s + 28, 4},
+        {"NumberOfRelocations", s + 32, 2},
+        {"NumberOfLinenumbers", s + 34, 2},
+        {"section Characteristics", s + 36, 4},
+    };
+    for (const Field& field : fields) {
+        for (const std::uint32_t value : values) {
+            Bytes object = whole;
+            if (field.width == 2) {
+                PutU16(object, field.offset, static_cast<std::uint16_t>(value));
+            } else {
+                PutU32(object, field.offset, value);
+            }
+            RunOn(object, std::string(field.name) + " = " + std::to_string(value));
+        }
+    }
+}
+
 }  // namespace

@@ -50,6 +50,7 @@ int main(int argc, char **argv) {
         for (at = 0; at + 4 <= size && memcmp(bytes + at, "2CUT", 4) != 0; at += 4) {
         }
         write_file(argv[3], bytes, at + 4 <= size ? at : size);
+        free(bytes);
         return 0;
     }
     if (argc == 3 && strcmp(argv[1], "table") == 0) {
@@ -57,6 +58,7 @@ int main(int argc, char **argv) {
         for (at = 0; at + 4 <= size; at += 4) {
             printf("%08lx\n", (unsigned long)peltrax_read32(bytes + at));
         }
+        free(bytes);
         return size % 4 == 0 ? 0 : 1;
     }
     if (argc == 6 && strcmp(argv[1], "place") == 0) {
@@ -64,12 +66,14 @@ int main(int argc, char **argv) {
         table = read_file(argv[3], &table_size);
         result = peltrax_place(bytes, size, table, table_size,
                                (uint32_t)strtoul(argv[4], NULL, 0));
-        if (result != PELTRAX_PLACED) {
+        if (result == PELTRAX_PLACED) {
+            write_file(argv[5], bytes, size);
+        } else {
             fprintf(stderr, "the placer refused the table: %d\n", result);
-            return 1;
         }
-        write_file(argv[5], bytes, size);
-        return 0;
+        free(bytes);
+        free(table);
+        return result == PELTRAX_PLACED ? 0 : 1;
     }
     fputs("usage: oracle_tools cut|table|place ...\n", stderr);
     return 2;

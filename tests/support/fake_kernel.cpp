@@ -1,5 +1,6 @@
 #include "fake_kernel.h"
 
+#include <csetjmp>
 #include <cstring>
 
 #include "extract/object_image.h"
@@ -23,8 +24,16 @@ struct Handle {
     std::string path;
 };
 
+std::jmp_buf* exitPoint;  // where ExitProcess returns to: the innermost Call
+unsigned exitStatus;
+
 Handle handles[8];
 Handle standardOutputHandle;
+
+// How far into ObjectImage reads have reached: the tool writes nowhere beyond the bytes read, so
+// zeroing this much gives the area back its state at the program's start, without the cost of
+// clearing all of it for every run of a fuzzer.
+std::size_t objectImageUsed = sizeof ObjectImage;
 
 Handle* Of(HANDLE handle) {
     return static_cast<Handle*>(handle);
@@ -42,18 +51,28 @@ void Reset() {
     for (Handle& handle : handles) {
         handle = Handle{};
     }
-    std::memset(ObjectImage, 0, sizeof ObjectImage);
+    std::memset(ObjectImage, 0, objectImageUsed);
+    objectImageUsed = 0;
     ObjectSize = 0;
     std::memset(ArgumentList, 0, sizeof ArgumentList);
 }
 
+Result Call(void (*routine)()) {
+    std::jmp_buf here;
+    std::jmp_buf* const outer = exitPoint;
+    exitPoint = &here;
+    if (setjmp(here) == 0) {
+        routine();
+        exitPoint = outer;
+        return Result{false, 0, standardOutput};
+    }
+    exitPoint = outer;
+    return Result{true, exitStatus, standardOutput};
+}
+
 Result Run(const std::string& rawCommandLine) {
     commandLine = rawCommandLine;
-    try {
-        PeltraxEntry();
-    } catch (const ProcessExit& exit) {
-        return Result{exit.status, standardOutput};
-    }
+    return Call([] { PeltraxEntry(); });
 }
 
 }  // namespace fake
@@ -106,7 +125,12 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* done, void*) {
     if (faults.shortRead && n > 0) {
         --n;
     }
-    std::memcpy(buffer, bytes.data(), n);
+    if (n > 0) {  // an empty vector's data() may be null, which memcpy may not be given
+        std::memcpy(buffer, bytes.data(), n);
+    }
+    if (buffer == ObjectImage && n > objectImageUsed) {
+        objectImageUsed = n;
+    }
     *done = n;
     return faults.failRead ? 0 : 1;
 }
@@ -140,5 +164,6 @@ HANDLE GetStdHandle(DWORD which) {
 }
 
 void ExitProcess(unsigned int status) {
-    throw ProcessExit{status};
+    exitStatus = status;
+    std::longjmp(*exitPoint, 1);
 }

@@ -1,6 +1,8 @@
 // An in-memory stand-in for the platform functions, so that the tool's routines run inside the
 // test process: files are byte vectors by name, standard output is a string, and ExitProcess
-// throws ProcessExit instead of ending the process. Faults are injected by name.
+// returns to the Call that started the routine instead of ending the process (with longjmp: the
+// tool's code is built without exceptions, and none of its frames has anything to destroy).
+// Faults are injected by name.
 #pragma once
 
 #include <map>
@@ -9,10 +11,6 @@
 #include "coff_fixture.h"
 
 namespace fake {
-
-struct ProcessExit {
-    unsigned status;
-};
 
 struct Faults {
     std::string failCreateOf;  // CREATE_ALWAYS of this path fails
@@ -38,9 +36,13 @@ extern std::map<std::string, int> writes;  // WriteFile calls made, by path
 void Reset();
 
 struct Result {
+    bool exited;  // whether the routine ended the process, rather than returning
     unsigned status;
     std::string output;
 };
+
+// Runs a routine of the tool until it returns or ends the process.
+Result Call(void (*routine)());
 
 // Runs the tool's entry routine on the raw command line.
 Result Run(const std::string& rawCommandLine);

@@ -11,15 +11,20 @@ namespace {
 
 using Entries = std::vector<std::string>;
 
+// Splits fake::commandLine.
+fake::Result SplitIt(const std::string& raw) {
+    fake::Reset();
+    fake::commandLine = raw;
+    return fake::Call([] { SplitCommandLine(fake::commandLine.c_str()); });
+}
+
 // Splits the text and reads the list back the way the run does. Fails the test, and returns no
 // entries, if the splitter ended the process.
-Entries Split(std::string raw) {
-    fake::Reset();
-    try {
-        SplitCommandLine(raw.c_str());
-    } catch (const fake::ProcessExit& exit) {
-        ADD_FAILURE() << "the splitter ended the run with " << exit.status << ": "
-                      << fake::standardOutput;
+Entries Split(const std::string& raw) {
+    const fake::Result result = SplitIt(raw);
+    if (result.exited) {
+        ADD_FAILURE() << "the splitter ended the run with " << result.status << ": "
+                      << result.output;
         return {};
     }
     Entries entries;
@@ -31,14 +36,10 @@ Entries Split(std::string raw) {
 
 // Splits the text, which must be refused as too long.
 void ExpectTooLong(const std::string& raw) {
-    fake::Reset();
-    try {
-        SplitCommandLine(raw.c_str());
-        ADD_FAILURE() << "accepted a command line of " << raw.size() << " bytes";
-    } catch (const fake::ProcessExit& exit) {
-        EXPECT_EQ(exit.status, 2u);
-        EXPECT_EQ(fake::standardOutput, "Command line is too long.\r\n");
-    }
+    const fake::Result result = SplitIt(raw);
+    EXPECT_TRUE(result.exited) << "accepted a command line of " << raw.size() << " bytes";
+    EXPECT_EQ(result.status, 2u);
+    EXPECT_EQ(result.output, "Command line is too long.\r\n");
 }
 
 struct SplitCase {

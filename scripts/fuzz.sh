@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for a bounded time (60 seconds unless a
+# number is given), from the seed corpus and the committed objects. Any finding fails the run;
+# its input is kept in build/fuzz/findings. Prints each target's executions.
+#   bash scripts/fuzz.sh [seconds]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/packages.sh
+require_packages clang libclang-rt-14-dev cmake make libgtest-dev
+
+seconds=${1:-60}
+cmake --workflow --preset fuzz >/dev/null
+findings=$PWD/build/fuzz/findings
+mkdir -p "$findings"
+status=0
+for target in extract split; do
+    corpus=build/fuzz/corpus/$target
+    mkdir -p "$corpus"
+    cp tests/fuzz/corpus/$target/* "$corpus/"
+    if [ "$target" = extract ]; then
+        for object in examples/*.obj tests/real/*/*.obj; do
+            cp "$object" "$corpus/$(echo "$object" | tr / -)"
+        done
+    fi
+    log=build/fuzz/$target.log
+    if ! build/fuzz/tests/fuzz_$target -max_total_time="$seconds" -max_len=65536 \
+        -dict=tests/fuzz/$target.dict -artifact_prefix="$findings/$target-" \
+        -print_final_stats=1 "$corpus" >"$log" 2>&1; then
+        echo "fuzz_$target: FINDING (see $log and $findings)"
+        grep -E "ERROR|finding|SUMMARY" "$log" | head -5
+        status=1
+    fi
+    runs=$(awk '/stat::number_of_executed_units/ { print $2 }' "$log")
+    echo "fuzz_$target: $runs executions in $seconds s ($(( ${runs:-0} / seconds )) per second), $(ls "$corpus" | wc -l) inputs in the corpus"
+done
+exit $status
