@@ -13,20 +13,32 @@ inline constexpr uint32_t ObjectImageSize = 2000000;
 extern unsigned char ObjectImage[ObjectImageSize];
 extern uint32_t ObjectSize;  // the number of bytes read into ObjectImage
 
+// Fields are read byte by byte, so that nothing depends on the host's byte order or alignment;
+// read through one pointer, the bytes are known to be consecutive, and compilers turn each of
+// these into a single load or store on a little-endian machine.
+inline uint16_t LoadU16(const unsigned char* at) {
+    return static_cast<uint16_t>(at[0] | at[1] << 8);
+}
+
+inline uint32_t LoadU32(const unsigned char* at) {
+    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 |
+           uint32_t(at[3]) << 24;
+}
+
+inline void StoreU32(unsigned char* at, uint32_t value) {
+    at[0] = static_cast<unsigned char>(value);
+    at[1] = static_cast<unsigned char>(value >> 8);
+    at[2] = static_cast<unsigned char>(value >> 16);
+    at[3] = static_cast<unsigned char>(value >> 24);
+}
+
+// The field at an offset of the object.
 inline uint16_t ReadU16(uint32_t offset) {
-    return static_cast<uint16_t>(ObjectImage[offset] | ObjectImage[offset + 1] << 8);
+    return LoadU16(ObjectImage + offset);
 }
 
 inline uint32_t ReadU32(uint32_t offset) {
-    return uint32_t(ObjectImage[offset]) | uint32_t(ObjectImage[offset + 1]) << 8 |
-           uint32_t(ObjectImage[offset + 2]) << 16 | uint32_t(ObjectImage[offset + 3]) << 24;
-}
-
-inline void WriteU32(uint32_t offset, uint32_t value) {
-    ObjectImage[offset] = static_cast<unsigned char>(value);
-    ObjectImage[offset + 1] = static_cast<unsigned char>(value >> 8);
-    ObjectImage[offset + 2] = static_cast<unsigned char>(value >> 16);
-    ObjectImage[offset + 3] = static_cast<unsigned char>(value >> 24);
+    return LoadU32(ObjectImage + offset);
 }
 
 // True when the size bytes at offset lie within the bytes read. A range of 0 bytes is never
