@@ -11,7 +11,7 @@ require_packages g++ cmake make hyperfine valgrind time binutils-mingw-w64-i686 
 
 runs=${1:-100}
 cmake --preset native >/dev/null
-cmake --build --preset native --target peltrax bench_make_input >/dev/null
+cmake --build --preset native --target peltrax peltrax_dynamic bench_make_input >/dev/null
 work=build/bench
 rm -rf "$work" && mkdir -p "$work"
 make_input=build/native/tests/bench_make_input
@@ -45,8 +45,11 @@ peak_kib() {  # command
 }
 
 heap_allocations() {  # command
+    # valgrind counts only what a shared allocator does, so peltrax is counted in its dynamically
+    # linked twin, the same objects.
     # shellcheck disable=SC2086
-    valgrind $1 2>&1 >/dev/null | awk '/total heap usage:/ { gsub(",", "", $5); print $5 }'
+    valgrind ${1/build\/native\/peltrax /build/native/peltrax_dynamic } 2>&1 >/dev/null |
+        awk '/total heap usage:/ { gsub(",", "", $5); print $5 }'
 }
 
 declare -A time instr rss heap
@@ -63,7 +66,7 @@ done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
 echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores, $(uname -sr)"
-echo "peltrax: build/native/peltrax, $(stat -c %s build/native/peltrax) bytes; $runs runs per median"
+echo "peltrax: build/native/peltrax, $(stat -c %s build/native/peltrax) bytes, $(file -b build/native/peltrax | grep -o 'statically linked\|dynamically linked'); $runs runs per median"
 echo
 printf '| %-7s | %-9s | %-7s | %-9s | %-13s | %-9s | %-5s | %-14s | %-13s |\n' \
     input bytes command "median ms" instructions "peak RSS KiB" "heap" "time ÷ objcopy, ÷ cp" "instr ÷ objcopy"

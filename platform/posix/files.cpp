@@ -8,10 +8,13 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdint.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "kernel.h"
+#include "platform_abi.h"
 
 namespace {
 
@@ -97,7 +100,32 @@ DWORD GetFileSize(HANDLE file, DWORD* high) {
     return static_cast<DWORD>(size);
 }
 
+// Before a read of a megabyte or more, the whole large pages it falls in are offered to the
+// system to back with large pages. Filling 2 MB of fresh memory page by small page took 1.4 ms
+// of a 2 MB read, and 0.1 ms with one large page (bench/run.sh). A smaller read would pay for
+// clearing a whole large page it does not fill, so it is left alone. Where the system has no
+// large pages, or the range is not all mapped, the advice fails and changes nothing.
+namespace {
+
+void OfferLargePages(void* buffer, DWORD count) {
+#ifdef MADV_HUGEPAGE
+    const uintptr_t page = PLATFORM_AREA_ALIGNMENT;
+    if (count < (1u << 20)) {
+        return;
+    }
+    const uintptr_t start = reinterpret_cast<uintptr_t>(buffer) / page * page;
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer) + count + page - 1) / page * page;
+    madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+    (void)buffer;
+    (void)count;
+#endif
+}
+
+}  // namespace
+
 BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* done, void*) {
+    OfferLargePages(buffer, count);
     // read() may deliver less than asked for; Windows reads a file whole, up to its end.
     DWORD total = 0;
     while (total < count) {

@@ -2,3 +2,6 @@
 #pragma once
 #define PLATFORM_API extern "C" __declspec(dllimport)
 #define PLATFORM_CALL __stdcall
+
+// Large static areas need no particular alignment.
+#define PLATFORM_AREA_ALIGNMENT 16

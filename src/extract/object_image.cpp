@@ -3,7 +3,7 @@
 #include "run/console.h"
 #include "run/messages.h"
 
-unsigned char ObjectImage[ObjectImageSize];
+alignas(PLATFORM_AREA_ALIGNMENT) unsigned char ObjectImage[ObjectImageStorage];
 uint32_t ObjectSize;
 
 void RequireInObject(uint32_t offset, uint32_t size) {

@@ -8,9 +8,16 @@
 
 #include <stdint.h>
 
-inline constexpr uint32_t ObjectImageSize = 2000000;
+#include "platform_abi.h"  // PLATFORM_AREA_ALIGNMENT
 
-extern unsigned char ObjectImage[ObjectImageSize];
+// The largest object the tool takes. The area is this size rounded up to whole pages of the
+// platform's alignment; the bytes beyond ObjectImageSize are never read or written.
+inline constexpr uint32_t ObjectImageSize = 2000000;
+inline constexpr uint32_t ObjectImageStorage =
+    (ObjectImageSize + PLATFORM_AREA_ALIGNMENT - 1) / PLATFORM_AREA_ALIGNMENT *
+    PLATFORM_AREA_ALIGNMENT;
+
+extern unsigned char ObjectImage[ObjectImageStorage];
 extern uint32_t ObjectSize;  // the number of bytes read into ObjectImage
 
 // Fields are read byte by byte, so that nothing depends on the host's byte order or alignment;

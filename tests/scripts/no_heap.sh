@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# A successful run allocates nothing on the heap. Usage: no_heap.sh peltrax example.obj
+# A successful run allocates nothing on the heap: none of the tool's code, and none of the C
+# library's on its behalf. Usage: no_heap.sh peltrax-linked-dynamically example.obj
 set -eu
 if ! command -v valgrind >/dev/null; then
     echo "valgrind is not installed (apt-get install valgrind)"
     [ "${CI:-}" = true ] && exit 1
     exit 77
 fi
+# valgrind counts allocations only where the allocator is a shared library's; make sure it is.
+ldd "$1" | grep -q 'libc\.so' || { echo "$1 is not linked dynamically: nothing would be counted"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 valgrind --error-exitcode=99 --log-file="$work/log" "$1" "$2" "$work/out.bin" "$work/out.rel" >"$work/stdout"
