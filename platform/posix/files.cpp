@@ -102,7 +102,7 @@ DWORD GetFileSize(HANDLE file, DWORD* high) {
 
 // Before a read of a megabyte or more, the whole large pages it falls in are offered to the
 // system to back with large pages. Filling 2 MB of fresh memory page by small page took 1.4 ms
-// of a 2 MB read, and 0.1 ms with one large page (bench/run.sh). A smaller read would pay for
+// of a 2 MB read, and about 0.5 ms with one large page (bench/run.sh). A smaller read would pay for
 // clearing a whole large page it does not fill, so it is left alone. Where the system has no
 // large pages, or the range is not all mapped, the advice fails and changes nothing.
 namespace {
