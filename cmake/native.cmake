@@ -30,3 +30,25 @@ include(CTest)
 if(BUILD_TESTING)
     add_subdirectory(tests)
 endif()
+
+# cmake --install: the program, its manual page, the placer header for loaders, the build
+# recipes and the README.
+include(GNUInstallDirs)
+install(TARGETS peltrax RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES doc/peltrax.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES loader/peltrax_place.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES recipes/peltrax.mk recipes/Peltrax.cmake DESTINATION ${CMAKE_INSTALL_DATADIR}/peltrax)
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# cpack --preset deb: a Debian package of all of it. The program is linked statically, so the
+# package depends on nothing.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME peltrax)
+set(CPACK_PACKAGE_CONTACT "peltrax developers <peltrax@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "turns the .flat section of an i386 COFF object into a code image and a relocation table")
+set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES TRUE)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_SOURCE_DIR}/build/packages)
+include(CPack)

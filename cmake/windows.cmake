@@ -19,3 +19,13 @@ target_link_libraries(peltrax PRIVATE kernel32)
 # The tests' own launcher: starts a program with an exact raw command line. A test tool, so the
 # ordinary MinGW runtime serves it.
 add_executable(launcher tests/windows/launcher.c)
+
+# cpack --preset windows-zip: the program and its README in one zip.
+install(TARGETS peltrax RUNTIME DESTINATION .)
+install(FILES README.md DESTINATION .)
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME peltrax)
+set(CPACK_SYSTEM_NAME windows-i686)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_SOURCE_DIR}/build/packages)
+include(CPack)

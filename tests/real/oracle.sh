@@ -2,10 +2,11 @@
 # Checks the tool on objects that real assemblers made, against tools that already know the
 # answer: MinGW's objcopy (the section's bytes), objdump (its relocations) and GNU ld (the
 # section linked at an address, which the code image placed there with its table must equal).
-#   oracle.sh ORACLE_TOOLS FIXTURES COMMAND...   (COMMAND: the program, after its runner if any)
+#   oracle.sh ORACLE_TOOLS PLACE FIXTURES COMMAND...
+#   (PLACE: examples/place.c built; COMMAND: the program, after its runner if any)
 set -euo pipefail
-tools=$1 fixtures=$2
-shift 2
+tools=$1 place=$2 fixtures=$3
+shift 3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -64,7 +65,7 @@ for object in "$fixtures"/nasm/*.obj "$fixtures"/gas/*.obj; do
     for base in 0x00001000 0x00400000 0x7fff0000 "$high"; do
         linked_at "$object" "$base" "$work/linked.bin"
         head -c "$(stat -c %s "$work/out.bin")" "$work/linked.bin" >"$work/linked.cut"
-        "$tools" place "$work/out.bin" "$work/out.rel" "$base" "$work/placed.bin"
+        "$place" "$work/out.bin" "$work/out.rel" "$base" "$work/placed.bin"
         cmp "$work/placed.bin" "$work/linked.cut" || fail "$object at $base: placed image differs from GNU ld's"
     done
     echo "ok $object: $(( $(stat -c %s "$work/out.rel") / 4 - 1 )) fields, placed as ld links at 4 bases"

@@ -1,8 +1,7 @@
-/* The oracle tests' own small tools, in C so that the reference placer is built as the C that
- * loaders copy:
+/* The oracle tests' own small tools:
  *   oracle_tools cut SECTION OUT         SECTION's bytes up to the first 4-byte-aligned "2CUT"
  *   oracle_tools table TABLE             each 32-bit little-endian value, 8 hex digits a line
- *   oracle_tools place IMAGE TABLE BASE OUT   IMAGE placed at BASE with the reference placer */
+ * (Placing is examples/place.c, the users' own placer.) */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -42,9 +41,8 @@ static void write_file(const char *path, const unsigned char *bytes, size_t size
 }
 
 int main(int argc, char **argv) {
-    size_t size, table_size, at;
-    unsigned char *bytes, *table;
-    int result;
+    size_t size, at;
+    unsigned char *bytes;
     if (argc == 4 && strcmp(argv[1], "cut") == 0) {
         bytes = read_file(argv[2], &size);
         for (at = 0; at + 4 <= size && memcmp(bytes + at, "2CUT", 4) != 0; at += 4) {
@@ -61,20 +59,6 @@ int main(int argc, char **argv) {
         free(bytes);
         return size % 4 == 0 ? 0 : 1;
     }
-    if (argc == 6 && strcmp(argv[1], "place") == 0) {
-        bytes = read_file(argv[2], &size);
-        table = read_file(argv[3], &table_size);
-        result = peltrax_place(bytes, size, table, table_size,
-                               (uint32_t)strtoul(argv[4], NULL, 0));
-        if (result == PELTRAX_PLACED) {
-            write_file(argv[5], bytes, size);
-        } else {
-            fprintf(stderr, "the placer refused the table: %d\n", result);
-        }
-        free(bytes);
-        free(table);
-        return result == PELTRAX_PLACED ? 0 : 1;
-    }
-    fputs("usage: oracle_tools cut|table|place ...\n", stderr);
+    fputs("usage: oracle_tools cut|table ...\n", stderr);
     return 2;
 }

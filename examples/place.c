@@ -1,0 +1,57 @@
+/* Places a code image at an address with its relocation table, the way a loader does, and
+ * writes the placed image to a file: for trying an image out, or for a boot stage that wants its
+ * image placed at a fixed address ahead of time.
+ *
+ *   cc -I loader -o place examples/place.c
+ *   ./place IMAGE TABLE ADDRESS OUT       (ADDRESS in C notation: 0x100000)
+ */
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "peltrax_place.h"
+
+static unsigned char *read_file(const char *path, size_t *size) {
+    FILE *file = fopen(path, "rb");
+    unsigned char *bytes = NULL;
+    long length;
+    if (file == NULL || fseek(file, 0, SEEK_END) != 0 || (length = ftell(file)) < 0 ||
+        fseek(file, 0, SEEK_SET) != 0) {
+        fprintf(stderr, "place: cannot read %s\n", path);
+        exit(2);
+    }
+    bytes = malloc((size_t)length + 1);
+    if (bytes == NULL || fread(bytes, 1, (size_t)length, file) != (size_t)length) {
+        fprintf(stderr, "place: cannot read %s\n", path);
+        exit(2);
+    }
+    fclose(file);
+    *size = (size_t)length;
+    return bytes;
+}
+
+int main(int argc, char **argv) {
+    size_t image_size, table_size;
+    unsigned char *image, *table;
+    FILE *out;
+    int result;
+    if (argc != 5) {
+        fputs("usage: place IMAGE TABLE ADDRESS OUT\n", stderr);
+        return 2;
+    }
+    image = read_file(argv[1], &image_size);
+    table = read_file(argv[2], &table_size);
+    result = peltrax_place(image, image_size, table, table_size,
+                           (uint32_t)strtoul(argv[3], NULL, 0));
+    if (result != PELTRAX_PLACED) {
+        fprintf(stderr, "place: the table does not fit the image (%d)\n", result);
+        return 1;
+    }
+    out = fopen(argv[4], "wb");
+    if (out == NULL || fwrite(image, 1, image_size, out) != image_size || fclose(out) != 0) {
+        fprintf(stderr, "place: cannot write %s\n", argv[4]);
+        return 2;
+    }
+    free(image);
+    free(table);
+    return 0;
+}
