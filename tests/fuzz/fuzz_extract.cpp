@@ -10,8 +10,10 @@
 #include <string>
 
 #include "coff_fixture.h"
+#include "expected_messages.h"
 #include "extract/object_image.h"
 #include "fake_kernel.h"
+#include "finding.h"
 
 namespace {
 
@@ -22,12 +24,7 @@ struct Expected {
     Bytes table;
 };
 
-const char NotCoff[] = "Source file is not COFF.\r\n";
-const char NoFlat[] = "Source file doesn't contain .flat section.";
-const char BadRelocation[] = "No relocations found.\r\n";
-const char NoMarker[] = "Warning no 2CUT found\r\n";
-const char Damaged[] = "Source file is damaged.\r\n";
-const char TooLarge[] = "Source file is too large.\r\n";
+using namespace expected;
 
 Expected Model(const Bytes& in) {
     const std::uint64_t n = in.size();
@@ -110,13 +107,6 @@ Expected Model(const Bytes& in) {
     }
     result.table.insert(result.table.end(), 4, 0xFF);
     return result;
-}
-
-void Check(bool holds, const char* what) {
-    if (!holds) {
-        std::fprintf(stderr, "finding: %s\n", what);
-        std::abort();
-    }
 }
 
 }  // namespace

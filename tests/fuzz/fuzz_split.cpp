@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "expected_messages.h"
 #include "fake_kernel.h"
+#include "finding.h"
 #include "run/arguments.h"
 
 namespace {
@@ -44,13 +46,6 @@ std::vector<std::string> Model(const std::string& raw) {
     }
 }
 
-void Check(bool holds, const char* what) {
-    if (!holds) {
-        std::fprintf(stderr, "finding: %s\n", what);
-        std::abort();
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
@@ -72,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const bool refused = result.exited;
     if (refused) {
         Check(result.status == 2, "status of a refusal");
-        Check(result.output == "Command line is too long.\r\n", "message of a refusal");
+        Check(result.output == expected::TooLong, "message of a refusal");
     }
     Check(refused == !fits, "refused exactly the lines beyond a limit");
     if (fits) {

@@ -77,7 +77,7 @@ TEST_F(Program, MissingSectionMessageHasNoLineBreak) {
     FixtureObject object = MinimalObject();
     object.sections[0].name = ".text";
     Put("in.obj", BuildObject(object));
-    Expect({"in.obj", "out.bin", "out.rel"}, 2, "Source file doesn't contain .flat section.");
+    Expect({"in.obj", "out.bin", "out.rel"}, 2, NoFlat);
     EXPECT_EQ(Get("out.bin"), Bytes{});
 }
 
@@ -94,7 +94,7 @@ TEST_F(Program, RejectedRelocationKeepsTheCodeImageAndAnEmptyTable) {
     FixtureObject object = MinimalObject();
     object.sections[0].relocations[0].type = 0x14;
     Put("in.obj", BuildObject(object));
-    Expect({"in.obj", "out.bin", "out.rel"}, 2, "No relocations found.\r\n");
+    Expect({"in.obj", "out.bin", "out.rel"}, 2, BadRelocation);
     EXPECT_EQ(Get("out.bin"), MinimalCode);
     EXPECT_EQ(Get("out.rel"), Bytes{});
 }
@@ -104,7 +104,7 @@ TEST_F(Program, DamagedObjectIsRefused) {
     Bytes object = BuildObject(MinimalObject(), &layout);
     PutU32(object, layout.sectionTable + Fixture::SizeOfRawData, 0x10000000);
     Put("in.obj", object);
-    Expect({"in.obj", "out.bin", "out.rel"}, 2, "Source file is damaged.\r\n");
+    Expect({"in.obj", "out.bin", "out.rel"}, 2, Damaged);
     EXPECT_EQ(Get("out.bin"), Bytes{});
     EXPECT_EQ(Get("in.obj"), object);
 }
@@ -178,8 +178,7 @@ TEST_F(Program, QuotationMarkInsideAnUnquotedArgumentPassesThrough) {
 TEST_F(Program, ArgumentNoRawTextCanCarryIsRefusedBeforeAnyFile) {
     POSIX_ONLY("on Windows the command line is the raw text itself");
     Put("in.obj", minimal);
-    const std::string refused =
-        "Argument cannot be passed: it holds a quotation mark and needs quoting.\r\n";
+    const std::string refused = Unquotable;
     for (const char* argument : {"out \"code\".bin", "\"out.bin", "\"\""}) {
         Expect({"in.obj", argument, "out.rel"}, 2, refused);
         EXPECT_EQ(Listing(), std::vector<std::string>{"in.obj"}) << argument;
@@ -269,10 +268,8 @@ int StatusOfMessage(const std::string& out) {
     if (out == NoMarker) {
         return 1;
     }
-    for (const char* fatal :
-         {NotFound, NotCoff, CannotCreate, CannotWrite, TooLarge, TooLong,
-          "Source file doesn't contain .flat section.", "No relocations found.\r\n",
-          "Source file is damaged.\r\n", "Cannot read source file.\r\n"}) {
+    for (const char* fatal : {NotFound, NotCoff, NoFlat, BadRelocation, CannotCreate, CannotWrite,
+                              CannotRead, TooLarge, Damaged, TooLong}) {
         if (out == fatal) {
             return 2;
         }

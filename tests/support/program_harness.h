@@ -14,20 +14,13 @@
 #include <vector>
 
 #include "coff_fixture.h"
+#include "expected_messages.h"
 
 namespace harness {
 
 namespace fs = std::filesystem;
 
-inline constexpr char Usage[] =
-    "flat COFF extractor\r\nusage: PELTRAX input_coff output_code output_reloc\r\n";
-inline constexpr char NotFound[] = "source file not found\r\n";
-inline constexpr char NotCoff[] = "Source file is not COFF.\r\n";
-inline constexpr char NoMarker[] = "Warning no 2CUT found\r\n";
-inline constexpr char CannotCreate[] = "Cannot create output file.\r\n";
-inline constexpr char CannotWrite[] = "Cannot write output file.\r\n";
-inline constexpr char TooLarge[] = "Source file is too large.\r\n";
-inline constexpr char TooLong[] = "Command line is too long.\r\n";
+using namespace expected;
 
 // What the minimal object of coff_fixture.h converts to.
 inline const Bytes MinimalCode = {0xAA, 0xBB, 0xCC, 0xDD, 0, 0, 0, 0};

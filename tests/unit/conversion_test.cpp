@@ -6,15 +6,12 @@
 #include <string>
 
 #include "coff_fixture.h"
+#include "expected_messages.h"
 #include "fake_kernel.h"
 
 namespace {
 
-const char NotCoff[] = "Source file is not COFF.\r\n";
-const char NoFlat[] = "Source file doesn't contain .flat section.";
-const char BadRelocation[] = "No relocations found.\r\n";
-const char NoMarker[] = "Warning no 2CUT found\r\n";
-const char Damaged[] = "Source file is damaged.\r\n";
+using namespace expected;
 
 const Bytes MinimalCode = {0xAA, 0xBB, 0xCC, 0xDD, 0, 0, 0, 0};
 const Bytes MinimalTable = {4, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
@@ -293,8 +290,52 @@ TEST(Conversion, LargestInputIsReadAndOneByteMoreIsRefusedUnread) {
     object.resize(2000000, 0);
     ExpectOutcome(Convert(object), 0, "", MinimalCode, MinimalTable, "2,000,000 bytes");
     object.push_back(0);
-    ExpectOutcome(Convert(object), 2, "Source file is too large.\r\n", {}, {}, "one byte more");
+    ExpectOutcome(Convert(object), 2, TooLarge, {}, {}, "one byte more");
     EXPECT_EQ(fake::reads, 0);
+}
+
+// Failures of the platform on a valid object, and what each leaves: the files as a fatal error
+// at that step leaves them, and never a success reported.
+struct FaultCase {
+    const char* what;
+    std::function<void(fake::Faults&)> inject;
+    std::string output;
+    bool codeExists;
+    Bytes code;
+};
+
+TEST(Conversion, PlatformFailuresAreFatalAndLeaveTheFilesOfTheirStep) {
+    const FaultCase rows[] = {
+        {"code image cannot be created", [](fake::Faults& f) { f.failCreateOf = "out.bin"; },
+         CannotCreate, false, {}},
+        {"table cannot be created", [](fake::Faults& f) { f.failCreateOf = "out.rel"; },
+         CannotCreate, true, {}},
+        {"read fails", [](fake::Faults& f) { f.failRead = true; }, CannotRead, true, {}},
+        {"read falls one byte short", [](fake::Faults& f) { f.shortRead = true; }, CannotRead,
+         true, {}},
+        {"code image write fails", [](fake::Faults& f) { f.failWriteTo = "out.bin"; },
+         CannotWrite, true, {}},
+        {"table write falls short", [](fake::Faults& f) { f.shortWriteTo = "out.rel"; },
+         CannotWrite, true, MinimalCode},
+        {"code image close fails", [](fake::Faults& f) { f.failCloseOf = "out.bin"; },
+         CannotWrite, true, MinimalCode},
+        {"table close fails", [](fake::Faults& f) { f.failCloseOf = "out.rel"; }, CannotWrite,
+         true, MinimalCode},
+    };
+    const Bytes object = BuildObject(MinimalObject());
+    for (const FaultCase& row : rows) {
+        fake::Reset();
+        fake::files["in.obj"] = object;
+        row.inject(fake::faults);
+        const fake::Result result = fake::Run("peltrax in.obj out.bin out.rel");
+        EXPECT_EQ(result.status, 2u) << row.what;
+        EXPECT_EQ(result.output, row.output) << row.what;
+        EXPECT_EQ(fake::files.count("out.bin") == 1, row.codeExists) << row.what;
+        if (row.codeExists) {
+            EXPECT_EQ(fake::files["out.bin"], row.code) << row.what;
+        }
+        EXPECT_EQ(fake::files.at("in.obj"), object) << row.what;
+    }
 }
 
 TEST(Conversion, SizeOfFourGibibytesOrMoreIsTooLargeNotAPrefix) {
@@ -305,7 +346,7 @@ TEST(Conversion, SizeOfFourGibibytesOrMoreIsTooLargeNotAPrefix) {
     fake::faults.sizeLow = 100;  // what a 32-bit size alone would take for a small file
     const fake::Result result = fake::Run("peltrax in.obj out.bin out.rel");
     EXPECT_EQ(result.status, 2u);
-    EXPECT_EQ(result.output, "Source file is too large.\r\n");
+    EXPECT_EQ(result.output, TooLarge);
     EXPECT_EQ(fake::reads, 0);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_messages.h"
 #include "fake_kernel.h"
 #include "run/arguments.h"
 
@@ -39,7 +40,7 @@ void ExpectTooLong(const std::string& raw) {
     const fake::Result result = SplitIt(raw);
     EXPECT_TRUE(result.exited) << "accepted a command line of " << raw.size() << " bytes";
     EXPECT_EQ(result.status, 2u);
-    EXPECT_EQ(result.output, "Command line is too long.\r\n");
+    EXPECT_EQ(result.output, expected::TooLong);
 }
 
 struct SplitCase {

@@ -1,0 +1,13 @@
+// How a fuzz target reports a finding: a line on stderr and an abort, which libFuzzer and the
+// replay program both take for a crash.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+
+inline void Check(bool holds, const char* what) {
+    if (!holds) {
+        std::fprintf(stderr, "finding: %s\n", what);
+        std::abort();
+    }
+}
