@@ -48,6 +48,7 @@ extern "C" void PeltraxEntry() {
     InputSlot.path = ArgumentEntry(1);
     CodeImageSlot.path = ArgumentEntry(2);
     RelocationTableSlot.path = ArgumentEntry(3);
+    // Entries stand one after another, so without a third there are fewer than three.
     if (RelocationTableSlot.path == nullptr) {
         PrintText(MessageUsage);
         ExitProcess(ExitNotice);

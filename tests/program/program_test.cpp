@@ -187,6 +187,21 @@ TEST_F(Program, ArgumentNoRawTextCanCarryIsRefusedBeforeAnyFile) {
     EXPECT_EQ(Listing(), std::vector<std::string>{"in.obj"});
 }
 
+// The program's own name stands first on the raw command line. Started under a name that no
+// raw text can carry (a space and a quotation mark), the program still finds its arguments.
+TEST_F(Program, ProgramNameThatCannotBeCarriedDoesNotShiftTheArguments) {
+    POSIX_ONLY("the program's name is a POSIX path here");
+    Put("in.obj", minimal);
+    const fs::path odd = scratch / "odd \"name";
+    fs::create_symlink(options.program, odd);
+    ExpectResult(StartCommand({odd.string(), "in.obj", "out.bin", "out.rel"}), 0, "");
+    EXPECT_EQ(Get("out.rel"), MinimalTable);
+    const fs::path spaced = scratch / "spaced name";
+    fs::create_symlink(options.program, spaced);
+    ExpectResult(StartCommand({spaced.string(), "in.obj", "out2.bin", "out2.rel"}), 0, "");
+    EXPECT_EQ(Get("out2.rel"), MinimalTable);
+}
+
 TEST_F(Program, LeadingCarriageReturnIsKeptInTheName) {
     POSIX_ONLY("Windows file names hold no carriage return");
     Put("in.obj", minimal);
