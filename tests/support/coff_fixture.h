@@ -65,12 +65,8 @@ inline constexpr std::uint32_t NumberOfSections = 2;
 inline constexpr std::uint32_t PointerToSymbolTable = 8;
 inline constexpr std::uint32_t NumberOfSymbols = 12;
 inline constexpr std::uint32_t SizeOfOptionalHeader = 16;
-inline constexpr std::uint32_t SectionHeaderSize = 40;
 inline constexpr std::uint32_t SizeOfRawData = 16;
 inline constexpr std::uint32_t PointerToRawData = 20;
 inline constexpr std::uint32_t PointerToRelocations = 24;
 inline constexpr std::uint32_t NumberOfRelocations = 32;
-inline constexpr std::uint32_t SymbolSize = 18;
-inline constexpr std::uint32_t SymbolValue = 8;
-inline constexpr std::uint32_t SymbolSectionNumber = 12;
 }  // namespace Fixture
