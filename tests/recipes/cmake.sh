@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The CMake function: a project that assembles with NASM and converts with peltrax_convert;
 # rebuilds only when the source changes, and removes the outputs of a failed conversion.
-#   cmake.sh PELTRAX REPO
+#   cmake.sh PELTRAX REPO [GENERATOR]
 set -euo pipefail
-peltrax=$1 repo=$2
+peltrax=$1 repo=$2 generator=${3:-Unix Makefiles}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/src"
@@ -18,7 +18,7 @@ add_custom_command(OUTPUT blob.obj
     DEPENDS blob.asm VERBATIM)
 peltrax_convert(blob_image \${CMAKE_CURRENT_BINARY_DIR}/blob.obj)
 CMAKE
-cmake -S "$work/src" -B "$work/build" -DPELTRAX_EXECUTABLE="$peltrax" >/dev/null
+cmake -S "$work/src" -B "$work/build" -G "$generator" -DPELTRAX_EXECUTABLE="$peltrax" >/dev/null
 cmake --build "$work/build" >/dev/null
 cmp "$work/build/blob.bin" "$repo/tests/data/blob.bin"
 cmp "$work/build/blob.rel" "$repo/tests/data/blob.rel"
@@ -37,4 +37,4 @@ fi
 grep -q "Warning no 2CUT found" "$work/log"
 [ ! -e "$work/build/blob.bin" ] && [ ! -e "$work/build/blob.rel" ] ||
     { echo "outputs left after a failed conversion"; exit 1; }
-echo "cmake $(cmake --version | head -n 1 | cut -d' ' -f3) ($(cmake --system-information 2>/dev/null | awk -F'"' '/^CMAKE_GENERATOR /{print $2}')): converts, rebuilds on change, removes failed outputs"
+echo "cmake $(cmake --version | head -n 1 | cut -d' ' -f3) with $generator: converts, rebuilds on change, removes failed outputs"
