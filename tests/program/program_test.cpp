@@ -242,6 +242,16 @@ TEST_F(Program, LargestInputConvertsAndOneByteMoreIsTooLarge) {
     EXPECT_EQ(Get("out.rel"), Bytes{});
 }
 
+// A file of 4 GiB and 108 bytes, sparse, that starts with the minimal object: a size read in 32
+// bits alone would take it for the 108-byte object and convert it.
+TEST_F(Program, FileOfFourGibibytesOrMoreIsTooLargeNotAPrefix) {
+    Put("in.obj", minimal);
+    fs::resize_file(dir / "in.obj", (std::uintmax_t{1} << 32) + minimal.size());
+    Expect({"in.obj", "out.bin", "out.rel"}, 2, TooLarge);
+    EXPECT_EQ(Get("out.bin"), Bytes{});
+    EXPECT_EQ(Get("out.rel"), Bytes{});
+}
+
 // With descriptors 0 and 1 closed, the files the run opens would take them, and a message
 // printed while the outputs are open would be written into the code image.
 TEST_F(Program, ClosedStandardOutputLeaksIntoNoFile) {
