@@ -41,15 +41,13 @@ void BuildRelocationTable(FlatSection flat, HANDLE relocFile) {
     // nothing changes the object while it is checked, so a symbol is checked only when it is not
     // the one the record before named.
     unsigned char* const area = ObjectImage + records;  // in the image: count is not 0
-    uint32_t checked = 0;
-    bool anyChecked = false;
+    uint32_t checked = 0;  // the index the record before named; the first record has none
     for (const unsigned char* record = area; record != area + count * IMAGE_SIZEOF_RELOCATION;
          record += IMAGE_SIZEOF_RELOCATION) {
         const uint32_t index = LoadU32(record + Relocation::SymbolTableIndex);
-        if (!anyChecked || index != checked) {
+        if (record == area || index != checked) {
             CheckSymbol(index, flat.number);
             checked = index;
-            anyChecked = true;
         }
         if (LoadU16(record + Relocation::Type) != IMAGE_REL_I386_DIR32) {
             FailWithMessage(MessageBadRelocation);

@@ -51,6 +51,10 @@ Bytes BuildObject(const FixtureObject& object, FixtureLayout* layout = nullptr);
 // section's own symbol. It converts to an 8-byte code image and the table 04 00 00 00 FF FF FF FF.
 FixtureObject MinimalObject();
 
+// What the minimal object converts to.
+inline const Bytes MinimalCode = {0xAA, 0xBB, 0xCC, 0xDD, 0, 0, 0, 0};
+inline const Bytes MinimalTable = {4, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+
 // Bytes of text, without a terminating NUL.
 Bytes Text(const std::string& text);
 Bytes Concat(std::initializer_list<Bytes> parts);

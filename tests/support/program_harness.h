@@ -22,10 +22,6 @@ namespace fs = std::filesystem;
 
 using namespace expected;
 
-// What the minimal object of coff_fixture.h converts to.
-inline const Bytes MinimalCode = {0xAA, 0xBB, 0xCC, 0xDD, 0, 0, 0, 0};
-inline const Bytes MinimalTable = {4, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
-
 struct Options {
     std::string program;
     std::string runner;

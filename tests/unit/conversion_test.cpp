@@ -13,8 +13,6 @@ namespace {
 
 using namespace expected;
 
-const Bytes MinimalCode = {0xAA, 0xBB, 0xCC, 0xDD, 0, 0, 0, 0};
-const Bytes MinimalTable = {4, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
 
 struct Outcome {
     unsigned status;
