@@ -1,9 +1,8 @@
 // The input object as read into memory, and the only ways the tool reads or writes it.
 //
 // Every file offset of the object is an offset into ObjectImage. A record is read only after
-// RequireInObject (or RecordOffset) has placed it within the ObjectSize bytes that were read;
-// the one exception is the machine value, read before anything is known, which is why the area
-// starts all zero: a file shorter than two bytes reads as machine 0.
+// InObject (or RecordInObject) has placed it within the ObjectSize bytes that were read, so bytes
+// of the area beyond them, left from an earlier object or never written, are never looked at.
 #pragma once
 
 #include <stdint.h>
@@ -39,13 +38,14 @@ inline void StoreU32(unsigned char* at, uint32_t value) {
     at[3] = static_cast<unsigned char>(value >> 24);
 }
 
-// The field at an offset of the object.
+// The field at an offset of the object, for an offset that InObject has placed. Whatever the
+// offset, nothing outside the area is read: a field that would pass its end reads as 0.
 inline uint16_t ReadU16(uint32_t offset) {
-    return LoadU16(ObjectImage + offset);
+    return offset <= ObjectImageStorage - 2 ? LoadU16(ObjectImage + offset) : 0;
 }
 
 inline uint32_t ReadU32(uint32_t offset) {
-    return LoadU32(ObjectImage + offset);
+    return offset <= ObjectImageStorage - 4 ? LoadU32(ObjectImage + offset) : 0;
 }
 
 // True when the size bytes at offset lie within the bytes read. A range of 0 bytes is never
@@ -54,9 +54,6 @@ inline bool InObject(uint32_t offset, uint32_t size) {
     return size == 0 || (size <= ObjectSize && offset <= ObjectSize - size);
 }
 
-// Ends the run with MessageDamaged unless InObject(offset, size).
-void RequireInObject(uint32_t offset, uint32_t size);
-
-// The offset of record `index` (from 0) of a table of recordSize-byte records at `table`, after
-// requiring that the record lies within the bytes read.
-uint32_t RecordOffset(uint32_t table, uint32_t index, uint32_t recordSize);
+// True when record `index` (from 0) of a table of recordSize-byte records at `table` lies within
+// the bytes read; *record then receives its offset. Nothing can wrap, whatever the values.
+bool RecordInObject(uint32_t table, uint32_t index, uint32_t recordSize, uint32_t* record);

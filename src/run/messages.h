@@ -2,6 +2,8 @@
 // carries its own; the missing-section message has none, which callers' logs may rely on.
 #pragma once
 
+#include "extract/analysis.h"
+
 inline constexpr char MessageUsage[] =
     "flat COFF extractor\r\nusage: PELTRAX input_coff output_code output_reloc\r\n";
 inline constexpr char MessageSourceNotFound[] = "source file not found\r\n";
@@ -14,4 +16,25 @@ inline constexpr char MessageCannotWrite[] = "Cannot write output file.\r\n";
 inline constexpr char MessageCannotRead[] = "Cannot read source file.\r\n";
 inline constexpr char MessageTooLarge[] = "Source file is too large.\r\n";
 inline constexpr char MessageDamaged[] = "Source file is damaged.\r\n";
+inline constexpr char MessageNoData[] = "Source file's .flat section holds no data.\r\n";
 inline constexpr char MessageCommandLineTooLong[] = "Command line is too long.\r\n";
+
+// What the converter prints for each refusal of the analysis; every one ends the run with
+// ExitFatal.
+inline constexpr const char* MessageOf(Finding finding) {
+    switch (finding) {
+    case FindingNotCoff:
+        return MessageNotCoff;
+    case FindingNoFlatSection:
+        return MessageNoFlatSection;
+    case FindingNoData:
+        return MessageNoData;
+    case FindingDamaged:
+        return MessageDamaged;
+    case FindingBadRelocation:
+        return MessageBadRelocation;
+    case FindingNone:
+        break;
+    }
+    return nullptr;
+}

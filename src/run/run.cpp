@@ -1,14 +1,12 @@
 #include "run/run.h"
 
-#include "extract/code_image.h"
-#include "extract/coff.h"
-#include "extract/flat_section.h"
+#include "extract/analysis.h"
 #include "extract/object_image.h"
-#include "extract/relocation_table.h"
 #include "kernel.h"
 #include "run/arguments.h"
 #include "run/console.h"
 #include "run/files.h"
+#include "run/input.h"
 #include "run/messages.h"
 #include "run/status.h"
 
@@ -24,23 +22,6 @@ FileSlot InputSlot;
 FileSlot CodeImageSlot;
 FileSlot RelocationTableSlot;
 
-// Reads the whole input into ObjectImage with one read, refusing before the read a file that
-// would not fit (4 GiB or more included), and closes it.
-void ReadObjectImage(HANDLE input) {
-    DWORD high = 0;
-    const DWORD size = GetFileSize(input, &high);
-    if (high != 0 || size > ObjectImageSize) {
-        FailWithMessage(MessageTooLarge);
-    }
-    DWORD done = 0;
-    if (!ReadFile(input, ObjectImage, size, &done, nullptr) || done != size) {
-        FailWithMessage(MessageCannotRead);
-    }
-    ObjectSize = size;
-    // Everything has been read; a failure to release the input changes nothing of the result.
-    CloseHandle(input);
-}
-
 }  // namespace
 
 extern "C" void PeltraxEntry() {
@@ -54,27 +35,39 @@ extern "C" void PeltraxEntry() {
         ExitProcess(ExitNotice);
     }
 
-    InputSlot.file =
-        CreateFileA(InputSlot.path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    InputSlot.file = OpenInput(InputSlot.path);
     if (InputSlot.file == INVALID_HANDLE_VALUE) {
         FailWithMessage(MessageSourceNotFound);
     }
     // Both outputs exist, empty, from here on, whatever happens later in the run.
     CodeImageSlot.file = CreateOutput(CodeImageSlot.path);
     RelocationTableSlot.file = CreateOutput(RelocationTableSlot.path);
-    ReadObjectImage(InputSlot.file);
+    if (const char* refusal = ReadObjectImage(InputSlot.file)) {
+        FailWithMessage(refusal);
+    }
 
-    const FlatSection flat = FindFlatSection();
-    ExtractCodeImage(flat, CodeImageSlot.file);
+    // The rules decide; the run writes what they found, in their order: the code image stands
+    // before a relocation is refused, and the table only when every relocation was taken.
+    const Analysis analysis = AnalyzeObject();
+    if (!analysis.codeReady) {
+        FailWithMessage(MessageOf(analysis.finding));
+    }
+    if (analysis.code.length != 0) {
+        WriteOutput(CodeImageSlot.file, ObjectImage + analysis.code.data, analysis.code.length);
+    }
+    if (analysis.finding != FindingNone) {
+        FailWithMessage(MessageOf(analysis.finding));
+    }
     // A section without relocations leaves the table file empty, without even the end value.
-    if (ReadU16(flat.header + SectionHeader::NumberOfRelocations) != 0) {
-        BuildRelocationTable(flat, RelocationTableSlot.file);
+    const TableArea table = BuildRelocationTable(analysis.relocations);
+    if (table.size != 0) {
+        WriteOutput(RelocationTableSlot.file, ObjectImage + table.offset, table.size);
     }
     CloseOutput(CodeImageSlot.file);
     CloseOutput(RelocationTableSlot.file);
 
     // The warning comes only now, so both files are complete when it is seen.
-    if (MarkerMissing) {
+    if (!analysis.code.markerFound) {
         PrintText(MessageNoMarker);
         ExitProcess(ExitNotice);
     }

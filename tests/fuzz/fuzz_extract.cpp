@@ -63,6 +63,9 @@ Expected Model(const Bytes& in) {
         return {2, NoFlat, {}, {}};
     }
     const std::uint64_t size = u32(header + 16), data = u32(header + 20);
+    if (size != 0 && data == 0) {
+        return {2, NoData, {}, {}};
+    }
     if (!inside(data, size)) {
         return {2, Damaged, {}, {}};
     }

@@ -294,7 +294,7 @@ int StatusOfMessage(const std::string& out) {
         return 1;
     }
     for (const char* fatal : {NotFound, NotCoff, NoFlat, BadRelocation, CannotCreate, CannotWrite,
-                              CannotRead, TooLarge, Damaged, TooLong}) {
+                              CannotRead, TooLarge, Damaged, NoData, TooLong}) {
         if (out == fatal) {
             return 2;
         }

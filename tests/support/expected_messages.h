@@ -16,6 +16,7 @@ inline constexpr char CannotWrite[] = "Cannot write output file.\r\n";
 inline constexpr char CannotRead[] = "Cannot read source file.\r\n";
 inline constexpr char TooLarge[] = "Source file is too large.\r\n";
 inline constexpr char Damaged[] = "Source file is damaged.\r\n";
+inline constexpr char NoData[] = "Source file's .flat section holds no data.\r\n";
 inline constexpr char TooLong[] = "Command line is too long.\r\n";
 inline constexpr char Unquotable[] =
     "Argument cannot be passed: it holds a quotation mark and needs quoting.\r\n";

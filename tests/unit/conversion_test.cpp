@@ -216,6 +216,33 @@ std::vector<PatchCase> PatchCases() {
              PutU32(b, Header(at, Fixture::SizeOfRawData), 0);
          },
          1, NoMarker, {}, MinimalTable},
+        {"uninitialized section: a size but no data, refused with both files empty",
+         [](Bytes& b, L at) { PutU32(b, Header(at, Fixture::PointerToRawData), 0); }, 2, NoData,
+         {}, {}},
+        {"uninitialized section larger than the file: no data rather than damaged",
+         [](Bytes& b, L at) {
+             PutU32(b, Header(at, Fixture::PointerToRawData), 0);
+             PutU32(b, Header(at, Fixture::SizeOfRawData), 0xFFFFFFFF);
+         },
+         2, NoData, {}, {}},
+        {"uninitialized section whose header bytes hold an aligned marker: still no data",
+         [](Bytes& b, L at) {
+             PutU32(b, Header(at, Fixture::PointerToRawData), 0);
+             PutU32(b, Fixture::PointerToSymbolTable - 4, 0x54554332);  // "2CUT" at 4
+         },
+         2, NoData, {}, {}},
+        {"section of 0 bytes at offset 0: an empty image and the warning",
+         [](Bytes& b, L at) {
+             PutU32(b, Header(at, Fixture::PointerToRawData), 0);
+             PutU32(b, Header(at, Fixture::SizeOfRawData), 0);
+         },
+         1, NoMarker, {}, MinimalTable},
+        {"one byte of data at offset 1: data in the file, taken",
+         [](Bytes& b, L at) {
+             PutU32(b, Header(at, Fixture::PointerToRawData), 1);
+             PutU32(b, Header(at, Fixture::SizeOfRawData), 1);
+         },
+         1, NoMarker, Bytes{0x01}, MinimalTable},
         {"relocations past the end",
          [](Bytes& b, L at) { PutU32(b, Header(at, Fixture::PointerToRelocations), 0xFFFFFFFA); },
          2, Damaged, MinimalCode, {}},
