@@ -88,8 +88,8 @@ check() {  # description, awk condition
     if awk "BEGIN { exit !($2) }"; then echo "holds: $1"; else echo "FAILS: $1"; status=1; fi
 }
 full_bytes=$(stat -c %s "$work/full.obj")
-check "instructions at most 0.25 of objcopy's (${instr[full.peltrax]} vs ${instr[full.objcopy]})" \
-    "${instr[full.peltrax]} <= 0.25 * ${instr[full.objcopy]}"
+check "instructions at most 0.15 of objcopy's (${instr[full.peltrax]} vs ${instr[full.objcopy]})" \
+    "${instr[full.peltrax]} <= 0.15 * ${instr[full.objcopy]}"
 check "median wall time no more than cp's (${time[full.peltrax]} ms vs ${time[full.cp]} ms)" \
     "${time[full.peltrax]} <= ${time[full.cp]}"
 check "peak resident memory within 4 MiB of the input (${rss[full.peltrax]} KiB for $full_bytes bytes)" \

@@ -31,11 +31,17 @@ inline uint32_t LoadU32(const unsigned char* at) {
            uint32_t(at[3]) << 24;
 }
 
+inline uint64_t LoadU64(const unsigned char* at) {
+    return uint64_t(LoadU32(at)) | uint64_t(LoadU32(at + 4)) << 32;
+}
+
 inline void StoreU32(unsigned char* at, uint32_t value) {
-    at[0] = static_cast<unsigned char>(value);
-    at[1] = static_cast<unsigned char>(value >> 8);
-    at[2] = static_cast<unsigned char>(value >> 16);
-    at[3] = static_cast<unsigned char>(value >> 24);
+    // The bytes are put together first and stored in one copy: stored one by one over bytes that
+    // a later load may read, they would stay four stores.
+    const unsigned char bytes[4] = {
+        static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+        static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+    __builtin_memcpy(at, bytes, sizeof bytes);
 }
 
 // The field at an offset of the object, for an offset that InObject has placed. Whatever the

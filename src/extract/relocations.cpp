@@ -104,47 +104,50 @@ RelocationCheck CheckRelocations(FlatSection flat, Finding* finding, Damage* dam
     // A relocation is judged by its type and its symbol alone, and nothing changes the object
     // while it is checked. Assemblers make nearly every relocation against the same symbol (the
     // section's own), so a record of the type taken that names the symbol of the last record
-    // judged taken is taken without judging it again; four such records are tested at once.
+    // judged taken is taken without judging it again.
+    //
+    // The fast test reads a record's SymbolTableIndex and Type with one 8-byte load at offset 4,
+    // whose last two bytes belong to the next record and are masked off; so it runs only while
+    // a next record follows, four records a step, and the last record goes the slow way.
+    static_assert(Relocation::Type == Relocation::SymbolTableIndex + 4);
     const unsigned char* const area = ObjectImage + check.records;
-    uint32_t takenSymbol = 0;
+    const unsigned char* const last = area + (check.count - 1) * IMAGE_SIZEOF_RELOCATION;
+    const uint64_t indexAndType = 0x0000FFFFFFFFFFFF;
+    uint64_t taken = 0;  // the SymbolTableIndex and Type a record must hold to be taken unjudged
     bool haveTaken = false;
-    uint32_t i = 0;
-    while (i < check.count) {
+    const unsigned char* record = area;
+    for (;;) {
         if (haveTaken) {
-            for (; check.count - i >= 4; i += 4) {
-                const unsigned char* const r = area + i * IMAGE_SIZEOF_RELOCATION;
-                const uint32_t differs =
-                    (LoadU32(r + Relocation::SymbolTableIndex) ^ takenSymbol) |
-                    (LoadU32(r + 10 + Relocation::SymbolTableIndex) ^ takenSymbol) |
-                    (LoadU32(r + 20 + Relocation::SymbolTableIndex) ^ takenSymbol) |
-                    (LoadU32(r + 30 + Relocation::SymbolTableIndex) ^ takenSymbol) |
-                    (LoadU16(r + Relocation::Type) ^ IMAGE_REL_I386_DIR32) |
-                    (LoadU16(r + 10 + Relocation::Type) ^ IMAGE_REL_I386_DIR32) |
-                    (LoadU16(r + 20 + Relocation::Type) ^ IMAGE_REL_I386_DIR32) |
-                    (LoadU16(r + 30 + Relocation::Type) ^ IMAGE_REL_I386_DIR32);
-                if (differs != 0) {
+            for (; last - record >= 4 * IMAGE_SIZEOF_RELOCATION; record += 4 * IMAGE_SIZEOF_RELOCATION) {
+                const unsigned char* const r = record + Relocation::SymbolTableIndex;
+                if ((((LoadU64(r) ^ taken) | (LoadU64(r + 10) ^ taken) |
+                      (LoadU64(r + 20) ^ taken) | (LoadU64(r + 30) ^ taken)) &
+                     indexAndType) != 0) {
                     break;
                 }
             }
-            if (i == check.count) {
-                break;
-            }
-            const unsigned char* const r = area + i * IMAGE_SIZEOF_RELOCATION;
-            if (LoadU32(r + Relocation::SymbolTableIndex) == takenSymbol &&
-                LoadU16(r + Relocation::Type) == IMAGE_REL_I386_DIR32) {
-                ++i;
+            if (LoadU32(record + Relocation::SymbolTableIndex) == uint32_t(taken) &&
+                LoadU16(record + Relocation::Type) == IMAGE_REL_I386_DIR32) {
+                if (record == last) {
+                    break;
+                }
+                record += IMAGE_SIZEOF_RELOCATION;
                 continue;
             }
         }
+        const uint32_t i = static_cast<uint32_t>(record - area) / IMAGE_SIZEOF_RELOCATION;
         const RelocationFacts facts = JudgeRelocation(flat, i);
         if (!RelocationTaken(facts)) {
             Refuse(facts, i, finding, damage);
             check.firstRefused = i;
             return check;
         }
-        takenSymbol = facts.symbolIndex;
+        taken = facts.symbolIndex | uint64_t(IMAGE_REL_I386_DIR32) << 32;
         haveTaken = true;
-        ++i;
+        if (record == last) {
+            break;
+        }
+        record += IMAGE_SIZEOF_RELOCATION;
     }
     return check;
 }
@@ -158,11 +161,21 @@ TableArea BuildRelocationTable(const RelocationCheck& check) {
     }
     // Entry i goes to 4 * i, where the records up to i have been read already; the end value
     // at 4 * count still lies within the 10 * count bytes of the records.
+    // Four entries a step while they last; nothing the loop stores is read again by it.
+    static_assert(Relocation::VirtualAddress == 0);
     unsigned char* const area = ObjectImage + check.records;
-    for (uint32_t i = 0; i < check.count; ++i) {
-        StoreU32(area + 4 * i,
-                 LoadU32(area + i * IMAGE_SIZEOF_RELOCATION + Relocation::VirtualAddress));
+    const unsigned char* const end = area + check.count * IMAGE_SIZEOF_RELOCATION;
+    const unsigned char* from = area;
+    unsigned char* to = area;
+    for (; end - from >= 4 * IMAGE_SIZEOF_RELOCATION; from += 4 * IMAGE_SIZEOF_RELOCATION, to += 16) {
+        StoreU32(to, LoadU32(from));
+        StoreU32(to + 4, LoadU32(from + 10));
+        StoreU32(to + 8, LoadU32(from + 20));
+        StoreU32(to + 12, LoadU32(from + 30));
     }
-    StoreU32(area + 4 * check.count, RelocationTableEnd);
+    for (; from != end; from += IMAGE_SIZEOF_RELOCATION, to += 4) {
+        StoreU32(to, LoadU32(from));
+    }
+    StoreU32(to, RelocationTableEnd);
     return TableArea{check.records, 4 * (check.count + 1)};
 }
