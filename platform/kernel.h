@@ -17,6 +17,7 @@ static_assert(sizeof(DWORD) == 4, "DWORD is 32 bits");
 #define CREATE_ALWAYS 2u
 #define OPEN_EXISTING 3u
 #define STD_OUTPUT_HANDLE ((DWORD)-11)
+#define STD_ERROR_HANDLE ((DWORD)-12)
 
 // The process's whole command line as one NUL-terminated 8-bit text, starting with the program's
 // own name.
@@ -42,7 +43,7 @@ PLATFORM_API BOOL PLATFORM_CALL WriteFile(HANDLE file, const void* buffer, DWORD
 // Releases an open file. FALSE when the release reports a failure (data not stored).
 PLATFORM_API BOOL PLATFORM_CALL CloseHandle(HANDLE file);
 
-// The handle of standard output (STD_OUTPUT_HANDLE).
+// The handle of standard output (STD_OUTPUT_HANDLE) or standard error (STD_ERROR_HANDLE).
 PLATFORM_API HANDLE PLATFORM_CALL GetStdHandle(DWORD which);
 
 // Ends the process with the given status; open files are released.

@@ -74,7 +74,7 @@ void AppendQuotedIf(bool quoted, const char* text) {
 
 }  // namespace
 
-void PosixStart(int argc, char** argv) {
+void PosixStart(int argc, char** argv, int pathArguments) {
     // A descriptor 0 to 2 left closed by the parent would be reused by the first file opened, and
     // the tool's messages would be written into an output.
     for (int fd = 0; fd <= 2; ++fd) {
@@ -85,7 +85,7 @@ void PosixStart(int argc, char** argv) {
     // A console write that fails is ignored, as on Windows, rather than ending the process.
     signal(SIGPIPE, SIG_IGN);
 
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < argc && (pathArguments < 0 || i <= pathArguments); ++i) {
         if (NeedsQuotes(argv[i], true) && Holds(argv[i], '"')) {
             DWORD written;
             WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), MessageUnquotable,

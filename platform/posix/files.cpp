@@ -27,6 +27,7 @@ struct OpenFile {
 const int SlotCount = 4;
 OpenFile Slots[SlotCount] = {{-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}};
 OpenFile StandardOutput = {STDOUT_FILENO, 0, 0};
+OpenFile StandardError = {STDERR_FILENO, 0, 0};
 
 OpenFile* FreeSlot() {
     for (OpenFile& slot : Slots) {
@@ -173,7 +174,10 @@ BOOL CloseHandle(HANDLE file) {
 }
 
 HANDLE GetStdHandle(DWORD which) {
-    return which == STD_OUTPUT_HANDLE ? &StandardOutput : INVALID_HANDLE_VALUE;
+    if (which == STD_OUTPUT_HANDLE) {
+        return &StandardOutput;
+    }
+    return which == STD_ERROR_HANDLE ? &StandardError : INVALID_HANDLE_VALUE;
 }
 
 void ExitProcess(unsigned int status) {

@@ -1,8 +1,16 @@
-// The native program: hands the arguments to the platform layer and enters the tool.
+// A native program: hands the arguments to the platform layer and enters the program's own entry
+// routine. Built once for each program, with PROGRAM_ENTRY naming its entry routine and
+// PROGRAM_PATH_ARGUMENTS how many of its first arguments it uses as paths (-1: all of them).
 #include "platform/posix/posix.h"
-#include "run/run.h"
+
+#ifndef PROGRAM_ENTRY
+#define PROGRAM_ENTRY PeltraxEntry
+#define PROGRAM_PATH_ARGUMENTS -1
+#endif
+
+extern "C" [[noreturn]] void PROGRAM_ENTRY();
 
 int main(int argc, char** argv) {
-    PosixStart(argc, argv);
-    PeltraxEntry();
+    PosixStart(argc, argv, PROGRAM_PATH_ARGUMENTS);
+    PROGRAM_ENTRY();
 }

@@ -7,4 +7,6 @@
 // quoting too) ends the process with status 2 and a message, before any file is touched. Also
 // makes sure that descriptors 0 to 2 are open, so that no file the tool opens can land on
 // standard output, and that a closed standard output does not end the process with a signal.
-void PosixStart(int argc, char** argv);
+// Only the first pathArguments arguments (every one, when it is negative) are ones the program
+// opens as paths, and only those are refused.
+void PosixStart(int argc, char** argv, int pathArguments);

@@ -12,6 +12,7 @@ namespace fake {
 
 std::map<std::string, Bytes> files;
 std::string standardOutput;
+std::string standardError;
 std::string commandLine;
 Faults faults;
 int reads;
@@ -29,6 +30,7 @@ unsigned exitStatus;
 
 Handle handles[8];
 Handle standardOutputHandle;
+Handle standardErrorHandle;
 
 // How far into ObjectImage reads have reached: the tool writes nowhere beyond the bytes read, so
 // zeroing this much gives the area back its state at the program's start, without the cost of
@@ -44,6 +46,7 @@ Handle* Of(HANDLE handle) {
 void Reset() {
     files.clear();
     standardOutput.clear();
+    standardError.clear();
     commandLine.clear();
     faults = Faults{};
     reads = 0;
@@ -137,8 +140,9 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* done, void*) {
 
 BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* done, void*) {
     const auto* bytes = static_cast<const unsigned char*>(buffer);
-    if (file == &standardOutputHandle) {
-        standardOutput.append(reinterpret_cast<const char*>(bytes), count);
+    if (file == &standardOutputHandle || file == &standardErrorHandle) {
+        (file == &standardOutputHandle ? standardOutput : standardError)
+            .append(reinterpret_cast<const char*>(bytes), count);
         *done = count;
         return 1;
     }
@@ -160,7 +164,10 @@ BOOL CloseHandle(HANDLE file) {
 }
 
 HANDLE GetStdHandle(DWORD which) {
-    return which == STD_OUTPUT_HANDLE ? &standardOutputHandle : INVALID_HANDLE_VALUE;
+    if (which == STD_OUTPUT_HANDLE) {
+        return &standardOutputHandle;
+    }
+    return which == STD_ERROR_HANDLE ? &standardErrorHandle : INVALID_HANDLE_VALUE;
 }
 
 void ExitProcess(unsigned int status) {

@@ -26,6 +26,7 @@ struct Faults {
 
 extern std::map<std::string, Bytes> files;
 extern std::string standardOutput;
+extern std::string standardError;
 extern std::string commandLine;
 extern Faults faults;
 extern int reads;  // ReadFile calls made

@@ -1,0 +1,95 @@
+#include "report/text.h"
+
+namespace {
+
+const uint32_t TextCapacity = 16384;
+char TextBuffer[TextCapacity];
+uint32_t TextLength;
+TextStream Selected = TextToOutput;
+bool Failed[2];
+
+void PutChar(char c) {
+    if (TextLength == TextCapacity) {
+        FlushText(Selected);
+    }
+    TextBuffer[TextLength++] = c;
+}
+
+const char HexDigits[] = "0123456789abcdef";
+
+}  // namespace
+
+void Put(const char* text) {
+    for (; *text != 0; ++text) {
+        PutChar(*text);
+    }
+}
+
+void PutEscaped(const unsigned char* bytes, uint32_t length) {
+    for (uint32_t i = 0; i < length; ++i) {
+        const unsigned char c = bytes[i];
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            PutChar(static_cast<char>(c));
+        } else {
+            PutChar('\\');
+            PutChar('x');
+            PutChar(HexDigits[c >> 4]);
+            PutChar(HexDigits[c & 15]);
+        }
+    }
+}
+
+void PutDecimal(uint32_t value) {
+    char digits[10];
+    unsigned count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (count != 0) {
+        PutChar(digits[--count]);
+    }
+}
+
+void PutHex(uint32_t value) {
+    PutChar('0');
+    PutChar('x');
+    int shift = 28;
+    while (shift > 0 && (value >> shift & 15) == 0) {
+        shift -= 4;
+    }
+    for (; shift >= 0; shift -= 4) {
+        PutChar(HexDigits[value >> shift & 15]);
+    }
+}
+
+void PutLine() {
+    PutChar('\n');
+}
+
+bool FlushText(TextStream stream) {
+    const DWORD count = TextLength;
+    TextLength = 0;
+    if (count == 0) {
+        return true;
+    }
+    DWORD written = 0;
+    const HANDLE handle =
+        GetStdHandle(stream == TextToOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    if (!WriteFile(handle, TextBuffer, count, &written, nullptr) || written != count) {
+        Failed[stream] = true;
+        return false;
+    }
+    return true;
+}
+
+bool TextFailed(TextStream stream) {
+    return Failed[stream];
+}
+
+void SelectStream(TextStream stream) {
+    if (stream != Selected) {
+        FlushText(Selected);
+        Selected = stream;
+    }
+}

@@ -1,0 +1,35 @@
+// Text for people: a report put together in a fixed buffer and written in as few writes as it
+// takes. The companion programs print through it; the converter's own messages do not, as each
+// of them is one fixed text.
+#pragma once
+
+#include <stdint.h>
+
+#include "kernel.h"
+
+// Where the text goes: standard output (reports, diagnostics) or standard error (usage errors).
+enum TextStream : unsigned char { TextToOutput, TextToError };
+
+// Appends a NUL-terminated text.
+void Put(const char* text);
+
+// Appends length bytes as they are, but for bytes that are not printable ASCII, which appear as
+// \xHH, so that a name read from an object can neither break a line nor send control codes.
+void PutEscaped(const unsigned char* bytes, uint32_t length);
+
+// Appends a number in decimal, and in hexadecimal with 0x and lower-case digits.
+void PutDecimal(uint32_t value);
+void PutHex(uint32_t value);
+
+// Ends the line with a line feed.
+void PutLine();
+
+// Writes what has been put to the stream and empties the buffer. Returns false when a write
+// failed or fell short; the text is dropped either way.
+bool FlushText(TextStream stream);
+
+// Whether a write of this stream failed since the start of the run.
+bool TextFailed(TextStream stream);
+
+// Selects the stream the buffer is flushed to when it fills up before FlushText.
+void SelectStream(TextStream stream);
