@@ -3,9 +3,8 @@
 // PROGRAM_PATH_ARGUMENTS how many of its first arguments it uses as paths (-1: all of them).
 #include "platform/posix/posix.h"
 
-#ifndef PROGRAM_ENTRY
-#define PROGRAM_ENTRY PeltraxEntry
-#define PROGRAM_PATH_ARGUMENTS -1
+#if !defined(PROGRAM_ENTRY) || !defined(PROGRAM_PATH_ARGUMENTS)
+#error "PROGRAM_ENTRY and PROGRAM_PATH_ARGUMENTS name the program's entry and its path arguments"
 #endif
 
 extern "C" [[noreturn]] void PROGRAM_ENTRY();

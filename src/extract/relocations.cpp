@@ -118,7 +118,8 @@ RelocationCheck CheckRelocations(FlatSection flat, Finding* finding, Damage* dam
     const unsigned char* record = area;
     for (;;) {
         if (haveTaken) {
-            for (; last - record >= 4 * IMAGE_SIZEOF_RELOCATION; record += 4 * IMAGE_SIZEOF_RELOCATION) {
+            for (; static_cast<uint32_t>(last - record) >= 4 * IMAGE_SIZEOF_RELOCATION;
+                 record += 4 * IMAGE_SIZEOF_RELOCATION) {
                 const unsigned char* const r = record + Relocation::SymbolTableIndex;
                 if ((((LoadU64(r) ^ taken) | (LoadU64(r + 10) ^ taken) |
                       (LoadU64(r + 20) ^ taken) | (LoadU64(r + 30) ^ taken)) &
@@ -167,7 +168,8 @@ TableArea BuildRelocationTable(const RelocationCheck& check) {
     const unsigned char* const end = area + check.count * IMAGE_SIZEOF_RELOCATION;
     const unsigned char* from = area;
     unsigned char* to = area;
-    for (; end - from >= 4 * IMAGE_SIZEOF_RELOCATION; from += 4 * IMAGE_SIZEOF_RELOCATION, to += 16) {
+    for (; static_cast<uint32_t>(end - from) >= 4 * IMAGE_SIZEOF_RELOCATION;
+         from += 4 * IMAGE_SIZEOF_RELOCATION, to += 16) {
         StoreU32(to, LoadU32(from));
         StoreU32(to + 4, LoadU32(from + 10));
         StoreU32(to + 8, LoadU32(from + 20));

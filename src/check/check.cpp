@@ -1,0 +1,120 @@
+// peltrax-check: tells, for each object, what the converter would do with it and why.
+#include "check/report.h"
+#include "kernel.h"
+#include "report/text.h"
+#include "run/arguments.h"
+#include "run/input.h"
+#include "run/messages.h"
+
+#ifndef PELTRAX_VERSION
+#error "PELTRAX_VERSION must name the package version"
+#endif
+
+namespace {
+
+const char Usage[] = "usage: peltrax-check [--symbols] OBJECT...\n";
+const char Help[] =
+    "usage: peltrax-check [--symbols] OBJECT...\n"
+    "Tells, for each i386 COFF object, what peltrax would do with it and why: its verdict (the\n"
+    "message and status peltrax gives), the .flat section, the cut marker, the relocations,\n"
+    "every relocation peltrax refuses and every table field a placer refuses, one line each.\n"
+    "\n"
+    "  --symbols    also list the symbols defined in .flat, with their offsets\n"
+    "  --help       print this text\n"
+    "  --version    print the version\n"
+    "  --           what follows are objects, even when they begin with -\n"
+    "\n"
+    "Exit status: 0 every object converts and places cleanly; 1 an object converts with the\n"
+    "missing-marker warning, or with table fields a placer refuses; 2 peltrax refuses an\n"
+    "object, it cannot be read, or the arguments are wrong.\n";
+
+uint32_t Length(const char* text) {
+    uint32_t length = 0;
+    while (text[length] != 0) {
+        ++length;
+    }
+    return length;
+}
+
+bool Same(const char* a, const char* b) {
+    for (; *a != 0 && *a == *b; ++a, ++b) {
+    }
+    return *a == *b;
+}
+
+[[noreturn]] void Finish(unsigned status) {
+    FlushText(TextToOutput);
+    ExitProcess(status);
+}
+
+[[noreturn]] void UsageError(const char* what, const char* argument) {
+    SelectStream(TextToError);
+    Put("peltrax-check: ");
+    Put(what);
+    if (argument != nullptr) {
+        Put(" '");
+        PutEscaped(reinterpret_cast<const unsigned char*>(argument), Length(argument));
+        Put("'");
+    }
+    PutLine();
+    Put(Usage);
+    Put("Try 'peltrax-check --help' for more information.\n");
+    FlushText(TextToError);
+    ExitProcess(CheckRefused);
+}
+
+}  // namespace
+
+extern "C" void CheckEntry() {
+    SplitCommandLine(GetCommandLineA());
+    bool symbols = false;
+    bool options = true;
+    unsigned objects = 0;
+    // Options first, wherever they stand: no object is read before every option is known.
+    for (unsigned position = 1; const char* argument = ArgumentEntry(position); ++position) {
+        if (options && argument[0] == '-' && argument[1] != 0) {
+            if (Same(argument, "--")) {
+                options = false;
+            } else if (Same(argument, "--symbols")) {
+                symbols = true;
+            } else if (Same(argument, "--help")) {
+                Put(Help);
+                Finish(CheckConverts);
+            } else if (Same(argument, "--version")) {
+                Put("peltrax-check " PELTRAX_VERSION "\n");
+                Finish(CheckConverts);
+            } else {
+                UsageError("unknown option", argument);
+            }
+        } else {
+            ++objects;
+        }
+    }
+    if (objects == 0) {
+        UsageError("no object named", nullptr);
+    }
+
+    unsigned worst = CheckConverts;
+    options = true;
+    for (unsigned position = 1; const char* argument = ArgumentEntry(position); ++position) {
+        if (options && argument[0] == '-' && argument[1] != 0) {
+            options = !Same(argument, "--");
+            continue;
+        }
+        CheckStatus status;
+        const HANDLE input = OpenInput(argument);
+        if (input == INVALID_HANDLE_VALUE) {
+            status = ReportUnreadable(argument, MessageSourceNotFound);
+        } else if (const char* refusal = ReadObjectImage(input)) {
+            status = ReportUnreadable(argument, refusal);
+        } else {
+            status = ReportObject(argument, symbols);
+        }
+        if (status > worst) {
+            worst = status;
+        }
+        FlushText(TextToOutput);
+    }
+    // A report that could not be written is no report: the status says so.
+    Finish(TextFailed(TextToOutput) ? CheckRefused : worst);
+}
