@@ -109,6 +109,20 @@ TEST_F(Program, DamagedObjectIsRefused) {
     EXPECT_EQ(Get("in.obj"), object);
 }
 
+// An uninitialized .flat has a size and no bytes in the file: PointerToRawData 0 would make the
+// file's own header the section's data, and an aligned "2CUT" in it (here the time stamp) a cut.
+TEST_F(Program, UninitializedSectionHoldsNoDataAndBothOutputsStayEmpty) {
+    FixtureLayout layout;
+    Bytes object = BuildObject(MinimalObject(), &layout);
+    PutU32(object, layout.sectionTable + Fixture::PointerToRawData, 0);
+    PutU32(object, 4, 0x54554332);  // TimeDateStamp: "2CUT" at offset 4 of the file
+    Put("in.obj", object);
+    Put("out.bin", Bytes{1, 2, 3});
+    Expect({"in.obj", "out.bin", "out.rel"}, 2, NoData);
+    EXPECT_EQ(Get("out.bin"), Bytes{});
+    EXPECT_EQ(Get("out.rel"), Bytes{});
+}
+
 TEST_F(Program, OutputThatIsTheInputIsRefusedAndTheInputKept) {
     Put("in.obj", minimal);
     Expect({"in.obj", "in.obj", "out.rel"}, 2, CannotCreate);

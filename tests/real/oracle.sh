@@ -84,3 +84,15 @@ for object in "$fixtures"/llvm/*.obj; do
     [ -n "$(relocations "$object" | awk '$3 != ".flat"')" ] || fail "$object: LLVM now refers to the section"
     echo "ok $object: refused, the code image complete"
 done
+
+# An uninitialized .flat has a size and no bytes in the file (objdump shows no CONTENTS): the
+# tool refuses it as holding no data, and both outputs stay empty.
+for object in "$fixtures"/uninitialized/*.obj; do
+    i686-w64-mingw32-objdump -h "$object" | grep -A1 ' \.flat ' | grep -q CONTENTS &&
+        fail "$object: the assembler now gives the section contents"
+    convert "$object" "$@"
+    [ "$status" -eq 2 ] && [ "$(cat "$work/stdout")" = $'Source file\'s .flat section holds no data.\r' ] ||
+        fail "$object: status $status, $(cat "$work/stdout")"
+    [ ! -s "$work/out.bin" ] && [ ! -s "$work/out.rel" ] || fail "$object: an output is not empty"
+    echo "ok $object: refused as holding no data, both outputs empty"
+done
