@@ -72,7 +72,9 @@ for expected in "$folder"/*.expected; do
 
     placed=()
     for address in "${addresses[@]}"; do
-        [ $(( $(offset_of "$address") % alignment )) -eq 0 ] && placed+=("$address")
+        if [ $(( $(offset_of "$address") % alignment )) -eq 0 ]; then
+            placed+=("$address")
+        fi
     done
 
     for conversion in native windows; do
