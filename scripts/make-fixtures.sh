@@ -6,8 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=${1:-.}
-mkdir -p "$root/examples" "$root/tests/real/nasm" "$root/tests/real/gas" "$root/tests/real/llvm" \
-    "$root/tests/real/uninitialized"
+mkdir -p "$root/examples" "$root/tests/placed" "$root/tests/real/nasm" "$root/tests/real/gas" \
+    "$root/tests/real/llvm" "$root/tests/real/uninitialized"
 # Names are given relative to the repository, so that the file names objects record are the same
 # wherever it is; --reproducible and -mno-incremental-linker-compatible leave NASM's and LLVM's
 # time stamps out (GNU as writes none).
@@ -27,3 +27,7 @@ done
 # Uninitialized .flat sections, which the converter refuses as holding no data.
 nasm_object tests/real/uninitialized/bss.asm "$root/tests/real/uninitialized/bss-nasm.obj"
 i686-w64-mingw32-as -o "$root/tests/real/uninitialized/bss-gas.obj" tests/real/uninitialized/bss.s
+# The images that the Windows host places and runs (tests/placed).
+for source in tests/placed/*.asm; do
+    nasm_object "$source" "$root/tests/placed/$(basename "$source" .asm).obj"
+done
