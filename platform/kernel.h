@@ -16,19 +16,33 @@ static_assert(sizeof(DWORD) == 4, "DWORD is 32 bits");
 #define GENERIC_WRITE 0x40000000u
 #define CREATE_ALWAYS 2u
 #define OPEN_EXISTING 3u
+#define FILE_SHARE_READ 0x00000001u
 #define STD_OUTPUT_HANDLE ((DWORD)-11)
 
 // The process's whole command line as one NUL-terminated 8-bit text, starting with the program's
 // own name.
 PLATFORM_API char* PLATFORM_CALL GetCommandLineA(void);
 
-// Opens (OPEN_EXISTING) or creates and empties (CREATE_ALWAYS) the named file; share mode 0 means
-// no other open of the same file may exist. Returns INVALID_HANDLE_VALUE when that cannot be done.
+// Opens (OPEN_EXISTING) or creates and empties (CREATE_ALWAYS) the named file. Share mode 0 means
+// no other open of the same file may exist, in this process or another, while this one lasts;
+// FILE_SHARE_READ, given with GENERIC_READ alone, lets other readers that share reading have it
+// open too, but no writer. Returns INVALID_HANDLE_VALUE when that cannot be done; a file that the
+// sharing refuses is left as it was, never emptied.
 PLATFORM_API HANDLE PLATFORM_CALL CreateFileA(const char* name, DWORD access, DWORD shareMode,
                                               void* security, DWORD disposition,
                                               DWORD attributes, HANDLE templateFile);
 
 // The file's size: the low 32 bits as the result, the high 32 bits in *high.
+//
+// On POSIX systems a pipe, FIFO or character device has no size until it has been read to its
+// end, yet callers ask for the size first and then read exactly that many bytes, as they do on
+// Windows. So the POSIX layer, asked the size of such a stream, reads it ahead to its end into
+// an area of its own (PLATFORM_STREAM_AREA bytes, no heap) and reports how many bytes it held;
+// the reads that follow are served from that area. A stream that holds more than the area reports
+// the area's size and one more: it is at least that large, and so larger than any area a caller
+// can have asked it to fit. A read-ahead that fails reports what it had read, and the next
+// ReadFile fails, so that the failure is seen where a read's would be. A regular file reports its
+// size from the file system, and nothing is read before the caller's own read.
 PLATFORM_API DWORD PLATFORM_CALL GetFileSize(HANDLE file, DWORD* high);
 
 // Reads up to count bytes; *done receives the number read. FALSE on a failed read.

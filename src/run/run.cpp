@@ -54,8 +54,9 @@ extern "C" void PeltraxEntry() {
         ExitProcess(ExitNotice);
     }
 
-    InputSlot.file =
-        CreateFileA(InputSlot.path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    // Other readers (a viewer, a scanner, another run) may have the input open; no writer may.
+    InputSlot.file = CreateFileA(InputSlot.path, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
     if (InputSlot.file == INVALID_HANDLE_VALUE) {
         FailWithMessage(MessageSourceNotFound);
     }
