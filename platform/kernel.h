@@ -34,15 +34,16 @@ PLATFORM_API HANDLE PLATFORM_CALL CreateFileA(const char* name, DWORD access, DW
 
 // The file's size: the low 32 bits as the result, the high 32 bits in *high.
 //
-// On POSIX systems a pipe, FIFO or character device has no size until it has been read to its
-// end, yet callers ask for the size first and then read exactly that many bytes, as they do on
-// Windows. So the POSIX layer, asked the size of such a stream, reads it ahead to its end into
-// an area of its own (PLATFORM_STREAM_AREA bytes, no heap) and reports how many bytes it held;
-// the reads that follow are served from that area. A stream that holds more than the area reports
-// the area's size and one more: it is at least that large, and so larger than any area a caller
-// can have asked it to fit. A read-ahead that fails reports what it had read, and the next
-// ReadFile fails, so that the failure is seen where a read's would be. A regular file reports its
-// size from the file system, and nothing is read before the caller's own read.
+// On POSIX systems a pipe, FIFO or device has no size until it has been read to its end, yet a
+// caller asks for the size first, refuses what its area cannot hold, and then reads exactly that
+// many bytes, as on Windows. So the POSIX layer, asked the size of such a stream, reads it ahead
+// to its end into an area of its own (PLATFORM_STREAM_AREA bytes, static: no heap) and reports
+// how many bytes came; the reads that follow are served from that area first. A stream that fills
+// the area reports the area's size, the least it holds, and the rest stays in the stream: a caller
+// whose own area is smaller refuses it, so an endless stream is never read further. A read-ahead
+// that fails reports what came before the failure, and the next ReadFile fails, so that the caller
+// sees a failed read. A regular file reports its size from the file system, and nothing is read
+// before the caller's own read.
 PLATFORM_API DWORD PLATFORM_CALL GetFileSize(HANDLE file, DWORD* high);
 
 // Reads up to count bytes; *done receives the number read. FALSE on a failed read.

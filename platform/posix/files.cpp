@@ -1,13 +1,14 @@
 // Files, standard output and the end of the process, with the Windows contract over POSIX calls.
 //
 // A handle points at one of a fixed number of slots; the tool opens at most three files at a
-// time. Share modes are given for regular files and FIFOs in two ways. Within the run, each slot
-// remembers the device and inode of the file it holds, and another open of the same file fails,
-// whatever name (a hard link, a symbolic link) reaches it. Across processes, a regular file is
-// locked with flock: shared for a reader that lets other readers in (FILE_SHARE_READ), exclusive
-// for every other open, so that another run that holds the file makes this open fail, as another
-// process's handle does on Windows. A device (/dev/null, a terminal) is not a file to protect: it
-// is shared freely, as NUL is on Windows.
+// time. Share modes are given in two ways. Within the run, each slot that holds a regular file or
+// a FIFO remembers its device and inode, and another open of the same file fails, whatever name
+// (a hard link, a symbolic link) reaches it; a FIFO named as the input and as an output would
+// otherwise never reach its end, the run itself holding it open for writing. Across processes, a
+// regular file is locked with flock: shared for a reader that lets other readers in
+// (FILE_SHARE_READ), exclusive for every other open, so that a file that another run holds makes
+// this open fail, as another process's handle does on Windows. A device (/dev/null, a terminal)
+// is not a file to protect: it is shared freely, as NUL is on Windows.
 #define _FILE_OFFSET_BITS 64
 
 #include <errno.h>
@@ -43,7 +44,7 @@ alignas(PLATFORM_AREA_ALIGNMENT) unsigned char StreamArea[PLATFORM_STREAM_AREA];
 const OpenFile* StreamAreaOwner;  // the stream whose bytes the area holds, or nullptr
 DWORD StreamAreaCount;            // how many it holds
 DWORD StreamAreaTaken;            // how many of them ReadFile has handed out
-bool StreamAreaFailed;            // the read ahead ended in a failed read
+bool StreamAreaFailed;            // the read-ahead ended in a failed read
 
 OpenFile* FreeSlot() {
     for (OpenFile& slot : Slots) {
@@ -140,8 +141,9 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD shareMode, void*, DWORD
     }
     const bool regular = S_ISREG(status.st_mode);
     const bool alone = regular || S_ISFIFO(status.st_mode);
-    // Windows opens no directory as a file; and only a regular file is emptied, so that a device
-    // or FIFO (/dev/null, /dev/stdout) serves as an output as it is.
+    // Windows opens no directory as a file. Every sharing rule (the run's own files, standard
+    // output's, other processes' locks) is applied before the file is emptied; and only a regular
+    // file is emptied, so that a device or FIFO (/dev/null, /dev/stdout) serves as it is.
     if (S_ISDIR(status.st_mode) || (alone && HeldByTheRun(status, sharedRead)) ||
         (regular && (access & GENERIC_WRITE) && IsStandardOutput(status)) ||
         (regular && !Lock(fd, sharedRead)) ||

@@ -137,16 +137,19 @@ RunResult ProgramTest::StartCommand(std::vector<std::string> words, const Condit
     argv.push_back(nullptr);
 
     // Every pipe end is closed on exec, so that only the descriptors set up below reach the
-    // program, and a pipe ends when its writer does.
-    int fromProgram[2] = {-1, -1}, toProgram[2] = {-1, -1};
-    if ((how.out == Stdout::Pipe && pipe2(fromProgram, O_CLOEXEC) != 0) ||
-        (how.piped != nullptr && pipe2(toProgram, O_CLOEXEC) != 0)) {
-        throw std::runtime_error("cannot make a pipe");
-    }
+    // program, and a pipe ends when its writer does. The writer is started before the pipe from
+    // the program is made, so that it holds no end of that one.
+    int toProgram[2] = {-1, -1}, fromProgram[2] = {-1, -1};
     pid_t writer = -1;
     if (how.piped != nullptr) {
+        if (pipe2(toProgram, O_CLOEXEC) != 0) {
+            throw std::runtime_error("cannot make a pipe");
+        }
         writer = StartWriter(nullptr, toProgram[1], *how.piped);
         close(toProgram[1]);
+    }
+    if (how.out == Stdout::Pipe && pipe2(fromProgram, O_CLOEXEC) != 0) {
+        throw std::runtime_error("cannot make a pipe");
     }
 
     const fs::path err = scratch / "stderr";
