@@ -18,6 +18,9 @@ make_input=build/native/tests/bench_make_input
 $make_input "$work/small.obj" small
 $make_input "$work/quarter.obj" 500000 16383
 $make_input "$work/half.obj" 1000000 32767
+# The largest object: 2,000,000 bytes, and 65,535 relocations, as many as a section's 16-bit count
+# holds. The benchmark writes them in that count; an assembler writes at most 65,534 so, and
+# switches to the overflow form, which the tool refuses, at 65,535 (README).
 $make_input "$work/full.obj" 2000000 65535
 
 command_for() {  # tool input

@@ -26,7 +26,7 @@ function(peltrax_posix_main name entry path_arguments)
     target_compile_definitions(${name} PRIVATE PROGRAM_ENTRY=${entry}
         PROGRAM_PATH_ARGUMENTS=${path_arguments})
 endfunction()
-peltrax_posix_main(peltrax_main PeltraxEntry -1)
+peltrax_posix_main(peltrax_main PeltraxEntry 3)
 peltrax_posix_main(peltrax_check_main CheckEntry -1)
 
 # Linked statically by default: the program then starts without the dynamic loader, which took

@@ -16,6 +16,7 @@ static_assert(sizeof(DWORD) == 4, "DWORD is 32 bits");
 #define GENERIC_WRITE 0x40000000u
 #define CREATE_ALWAYS 2u
 #define OPEN_EXISTING 3u
+#define FILE_SHARE_READ 0x00000001u
 #define STD_OUTPUT_HANDLE ((DWORD)-11)
 #define STD_ERROR_HANDLE ((DWORD)-12)
 
@@ -23,13 +24,27 @@ static_assert(sizeof(DWORD) == 4, "DWORD is 32 bits");
 // own name.
 PLATFORM_API char* PLATFORM_CALL GetCommandLineA(void);
 
-// Opens (OPEN_EXISTING) or creates and empties (CREATE_ALWAYS) the named file; share mode 0 means
-// no other open of the same file may exist. Returns INVALID_HANDLE_VALUE when that cannot be done.
+// Opens (OPEN_EXISTING) or creates and empties (CREATE_ALWAYS) the named file. Share mode 0 means
+// no other open of the same file may exist, in this process or another, while this one lasts;
+// FILE_SHARE_READ, given with GENERIC_READ alone, lets other readers that share reading have it
+// open too, but no writer. Returns INVALID_HANDLE_VALUE when that cannot be done; a file that the
+// sharing refuses is left as it was, never emptied.
 PLATFORM_API HANDLE PLATFORM_CALL CreateFileA(const char* name, DWORD access, DWORD shareMode,
                                               void* security, DWORD disposition,
                                               DWORD attributes, HANDLE templateFile);
 
 // The file's size: the low 32 bits as the result, the high 32 bits in *high.
+//
+// On POSIX systems a pipe, FIFO or device has no size until it has been read to its end, yet a
+// caller asks for the size first, refuses what its area cannot hold, and then reads exactly that
+// many bytes, as on Windows. So the POSIX layer, asked the size of such a stream, reads it ahead
+// to its end into an area of its own (PLATFORM_STREAM_AREA bytes, static: no heap) and reports
+// how many bytes came; the reads that follow are served from that area first. A stream that fills
+// the area reports the area's size, the least it holds, and the rest stays in the stream: a caller
+// whose own area is smaller refuses it, so an endless stream is never read further. A read-ahead
+// that fails reports what came before the failure, and the next ReadFile fails, so that the caller
+// sees a failed read. A regular file reports its size from the file system, and nothing is read
+// before the caller's own read.
 PLATFORM_API DWORD PLATFORM_CALL GetFileSize(HANDLE file, DWORD* high);
 
 // Reads up to count bytes; *done receives the number read. FALSE on a failed read.

@@ -3,7 +3,8 @@
 // Windows hands a program one raw text and leaves the splitting to it; POSIX hands it the split
 // arguments. This file turns the arguments back into a raw text that the tool's splitter (space
 // separates, a quotation mark groups up to the next one, no escape character) splits into exactly
-// the same arguments.
+// the same arguments. An argument that no such text can carry (it needs quoting and holds a
+// quotation mark) is refused when the run would use it as a path, and otherwise ends the text.
 //
 // The text has room for ArgumentTextRoom bytes of arguments. When they need more, the text is cut
 // inside the first argument that does not fit. The splitter then refuses the command line as too
@@ -12,8 +13,6 @@
 // and so more than the 4,096 bytes of the splitter's area (an argument takes at most three bytes
 // of text more than its characters, and exactly two bytes of the area more).
 #include <signal.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "kernel.h"
 #include "platform/posix/posix.h"
@@ -75,22 +74,27 @@ void AppendQuotedIf(bool quoted, const char* text) {
 }  // namespace
 
 void PosixStart(int argc, char** argv, int pathArguments) {
-    // A descriptor 0 to 2 left closed by the parent would be reused by the first file opened, and
-    // the tool's messages would be written into an output.
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (fcntl(fd, F_GETFD) == -1) {
-            open("/dev/null", O_RDWR);
-        }
-    }
-    // A console write that fails is ignored, as on Windows, rather than ending the process.
+    // A console write that fails is ignored, as on Windows, rather than ending the process; and
+    // a write that meets the file size limit (ulimit -f) fails, as a write to a full disk does.
     signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
 
-    for (int i = 1; i < argc && (pathArguments < 0 || i <= pathArguments); ++i) {
+    // Only an argument that the run uses as a path is refused: for the converter, with three or
+    // more, the first three. The text ends before any other that cannot be carried, since
+    // whatever follows it is either ignored (after the third) or not enough for a run (fewer
+    // than three: the usage).
+    const int paths = pathArguments < 0 ? argc : pathArguments;
+    int carried = argc;
+    for (int i = 1; i < argc; ++i) {
         if (NeedsQuotes(argv[i], true) && Holds(argv[i], '"')) {
-            DWORD written;
-            WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), MessageUnquotable,
-                      sizeof MessageUnquotable - 1, &written, nullptr);
-            ExitProcess(StatusRefused);
+            if (pathArguments < 0 || (argc > paths && i <= paths)) {
+                DWORD written;
+                WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), MessageUnquotable,
+                          sizeof MessageUnquotable - 1, &written, nullptr);
+                ExitProcess(StatusRefused);
+            }
+            carried = i;
+            break;
         }
     }
 
@@ -105,7 +109,7 @@ void PosixStart(int argc, char** argv, int pathArguments) {
     Append(" ");
 
     RawLimit = RawLength + ArgumentTextRoom;
-    for (int i = 1; i < argc && RawLength < RawLimit; ++i) {
+    for (int i = 1; i < carried && RawLength < RawLimit; ++i) {
         Append(" ");
         AppendQuotedIf(NeedsQuotes(argv[i], true), argv[i]);
     }

@@ -1,14 +1,21 @@
 // Files, standard output and the end of the process, with the Windows contract over POSIX calls.
 //
-// A handle points at one of a fixed number of slots. Each slot remembers the device and inode of
-// the file it holds, which is how share mode 0 is given: while the run holds a file open, another
-// open of the same file fails, whatever name (a hard link, a symbolic link) reaches it. The tool
-// opens at most three files at a time.
+// A handle points at one of a fixed number of slots; the tool opens at most three files at a
+// time. Share modes are given in two ways. Within the run, each slot that holds a regular file or
+// a FIFO remembers its device and inode, and another open of the same file fails, whatever name
+// (a hard link, a symbolic link) reaches it; a FIFO named as the input and as an output would
+// otherwise never reach its end, the run itself holding it open for writing. Across processes, a
+// regular file is locked with flock: shared for a reader that lets other readers in
+// (FILE_SHARE_READ), exclusive for every other open, so that a file that another run holds makes
+// this open fail, as another process's handle does on Windows. A device (/dev/null, a terminal)
+// is not a file to protect: it is shared freely, as NUL is on Windows.
 #define _FILE_OFFSET_BITS 64
 
 #include <errno.h>
 #include <fcntl.h>
 #include <stdint.h>
+#include <string.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,14 +27,25 @@ namespace {
 
 struct OpenFile {
     int fd;  // -1 while the slot is free
+    bool alone;        // a regular file or FIFO, which no other open of the run may reach
+    bool sharedRead;   // opened for reading only, with FILE_SHARE_READ
     dev_t device;
     ino_t inode;
 };
 
 const int SlotCount = 4;
-OpenFile Slots[SlotCount] = {{-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}};
-OpenFile StandardOutput = {STDOUT_FILENO, 0, 0};
-OpenFile StandardError = {STDERR_FILENO, 0, 0};
+OpenFile Slots[SlotCount] = {
+    {-1, false, false, 0, 0}, {-1, false, false, 0, 0}, {-1, false, false, 0, 0},
+    {-1, false, false, 0, 0}};
+OpenFile StandardOutput = {STDOUT_FILENO, false, false, 0, 0};
+OpenFile StandardError = {STDERR_FILENO, false, false, 0, 0};
+
+// A stream's bytes as read ahead by GetFileSize, for one stream at a time.
+alignas(PLATFORM_AREA_ALIGNMENT) unsigned char StreamArea[PLATFORM_STREAM_AREA];
+const OpenFile* StreamAreaOwner;  // the stream whose bytes the area holds, or nullptr
+DWORD StreamAreaCount;            // how many it holds
+DWORD StreamAreaTaken;            // how many of them ReadFile has handed out
+bool StreamAreaFailed;            // the read-ahead ended in a failed read
 
 OpenFile* FreeSlot() {
     for (OpenFile& slot : Slots) {
@@ -38,13 +56,51 @@ OpenFile* FreeSlot() {
     return nullptr;
 }
 
-bool AlreadyOpen(const struct stat& status) {
+bool SameFile(const struct stat& a, dev_t device, ino_t inode) {
+    return a.st_dev == device && a.st_ino == inode;
+}
+
+// Whether an open of the file conflicts with one the run already holds: always, unless both
+// are reads that share reading.
+bool HeldByTheRun(const struct stat& status, bool sharedRead) {
     for (const OpenFile& slot : Slots) {
-        if (slot.fd != -1 && slot.device == status.st_dev && slot.inode == status.st_ino) {
+        if (slot.fd != -1 && slot.alone && SameFile(status, slot.device, slot.inode) &&
+            !(slot.sharedRead && sharedRead)) {
             return true;
         }
     }
     return false;
+}
+
+// Whether standard output is this regular file: the tool's messages would be written into an
+// output of the same name, over what the run wrote there.
+bool IsStandardOutput(const struct stat& status) {
+    struct stat out;
+    return fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode) &&
+           SameFile(status, out.st_dev, out.st_ino);
+}
+
+// Takes the lock that gives the share mode across processes. Only another holder's lock
+// refuses it: where the file system keeps no locks, the file is used without one.
+bool Lock(int fd, bool sharedRead) {
+    while (flock(fd, (sharedRead ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
+        if (errno != EINTR) {
+            return errno != EWOULDBLOCK;
+        }
+    }
+    return true;
+}
+
+// Opens the file on a descriptor above 2. Left closed by the parent, descriptors 0 to 2 would be
+// handed out first, and the tool's messages, written to 1, would land in a file it opened.
+int OpenAboveStandardDescriptors(const char* name, int flags) {
+    const int fd = open(name, flags, 0666);  // the umask applies, as for any new file
+    if (fd == -1 || fd > STDERR_FILENO) {
+        return fd;
+    }
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    close(fd);
+    return moved;
 }
 
 OpenFile* FileOf(HANDLE handle) {
@@ -55,8 +111,10 @@ OpenFile* FileOf(HANDLE handle) {
 
 HANDLE CreateFileA(const char* name, DWORD access, DWORD shareMode, void*, DWORD disposition,
                    DWORD, HANDLE) {
+    // Only the two share modes whose rule a lock can give are taken.
+    const bool sharedRead = shareMode == FILE_SHARE_READ && access == GENERIC_READ;
     OpenFile* slot = FreeSlot();
-    if (slot == nullptr || shareMode != 0 ||
+    if (slot == nullptr || (shareMode != 0 && !sharedRead) ||
         (disposition != OPEN_EXISTING && disposition != CREATE_ALWAYS)) {
         return INVALID_HANDLE_VALUE;
     }
@@ -68,37 +126,83 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD shareMode, void*, DWORD
     } else {
         flags |= O_RDONLY;
     }
-    // CREATE_ALWAYS opens without truncating: the sharing check must come first, or naming an
-    // open file (the input) as an output would empty it.
+    // CREATE_ALWAYS opens without truncating: the sharing checks must come first, or naming a
+    // file that is in use (the input, or another run's output) as an output would empty it.
     if (disposition == CREATE_ALWAYS) {
         flags |= O_CREAT;
     }
-    const int fd = open(name, flags, 0666);  // the umask applies, as for any new file
+    const int fd = OpenAboveStandardDescriptors(name, flags);
     if (fd == -1) {
         return INVALID_HANDLE_VALUE;
     }
     struct stat status;
-    // Windows opens no directory as a file; and only a regular file is emptied, so that a device
-    // or FIFO (/dev/null, /dev/stdout) serves as an output as it is.
-    if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode) || AlreadyOpen(status) ||
-        (disposition == CREATE_ALWAYS && S_ISREG(status.st_mode) && ftruncate(fd, 0) != 0)) {
+    if (fstat(fd, &status) != 0) {
         close(fd);
         return INVALID_HANDLE_VALUE;
     }
-    *slot = OpenFile{fd, status.st_dev, status.st_ino};
+    const bool regular = S_ISREG(status.st_mode);
+    const bool alone = regular || S_ISFIFO(status.st_mode);
+    // Windows opens no directory as a file. Every sharing rule (the run's own files, standard
+    // output's, other processes' locks) is applied before the file is emptied; and only a regular
+    // file is emptied, so that a device or FIFO (/dev/null, /dev/stdout) serves as it is.
+    if (S_ISDIR(status.st_mode) || (alone && HeldByTheRun(status, sharedRead)) ||
+        (regular && (access & GENERIC_WRITE) && IsStandardOutput(status)) ||
+        (regular && !Lock(fd, sharedRead)) ||
+        (disposition == CREATE_ALWAYS && regular && ftruncate(fd, 0) != 0)) {
+        close(fd);
+        return INVALID_HANDLE_VALUE;
+    }
+    *slot = OpenFile{fd, alone, sharedRead, status.st_dev, status.st_ino};
     return slot;
 }
 
+namespace {
+
+// Reads the stream into StreamArea until its end or until the area is full.
+void ReadAhead(const OpenFile* file) {
+    StreamAreaOwner = file;
+    StreamAreaCount = 0;
+    StreamAreaTaken = 0;
+    StreamAreaFailed = false;
+    while (StreamAreaCount < PLATFORM_STREAM_AREA) {
+        const ssize_t got =
+            read(file->fd, StreamArea + StreamAreaCount, PLATFORM_STREAM_AREA - StreamAreaCount);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            StreamAreaFailed = true;
+            return;
+        }
+        if (got == 0) {
+            return;
+        }
+        StreamAreaCount += static_cast<DWORD>(got);
+    }
+}
+
+}  // namespace
+
 DWORD GetFileSize(HANDLE file, DWORD* high) {
+    const OpenFile* slot = FileOf(file);
     struct stat status;
-    if (fstat(FileOf(file)->fd, &status) != 0) {
-        *high = 0;
+    *high = 0;
+    if (fstat(slot->fd, &status) != 0) {
         return 0xFFFFFFFF;  // INVALID_FILE_SIZE
     }
-    // Only a regular file has a size; a device or FIFO reads as empty.
-    const unsigned long long size = S_ISREG(status.st_mode) ? status.st_size : 0;
-    *high = static_cast<DWORD>(size >> 32);
-    return static_cast<DWORD>(size);
+    if (S_ISREG(status.st_mode)) {
+        const unsigned long long size = status.st_size;
+        *high = static_cast<DWORD>(size >> 32);
+        return static_cast<DWORD>(size);
+    }
+    // A stream; the area holds one stream's bytes at a time.
+    if (StreamAreaOwner != slot) {
+        if (StreamAreaOwner != nullptr) {
+            return 0xFFFFFFFF;
+        }
+        ReadAhead(slot);
+    }
+    return StreamAreaCount;
 }
 
 // Before a read of a megabyte or more, the whole large pages it falls in are offered to the
@@ -127,8 +231,19 @@ void OfferLargePages(void* buffer, DWORD count) {
 
 BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* done, void*) {
     OfferLargePages(buffer, count);
-    // read() may deliver less than asked for; Windows reads a file whole, up to its end.
     DWORD total = 0;
+    // A stream's bytes read ahead come first; a full area leaves the rest in the stream.
+    if (StreamAreaOwner == FileOf(file)) {
+        if (StreamAreaFailed) {
+            *done = 0;
+            return 0;
+        }
+        const DWORD held = StreamAreaCount - StreamAreaTaken;
+        total = count < held ? count : held;
+        memcpy(buffer, StreamArea + StreamAreaTaken, total);
+        StreamAreaTaken += total;
+    }
+    // read() may deliver less than asked for; Windows reads a file whole, up to its end.
     while (total < count) {
         const ssize_t got = read(FileOf(file)->fd, static_cast<char*>(buffer) + total,
                                  count - total);
@@ -168,6 +283,9 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* done, void*)
 
 BOOL CloseHandle(HANDLE file) {
     OpenFile* slot = FileOf(file);
+    if (StreamAreaOwner == slot) {
+        StreamAreaOwner = nullptr;
+    }
     const int fd = slot->fd;
     slot->fd = -1;
     return close(fd) == 0;

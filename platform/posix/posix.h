@@ -4,9 +4,9 @@
 // Takes the program's arguments and composes from them the raw command line that GetCommandLineA
 // gives, quoting each argument that needs it so that the tool's splitter gives every argument
 // back unchanged. An argument that no raw text can carry (it holds a quotation mark and needs
-// quoting too) ends the process with status 2 and a message, before any file is touched. Also
-// makes sure that descriptors 0 to 2 are open, so that no file the tool opens can land on
-// standard output, and that a closed standard output does not end the process with a signal.
-// Only the first pathArguments arguments (every one, when it is negative) are ones the program
-// opens as paths, and only those are refused.
+// quoting too) ends the process with status 2 and a message, before any file is touched, when it
+// is one of the paths of a run: with at least pathArguments arguments, the first pathArguments
+// (every argument, when pathArguments is negative). Any other ends the text, with what follows
+// it. Also makes sure that neither a closed standard output nor the file size limit ends the
+// process with a signal: the write fails instead.
 void PosixStart(int argc, char** argv, int pathArguments);

@@ -4,7 +4,8 @@
 #include "run/messages.h"
 
 HANDLE OpenInput(const char* path) {
-    return CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    // Other readers (a viewer, a scanner, another run) may have the input open; no writer may.
+    return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
 const char* ReadObjectImage(HANDLE input) {

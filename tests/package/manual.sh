@@ -6,7 +6,8 @@ repo=$1
 page=$repo/doc/peltrax.1
 warnings=$(groff -man -ww -z "$page" 2>&1)
 [ -z "$warnings" ] || { echo "groff warns:"; echo "$warnings"; exit 1; }
-rendered=$(MANWIDTH=200 man -l "$page" 2>/dev/null | col -b | tr -s ' \n' ' ')
+# col -x keeps the widened gaps of a justified line as spaces, never tabs.
+rendered=$(MANWIDTH=200 man -l "$page" 2>/dev/null | col -bx | tr -s ' \n' ' ')
 # Every quoted text of the message table and of the POSIX layer's own message, one line a line
 # of it (the usage text has two).
 messages() {

@@ -13,17 +13,6 @@ namespace {
 
 using namespace harness;
 
-// A Unix path as the Windows program sees it, through the drive that Wine maps to the root.
-std::string WindowsPath(const fs::path& path) {
-    std::string text = "Z:" + fs::absolute(path).string();
-    for (char& c : text) {
-        if (c == '/') {
-            c = '\\';
-        }
-    }
-    return text;
-}
-
 struct Row {
     const char* what;
     std::string raw;

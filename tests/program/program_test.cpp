@@ -1,5 +1,6 @@
 // The program as users run it, every message and status, and what each run leaves in the files.
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <filesystem>
 #include <string>
@@ -174,6 +175,69 @@ TEST_F(Program, DeviceAsAnOutputIsUsedWithoutTruncation) {
     EXPECT_EQ(Get("out.rel"), MinimalTable);
 }
 
+// A device is no file to protect: both outputs may be the null device, on Windows NUL.
+TEST_F(Program, NullDeviceServesAsBothOutputs) {
+    Put("in.obj", minimal);
+    const std::string null = OnWindows() ? "NUL" : "/dev/null";
+    Expect({"in.obj", null, null}, 0, "");
+    EXPECT_EQ(Listing(), std::vector<std::string>{"in.obj"});
+}
+
+// Another run that holds an output, reading it as its input or writing it as its output, keeps
+// it: this run cannot create it, and leaves it as it was, never emptied.
+TEST_F(Program, OutputThatAnotherRunHoldsIsRefusedAndLeftAsItWas) {
+    const Bytes earlier(100, 7);
+    for (const char* held : {"out.bin", "out.rel"}) {
+        for (const Hold how : {Hold::Reading, Hold::Writing}) {
+            SCOPED_TRACE(std::string(held) + (how == Hold::Reading ? " held for reading"
+                                                                   : " held for writing"));
+            Put("in.obj", minimal);
+            Put("out.bin", earlier);
+            Put("out.rel", earlier);
+            ExpectResult(StartHolding(held, how, {"in.obj", "out.bin", "out.rel"}), 2,
+                         CannotCreate);
+            EXPECT_EQ(Get(held), earlier);
+            EXPECT_EQ(Get("in.obj"), minimal);
+        }
+    }
+}
+
+// Readers share the input: a viewer or another run that reads it does not stop this run. A run
+// that writes it (as its output) does: the input cannot be opened then.
+TEST_F(Program, InputIsSharedWithReadersButNotWithAWriter) {
+    Put("in.obj", minimal);
+    ExpectResult(StartHolding("in.obj", Hold::Reading, {"in.obj", "out.bin", "out.rel"}), 0, "");
+    EXPECT_EQ(Get("out.bin"), MinimalCode);
+    EXPECT_EQ(Get("out.rel"), MinimalTable);
+    ExpectResult(StartHolding("in.obj", Hold::Writing, {"in.obj", "new.bin", "new.rel"}), 2,
+                 NotFound);
+    EXPECT_FALSE(Exists("new.bin"));
+    EXPECT_EQ(Get("in.obj"), minimal);
+}
+
+// The messages go to standard output; when that is a regular file, an output that names it (by
+// any name) would be written over by them.
+TEST_F(Program, OutputThatIsStandardOutputsFileIsRefused) {
+    POSIX_ONLY("under Wine standard output is a descriptor that Windows's sharing does not see");
+    Put("in.obj", minimal);
+    fs::create_symlink(capturedStdout, dir / "link.rel");
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"in.obj", "/dev/stdout", "out.rel"},
+          {"in.obj", capturedStdout.string(), "out.rel"},
+          {"in.obj", "out.bin", "link.rel"}}) {
+        SCOPED_TRACE(arguments[1] + " " + arguments[2]);
+        Expect(arguments, 2, CannotCreate);
+    }
+}
+
+TEST_F(Program, PipeAsStandardOutputServesAsAnOutput) {
+    POSIX_ONLY("/dev/stdout is a POSIX path");
+    Put("in.obj", minimal);
+    const RunResult run = Start({"in.obj", "/dev/stdout", "out.rel"}, Stdout::Pipe);
+    ExpectResult(run, 0, std::string(MinimalCode.begin(), MinimalCode.end()));
+    EXPECT_EQ(Get("out.rel"), MinimalTable);
+}
+
 TEST_F(Program, PathsWithSpacesPassThrough) {
     Put("in put.obj", minimal);
     Expect({"in put.obj", "out code.bin", "out rel.bin"}, 0, "");
@@ -197,8 +261,30 @@ TEST_F(Program, ArgumentNoRawTextCanCarryIsRefusedBeforeAnyFile) {
         Expect({"in.obj", argument, "out.rel"}, 2, refused);
         EXPECT_EQ(Listing(), std::vector<std::string>{"in.obj"}) << argument;
     }
-    Expect({"in.obj", "out.bin", "out.rel", "extra \"4th\""}, 2, refused);
+    Expect({"in \"put\".obj", "out.bin", "out.rel"}, 2, refused);
+    Expect({"in.obj", "out.bin", "out \"rel\""}, 2, refused);
     EXPECT_EQ(Listing(), std::vector<std::string>{"in.obj"});
+}
+
+// Only a path the run uses may be refused. Wine quotes the arguments for the Windows program in
+// its own way, and the splitter ignores whatever it makes of the fourth.
+TEST_F(Program, ArgumentAfterTheThirdIsIgnoredEvenWhenNoRawTextCanCarryIt) {
+    Put("in.obj", minimal);
+    Expect({"in.obj", "out.bin", "out.rel", "extra \"4th\"", "more"}, 0, "");
+    EXPECT_EQ(Get("out.bin"), MinimalCode);
+    EXPECT_EQ(Get("out.rel"), MinimalTable);
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"in.obj", "out.bin", "out.rel"}));
+}
+
+TEST_F(Program, FewerThanThreeArgumentsGiveTheUsageEvenWhenOneCannotBeCarried) {
+    POSIX_ONLY("Wine's quoting of the arguments may make more of them on the raw command line");
+    Put("in.obj", minimal);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"a \"b\""}, {"in.obj", "out \"x\".bin"},
+          {"\"\"", "out.bin"}}) {
+        Expect(arguments, 1, Usage);
+        EXPECT_EQ(Listing(), std::vector<std::string>{"in.obj"});
+    }
 }
 
 // The program's own name stands first on the raw command line. Started under a name that no
@@ -277,6 +363,97 @@ TEST_F(Program, ClosedStandardOutputLeaksIntoNoFile) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(Get("out.bin"), MinimalCode);
     EXPECT_EQ(Get("out.rel"), Bytes{});
+}
+
+// With descriptors 0 to 2 closed and no /dev/null to fill them, a file the run opens must still
+// not take one of them.
+TEST_F(Program, ClosedStandardDescriptorsWithoutDevNullLeakIntoNoFile) {
+    POSIX_ONLY("descriptors are POSIX");
+    FixtureObject object = MinimalObject();
+    object.sections[0].relocations[0].type = 0x14;
+    Put("in.obj", BuildObject(object));
+    Conditions how;
+    how.out = Stdout::AllClosed;
+    how.withoutDevices = true;
+    const RunResult run = Start({"in.obj", "out.bin", "out.rel"}, how);
+    if (run.status == NoMountNamespace) {
+        GTEST_SKIP() << "the system gives this process no mount namespace to hide /dev in";
+    }
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(Get("out.bin"), MinimalCode);
+    EXPECT_EQ(Get("out.rel"), Bytes{});
+    EXPECT_EQ(Get("in.obj"), BuildObject(object));
+}
+
+// A write that meets the file size limit (ulimit -f) is a failed write, as on a full disk, and
+// never a signal. A limit the larger output fits exactly passes; a byte less fails at the table,
+// and less than the code image at the image.
+TEST_F(Program, FileSizeLimitMakesAWriteFailNotASignal) {
+    POSIX_ONLY("a file size limit is a POSIX resource limit");
+    FixtureObject object = MinimalObject();
+    object.sections[0].data = Concat({Bytes(64, 0x90), Text("2CUT")});
+    object.sections[0].relocations.clear();
+    for (std::uint32_t offset = 0; offset < 64; offset += 4) {
+        object.sections[0].relocations.push_back({offset});
+    }
+    Put("in.obj", BuildObject(object));  // a code image of 64 bytes, a table of 68
+    const struct {
+        long long limit;
+        int status;
+        std::string out;
+        std::size_t code, table;
+    } cases[] = {{68, 0, "", 64, 68}, {67, 2, CannotWrite, 64, 67}, {63, 2, CannotWrite, 63, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("limit " + std::to_string(c.limit));
+        Conditions how;
+        how.fileSizeLimit = c.limit;
+        ExpectResult(Start({"in.obj", "out.bin", "out.rel"}, how), c.status, c.out);
+        EXPECT_EQ(Get("out.bin").size(), c.code);
+        EXPECT_EQ(Get("out.rel").size(), c.table);
+    }
+}
+
+// A pipe has no size until it has been read to its end: it is read like any stream, up to the
+// largest object, and one byte more is too large, as a file's would be.
+TEST_F(Program, InputFromAPipeIsReadToItsEnd) {
+    POSIX_ONLY("the Windows program takes the size reported for a pipe as it is");
+    Bytes largest = minimal;
+    largest.resize(2000000, 0);
+    Bytes over = largest;
+    over.push_back(0);
+    const Bytes* const fitting[] = {&minimal, &largest};
+    for (const Bytes* piped : fitting) {
+        Conditions how;
+        how.piped = piped;
+        ExpectResult(Start({"/dev/stdin", "out.bin", "out.rel"}, how), 0, "");
+        EXPECT_EQ(Get("out.bin"), MinimalCode);
+        EXPECT_EQ(Get("out.rel"), MinimalTable);
+    }
+    Conditions how;
+    how.piped = &over;
+    ExpectResult(Start({"/dev/stdin", "out.bin", "out.rel"}, how), 2, TooLarge);
+    EXPECT_EQ(Get("out.bin"), Bytes{});
+    EXPECT_EQ(Get("out.rel"), Bytes{});
+}
+
+// Opening a FIFO waits for its writer, as any reader's does; then it is read to its end.
+TEST_F(Program, InputFromAFifoWaitsForItsWriterAndIsReadToItsEnd) {
+    POSIX_ONLY("FIFOs are POSIX");
+    ASSERT_EQ(mkfifo((dir / "in.fifo").c_str(), 0600), 0);
+    {
+        FifoWriter writer(dir / "in.fifo", minimal);
+        Expect({"in.fifo", "out.bin", "out.rel"}, 0, "");
+    }
+    EXPECT_EQ(Get("out.bin"), MinimalCode);
+    EXPECT_EQ(Get("out.rel"), MinimalTable);
+}
+
+// A stream that does not end is refused once more than the largest object has come, rather than
+// read forever.
+TEST_F(Program, EndlessDeviceAsInputIsTooLarge) {
+    POSIX_ONLY("/dev/zero is a POSIX device");
+    Expect({"/dev/zero", "out.bin", "out.rel"}, 2, TooLarge);
+    EXPECT_EQ(Get("out.bin"), Bytes{});
 }
 
 TEST_F(Program, BrokenPipeAsStandardOutputDoesNotEndTheRun) {

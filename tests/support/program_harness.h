@@ -4,13 +4,15 @@
 // The suite's own options say what it runs: --program=PATH names the program; --runner=PATH, a
 // command put in front of it (the Wine runner for the Windows program); --platform=posix or
 // windows, which program it is, so that cases that cannot hold on the other are skipped by name;
-// --launcher=PATH, the Windows launcher of the command-line suite.
+// --launcher=PATH, the Windows launcher (the command-line suite's, which also holds files open for
+// the program suite).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "coff_fixture.h"
@@ -32,6 +34,8 @@ struct Options {
 extern Options options;
 
 bool OnWindows();
+// A Unix path as the Windows program sees it, through the drive that Wine maps to the root.
+std::string WindowsPath(const fs::path& path);
 Bytes ReadAll(const fs::path& path);
 void WriteAll(const fs::path& path, const Bytes& bytes);
 
@@ -41,9 +45,41 @@ struct RunResult {
     std::string err;
 };
 
-// Where the program's standard output goes: a file the test reads, nowhere (descriptors 0 and 1
-// closed), or a pipe whose reading end is already closed.
-enum class Stdout { File, Closed, BrokenPipe };
+// Where the program's standard output goes: a file the test reads; nowhere (descriptors 0 and 1
+// closed, or 0, 1 and 2); a pipe whose reading end is already closed; or a pipe that the harness
+// reads to its end into the result.
+enum class Stdout { File, Closed, AllClosed, BrokenPipe, Pipe };
+
+// How the program is started, besides its arguments.
+struct Conditions {
+    Stdout out = Stdout::File;
+    // Standard input: /dev/null, or a pipe that a process of the harness writes these bytes into.
+    const Bytes* piped = nullptr;
+    // The limit on the size of a file the program writes (ulimit -f), in bytes; -1 for none.
+    long long fileSizeLimit = -1;
+    // /dev an empty folder for the program: it runs in a mount namespace of its own.
+    bool withoutDevices = false;
+};
+
+// The status a run ends with when the system gives the harness no mount namespace.
+inline constexpr int NoMountNamespace = 125;
+
+// How another process holds a file while the program runs: as a run that reads it, or as one
+// that writes it.
+enum class Hold { Reading, Writing };
+
+// A process that writes bytes into a FIFO (opening it waits for a reader, as any writer's open
+// does), and is ended when the object goes, whether or not everything was read.
+class FifoWriter {
+public:
+    FifoWriter(const fs::path& fifo, const Bytes& bytes);
+    ~FifoWriter();
+    FifoWriter(const FifoWriter&) = delete;
+    FifoWriter& operator=(const FifoWriter&) = delete;
+
+private:
+    int pid_;
+};
 
 class ProgramTest : public ::testing::Test {
 protected:
@@ -51,10 +87,24 @@ protected:
     void TearDown() override;
 
     // Runs the command (a program and its arguments) in the test's folder.
-    RunResult StartCommand(std::vector<std::string> words, Stdout where = Stdout::File);
+    RunResult StartCommand(std::vector<std::string> words, const Conditions& how = {});
+    RunResult StartCommand(std::vector<std::string> words, Stdout where) {
+        return StartCommand(std::move(words), Conditions{where});
+    }
 
     // Runs the program, after the runner, with these arguments.
-    RunResult Start(const std::vector<std::string>& arguments, Stdout where = Stdout::File);
+    RunResult Start(const std::vector<std::string>& arguments, const Conditions& how = {});
+    RunResult Start(const std::vector<std::string>& arguments, Stdout where) {
+        return Start(arguments, Conditions{where});
+    }
+
+    // Runs the program while another process holds the file of the test's folder open, as a
+    // run of the same program would: for the native program the test process itself, with the
+    // lock that run takes (shared for reading, exclusive for writing); for the Windows program
+    // the launcher, with that run's share mode (reading shared with readers; writing shared
+    // with none). The arguments are plain names, with no space or quotation mark.
+    RunResult StartHolding(const std::string& held, Hold how,
+                           const std::vector<std::string>& arguments);
 
     // Checks a result's status, its whole output and that stderr stayed empty.
     static void ExpectResult(const RunResult& run, int status, const std::string& out);
@@ -69,6 +119,7 @@ protected:
 
     fs::path dir;      // where the program runs
     fs::path scratch;  // the test's own files, out of the program's sight
+    fs::path capturedStdout;  // the file in scratch that catches standard output
     const Bytes minimal = BuildObject(MinimalObject());
 };
 
