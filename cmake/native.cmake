@@ -1,7 +1,10 @@
-# The native program for Linux and other POSIX systems, and its tests.
+# SPDX-License-Identifier: MIT
+# The native program for Linux and other POSIX systems: the tool's objects, and the platform
+# layer that every program of the package is linked with (cmake/program.cmake).
 
 add_library(peltrax_tool OBJECT ${PELTRAX_TOOL_SOURCES})
-target_include_directories(peltrax_tool PUBLIC src platform platform/posix ${CMAKE_SOURCE_DIR})
+target_include_directories(peltrax_tool PUBLIC src platform platform/posix ${CMAKE_SOURCE_DIR}
+    ${PELTRAX_GENERATED_DIR})
 target_compile_options(peltrax_tool PRIVATE ${PELTRAX_TOOL_FLAGS})
 
 add_library(peltrax_posix OBJECT
@@ -16,39 +19,8 @@ target_compile_options(peltrax_posix PRIVATE -Wall -Wextra)
 # run on the largest (bench/run.sh), for 750 KB more of program. PELTRAX_STATIC=OFF links libc
 # dynamically, for systems that want it so.
 option(PELTRAX_STATIC "Link the native program statically" ON)
-add_executable(peltrax $<TARGET_OBJECTS:peltrax_posix> $<TARGET_OBJECTS:peltrax_tool>)
-if(PELTRAX_STATIC)
-    target_link_options(peltrax PRIVATE -static)
-endif()
 
 # The same objects linked dynamically, for the heap check: valgrind can only count the heap
 # allocations of a program whose allocator lives in a shared library.
 add_executable(peltrax_dynamic EXCLUDE_FROM_ALL
     $<TARGET_OBJECTS:peltrax_posix> $<TARGET_OBJECTS:peltrax_tool>)
-
-include(CTest)
-if(BUILD_TESTING)
-    add_subdirectory(tests)
-endif()
-
-# cmake --install: the program, its manual page, the placer header for loaders, the build
-# recipes and the README.
-include(GNUInstallDirs)
-install(TARGETS peltrax RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES doc/peltrax.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES loader/peltrax_place.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES recipes/peltrax.mk recipes/Peltrax.cmake DESTINATION ${CMAKE_INSTALL_DATADIR}/peltrax)
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-
-# cpack --preset deb: a Debian package of all of it. The program is linked statically, so the
-# package depends on nothing.
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME peltrax)
-set(CPACK_PACKAGE_CONTACT "peltrax developers <peltrax@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "turns the .flat section of an i386 COFF object into a code image and a relocation table")
-set(CPACK_DEBIAN_PACKAGE_SECTION devel)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_STRIP_FILES TRUE)
-set(CPACK_PACKAGE_DIRECTORY ${CMAKE_SOURCE_DIR}/build/packages)
-include(CPack)

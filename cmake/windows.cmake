@@ -1,31 +1,28 @@
-# The Windows program: the tool's sources alone, with kernel32 as the platform layer. No C or C++
-# runtime and no startup files: the entry routine is the program's entry point and leaves
+# SPDX-License-Identifier: MIT
+# The Windows programs: the tool's sources alone, with kernel32 as the platform layer. No C or
+# C++ runtime and no startup files: the entry routine is the program's entry point and leaves
 # through ExitProcess. Nothing the compiler might call behind the code's back (memset, memcpy,
 # 64-bit division, stack probes) is linked in: the code avoids it, the flags below keep the
 # compiler from making it up, and the link fails if anything of the kind is still asked for.
+# cmake/program.cmake links each program with these flags and gives it its resources.
 
 # Only kernel32, not the list of Windows libraries CMake links by default.
 set(CMAKE_CXX_STANDARD_LIBRARIES "")
 
-add_executable(peltrax ${PELTRAX_TOOL_SOURCES})
-target_include_directories(peltrax PRIVATE src platform platform/win32)
-target_compile_options(peltrax PRIVATE ${PELTRAX_TOOL_FLAGS}
+set(PELTRAX_WINDOWS_FLAGS
     -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector
     -mno-stack-arg-probe -fno-ident -ffunction-sections)
-target_link_options(peltrax PRIVATE -nostdlib -nostartfiles -static
+set(PELTRAX_WINDOWS_LINK_FLAGS -nostdlib -nostartfiles -static
     -Wl,--entry,_PeltraxEntry -Wl,--subsystem,console -Wl,--gc-sections -Wl,--strip-all)
-target_link_libraries(peltrax PRIVATE kernel32)
 
-# The tests' own launcher: starts a program with an exact raw command line. A test tool, so the
-# ordinary MinGW runtime serves it.
+add_library(peltrax_tool OBJECT ${PELTRAX_TOOL_SOURCES})
+target_include_directories(peltrax_tool PRIVATE src platform platform/win32
+    ${PELTRAX_GENERATED_DIR})
+target_compile_options(peltrax_tool PRIVATE ${PELTRAX_TOOL_FLAGS} ${PELTRAX_WINDOWS_FLAGS})
+
+# The tests' own tools, which the ordinary MinGW runtime serves: the launcher starts a program
+# with an exact raw command line; file_properties prints a program's version resource as
+# Windows reads it.
 add_executable(launcher tests/windows/launcher.c)
-
-# cpack --preset windows-zip: the program and its README in one zip.
-install(TARGETS peltrax RUNTIME DESTINATION .)
-install(FILES README.md DESTINATION .)
-set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_NAME peltrax)
-set(CPACK_SYSTEM_NAME windows-i686)
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-set(CPACK_PACKAGE_DIRECTORY ${CMAKE_SOURCE_DIR}/build/packages)
-include(CPack)
+add_executable(file_properties tests/windows/file_properties.c)
+target_link_libraries(file_properties PRIVATE version)
