@@ -15,9 +15,11 @@
 #     OBJECT boot.asm) with enable_language(ASM_NASM)), defined before the call: the outputs are
 #     by default <lib>.bin and <lib>.rel;
 #   - any other generator expression that gives one object, with CODE and TABLE.
-# CODE and TABLE are relative to the current binary folder. The conversion runs again when the
-# object or peltrax changes. A conversion that fails, a missing cut marker included, removes both
-# outputs, so that no later build takes them for up to date, and names the object.
+# CODE and TABLE are relative to the current binary folder; their folders are made when
+# missing. The conversion runs again when the object or peltrax changes. A conversion that
+# fails, a missing cut marker included, removes both outputs, so that no later build takes them
+# for up to date, and writes one line that names the object and holds peltrax's message:
+#   /path/boot.obj: Warning no 2CUT found (peltrax status 1); outputs removed
 #
 # The program: PELTRAX_EXECUTABLE when set; else the package's Peltrax::peltrax, when
 # find_package(Peltrax) was used; else peltrax on PATH.
@@ -33,9 +35,12 @@ if(CMAKE_SCRIPT_MODE_FILE)
     list(LENGTH OBJECT count)
     if(NOT count EQUAL 1)
         file(REMOVE "${CODE}" "${TABLE}")
-        message(FATAL_ERROR "peltrax: ${count} objects (${OBJECT}); peltrax converts one")
+        message(NOTICE "peltrax: ${count} objects (${OBJECT}); peltrax converts one")
+        message(FATAL_ERROR "peltrax failed")
     endif()
     cmake_path(GET CODE PARENT_PATH folder)
+    cmake_path(GET TABLE PARENT_PATH table_folder)
+    file(MAKE_DIRECTORY "${folder}" "${table_folder}")
     set(arguments)
     foreach(path IN ITEMS "${OBJECT}" "${CODE}" "${TABLE}")
         cmake_path(RELATIVE_PATH path BASE_DIRECTORY "${folder}" OUTPUT_VARIABLE relative)
@@ -51,8 +56,11 @@ if(CMAKE_SCRIPT_MODE_FILE)
         RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
     if(NOT status EQUAL 0)
         file(REMOVE "${CODE}" "${TABLE}")
+        string(REGEX REPLACE "[ \r\n]+" " " output "${output}")
         string(STRIP "${output}" output)
-        message(FATAL_ERROR "peltrax ${OBJECT}: ${output} (status ${status}); outputs removed")
+        # NOTICE, which CMake prints as it is: FATAL_ERROR would wrap the line.
+        message(NOTICE "${OBJECT}: ${output} (peltrax status ${status}); outputs removed")
+        message(FATAL_ERROR "peltrax failed")
     endif()
     return()
 endif()
@@ -109,13 +117,14 @@ function(peltrax_convert target object)
     endif()
     cmake_path(ABSOLUTE_PATH arg_CODE BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" NORMALIZE)
     cmake_path(ABSOLUTE_PATH arg_TABLE BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" NORMALIZE)
+    cmake_path(GET arg_CODE STEM shown)
 
     add_custom_command(
         OUTPUT "${arg_CODE}" "${arg_TABLE}"
         COMMAND "${CMAKE_COMMAND}" "-DPELTRAX=${program}" "-DOBJECT=${objects}"
             "-DCODE=${arg_CODE}" "-DTABLE=${arg_TABLE}" -P "${_peltrax_step}"
         DEPENDS ${depends} "${program}" "${_peltrax_step}"
-        COMMENT "peltrax ${name}"
+        COMMENT "peltrax ${shown}"
         VERBATIM)
     add_custom_target(${target} ALL DEPENDS "${arg_CODE}" "${arg_TABLE}")
 endfunction()
