@@ -24,7 +24,8 @@ comment_for() {
     name=${name%.in}
     case $name in
         *.c) echo "/* $line */" ;;
-        *.h | *.cpp | *.rc) echo "// $line" ;;
+        *.h) if [ "$(head -c 2 "$1")" = '/*' ]; then echo "/* $line */"; else echo "// $line"; fi ;;
+        *.cpp | *.rc) echo "// $line" ;;
         CMakeLists.txt | meson.build | *.cmake | *.sh | *.mk | *.py | *.s) echo "# $line" ;;
         *.asm) echo "; $line" ;;
         *.[1-8]) echo ".\\\" $line" ;;

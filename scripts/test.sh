@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds both programs and runs every test: the native suite, and the same program-level suite
 # against the Windows program under Wine. Where the cross compiler or Wine is missing and cannot
 # be installed, the Windows suite is skipped with a message; under CI=true that is a failure.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Starts a program with an exact raw command line and ends with its exit status.
  *
  *   launcher.exe PROGRAM FILE
