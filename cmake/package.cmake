@@ -115,11 +115,32 @@ else()
     add_custom_target(debian_changelog ALL DEPENDS "${PROJECT_BINARY_DIR}/debian/changelog.gz")
     install(FILES "${PROJECT_BINARY_DIR}/debian/copyright"
         "${PROJECT_BINARY_DIR}/debian/changelog.gz" DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    # lintian faults a statically linked program; each of the package's is so on purpose
+    # (cmake/native.cmake says why). Only the package carries this file, not cmake --install.
+    get_property(programs GLOBAL PROPERTY PELTRAX_PROGRAMS)
+    set(overrides "# Linked statically on purpose: started without the dynamic loader, each run is\n# several times shorter (bench/run.sh).\n")
+    foreach(program ${programs})
+        string(APPEND overrides "peltrax: statically-linked-binary [usr/bin/${program}]\n")
+    endforeach()
+    file(WRITE "${PROJECT_BINARY_DIR}/debian/lintian-overrides" "${overrides}")
+    install(FILES "${PROJECT_BINARY_DIR}/debian/lintian-overrides"
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME peltrax
+        COMPONENT debian EXCLUDE_FROM_ALL)
+    set(CPACK_DEB_COMPONENT_INSTALL ON)
+    set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+    set(CPACK_COMPONENTS_ALL Unspecified debian)
 
     set(CPACK_GENERATOR DEB)
-    set(CPACK_PACKAGE_CONTACT "the peltrax developers <peltrax@localhost>")
-    set(CPACK_PACKAGE_DESCRIPTION
-        "peltrax reads one i386 COFF object, as made by nasm -f win32 or MinGW's as, and writes the bytes of its .flat section as a flat code image, cut at a 2CUT marker, and a relocation table: the offset of every 32-bit absolute address in the image. A loader copies the image to an address it picks at run time and adds that address to each listed field. The package holds the program, its manual page, the placer header for loaders, and build recipes for Make, CMake and Meson.")
+    set(CPACK_PACKAGE_CONTACT "the peltrax developers <peltrax@peltrax.invalid>")
+    # The long description, in lines of Debian's width; CPack indents them.
+    string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+        "peltrax reads one i386 COFF object, as made by nasm -f win32 or MinGW's as,\n"
+        "and writes the bytes of its .flat section as a flat code image, cut at a\n"
+        "2CUT marker, and a relocation table: the offset of every 32-bit absolute\n"
+        "address in the image. A loader copies the image to an address it picks at\n"
+        "run time and adds that address to each listed field. The package holds the\n"
+        "program, its manual page, the placer header for loaders, the examples, and\n"
+        "build recipes for Make, CMake and Meson.\n")
     set(CPACK_DEBIAN_PACKAGE_SECTION devel)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

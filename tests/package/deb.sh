@@ -28,7 +28,7 @@ expected=(usr/include/peltrax_place.h usr/share/peltrax/peltrax.mk usr/share/pel
     usr/share/doc/peltrax/examples/blob.asm usr/share/doc/peltrax/examples/blob.obj)
 for program in "${programs[@]}"; do
     expected+=("usr/bin/$program")
-    strings -a "$root/usr/bin/$program" | grep -Fxq "$program $version" ||
+    strings -a "$root/usr/bin/$program" | grep -Fx "$program $version" >/dev/null ||
         { echo "usr/bin/$program holds no version stamp \"$program $version\""; exit 1; }
 done
 for page in "${pages[@]}"; do
