@@ -115,20 +115,27 @@ else()
     add_custom_target(debian_changelog ALL DEPENDS "${PROJECT_BINARY_DIR}/debian/changelog.gz")
     install(FILES "${PROJECT_BINARY_DIR}/debian/copyright"
         "${PROJECT_BINARY_DIR}/debian/changelog.gz" DESTINATION ${CMAKE_INSTALL_DOCDIR})
-    # lintian faults a statically linked program; each of the package's is so on purpose
-    # (cmake/native.cmake says why). Only the package carries this file, not cmake --install.
-    get_property(programs GLOBAL PROPERTY PELTRAX_PROGRAMS)
-    set(overrides "# Linked statically on purpose: started without the dynamic loader, each run is\n# several times shorter (bench/run.sh).\n")
-    foreach(program ${programs})
-        string(APPEND overrides "peltrax: statically-linked-binary [usr/bin/${program}]\n")
-    endforeach()
-    file(WRITE "${PROJECT_BINARY_DIR}/debian/lintian-overrides" "${overrides}")
-    install(FILES "${PROJECT_BINARY_DIR}/debian/lintian-overrides"
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME peltrax
-        COMPONENT debian EXCLUDE_FROM_ALL)
-    set(CPACK_DEB_COMPONENT_INSTALL ON)
-    set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
-    set(CPACK_COMPONENTS_ALL Unspecified debian)
+    if(PELTRAX_STATIC)
+        # lintian faults a statically linked program; each of the package's is so on purpose
+        # (cmake/native.cmake says why). Only the package carries this file, not cmake
+        # --install.
+        get_property(programs GLOBAL PROPERTY PELTRAX_PROGRAMS)
+        set(overrides "# Linked statically on purpose: started without the dynamic loader, each run is\n# several times shorter (bench/run.sh).\n")
+        foreach(program ${programs})
+            string(APPEND overrides "peltrax: statically-linked-binary [usr/bin/${program}]\n")
+        endforeach()
+        file(WRITE "${PROJECT_BINARY_DIR}/debian/lintian-overrides" "${overrides}")
+        install(FILES "${PROJECT_BINARY_DIR}/debian/lintian-overrides"
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME peltrax
+            COMPONENT debian EXCLUDE_FROM_ALL)
+        set(CPACK_DEB_COMPONENT_INSTALL ON)
+        set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+        set(CPACK_COMPONENTS_ALL Unspecified debian)
+    else()
+        # Linked dynamically (PELTRAX_STATIC=OFF, and the sanitizer builds): the package then
+        # depends on the libraries the programs load, as dpkg-shlibdeps finds them.
+        set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    endif()
 
     set(CPACK_GENERATOR DEB)
     set(CPACK_PACKAGE_CONTACT "the peltrax developers <peltrax@peltrax.invalid>")
@@ -145,7 +152,7 @@ else()
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
-    # The program is linked statically, so the package depends on nothing.
+    # The program is linked statically by default, so the package depends on nothing.
     set(CPACK_STRIP_FILES TRUE)
 endif()
 include(CPack)
