@@ -1,14 +1,11 @@
 // peltrax-check: tells, for each object, what the converter would do with it and why.
 #include "check/report.h"
 #include "kernel.h"
+#include "peltrax_version.h"
 #include "report/text.h"
 #include "run/arguments.h"
 #include "run/input.h"
 #include "run/messages.h"
-
-#ifndef PELTRAX_VERSION
-#error "PELTRAX_VERSION must name the package version"
-#endif
 
 namespace {
 
@@ -81,7 +78,8 @@ extern "C" void CheckEntry() {
                 Put(Help);
                 Finish(CheckConverts);
             } else if (Same(argument, "--version")) {
-                Put("peltrax-check " PELTRAX_VERSION "\n");
+                Put(PeltraxVersionStamp);
+                PutLine();
                 Finish(CheckConverts);
             } else {
                 UsageError("unknown option", argument);

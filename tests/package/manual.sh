@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# The manual page renders without a warning, and names every message the tool prints.
-#   manual.sh REPO
+# SPDX-License-Identifier: MIT
+# The manual pages, as configured for installing: each renders without a warning and shows the
+# package's version; peltrax(1) names every message the tool prints.
+#   manual.sh REPO CONFIGURED_PAGES_DIR VERSION PAGE...
 set -euo pipefail
-repo=$1
-page=$repo/doc/peltrax.1
-warnings=$(groff -man -ww -z "$page" 2>&1)
-[ -z "$warnings" ] || { echo "groff warns:"; echo "$warnings"; exit 1; }
+repo=$1 pages=$2 version=$3
+shift 3
+for name in "$@"; do
+    warnings=$(groff -man -ww -z "$pages/$name" 2>&1)
+    [ -z "$warnings" ] || { echo "groff warns on $name:"; echo "$warnings"; exit 1; }
+    MANWIDTH=200 man -l "$pages/$name" 2>/dev/null | col -b | grep -q "peltrax $version" ||
+        { echo "$name does not show the version $version"; exit 1; }
+done
 # col -x keeps the widened gaps of a justified line as spaces, never tabs.
-rendered=$(MANWIDTH=200 man -l "$page" 2>/dev/null | col -bx | tr -s ' \n' ' ')
+rendered=$(MANWIDTH=200 man -l "$pages/peltrax.1" 2>/dev/null | col -bx | tr -s ' \n' ' ')
 # Every quoted text of the message table and of the POSIX layer's own message, one line a line
 # of it (the usage text has two).
 messages() {
@@ -23,4 +29,4 @@ while IFS= read -r message; do
     esac
 done < <(messages)
 [ "$missing" -eq 0 ]
-echo "groff -man -ww: no warnings; every message named"
+echo "groff -man -ww: no warnings in $*; each shows peltrax $version; every message named"
