@@ -7,12 +7,11 @@ page=$repo/doc/peltrax.1
 warnings=$(groff -man -ww -z "$page" 2>&1)
 [ -z "$warnings" ] || { echo "groff warns:"; echo "$warnings"; exit 1; }
 rendered=$(MANWIDTH=200 man -l "$page" 2>/dev/null | col -b | tr -s ' \n' ' ')
-# Every quoted text of the message table and of the POSIX layer's own message, one line a line
-# of it (the usage text has two).
+# Every quoted text of the one header that holds every message, one line a line of it (the usage
+# text has two).
 messages() {
-    grep -h -v '#include' "$repo/src/run/messages.h" "$repo/platform/posix/command_line.cpp" |
-        grep -o '"[^"]*"' | sed 's/^"//; s/"$//; s/\\r\\n$//; s/\\r\\n/\n/g' |
-        grep -E '^[A-Za-z]' | grep -v -E '^(peltrax|/dev/null)$'
+    grep -v '#include' "$repo/src/run/messages.h" |
+        grep -o '"[^"]*"' | sed 's/^"//; s/"$//; s/\\r\\n$//; s/\\r\\n/\n/g'
 }
 missing=0
 while IFS= read -r message; do
