@@ -53,11 +53,11 @@ if(BUILD_TESTING)
     add_subdirectory(tests)
 endif()
 
-# cmake --install: the program, its manual page, the placer header for loaders, the build
+# cmake --install: the programs, their manual pages, the placer header for loaders, the build
 # recipes and the README.
 include(GNUInstallDirs)
 install(TARGETS peltrax peltrax-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES doc/peltrax.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES doc/peltrax.1 doc/peltrax-check.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES loader/peltrax_place.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES recipes/peltrax.mk recipes/Peltrax.cmake DESTINATION ${CMAKE_INSTALL_DATADIR}/peltrax)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

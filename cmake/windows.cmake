@@ -26,9 +26,10 @@ peltrax_windows_program(peltrax-check CheckEntry ${PELTRAX_CHECK_SOURCES})
 # ordinary MinGW runtime serves it.
 add_executable(launcher tests/windows/launcher.c)
 
-# cpack --preset windows-zip: the program and its README in one zip.
+# cpack --preset windows-zip: the programs, the README and peltrax-check's manual page (its source:
+# the README says all there is to say of peltrax itself) in one zip.
 install(TARGETS peltrax peltrax-check RUNTIME DESTINATION .)
-install(FILES README.md DESTINATION .)
+install(FILES README.md doc/peltrax-check.1 DESTINATION .)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME peltrax)
 set(CPACK_SYSTEM_NAME windows-i686)
