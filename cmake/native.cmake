@@ -43,10 +43,13 @@ if(PELTRAX_STATIC)
     target_link_options(peltrax-check PRIVATE -static)
 endif()
 
-# The same objects linked dynamically, for the heap check: valgrind can only count the heap
+# The same objects linked dynamically, for the heap checks: valgrind can only count the heap
 # allocations of a program whose allocator lives in a shared library.
 add_executable(peltrax_dynamic EXCLUDE_FROM_ALL $<TARGET_OBJECTS:peltrax_main>
     $<TARGET_OBJECTS:peltrax_posix> $<TARGET_OBJECTS:peltrax_core> $<TARGET_OBJECTS:peltrax_tool>)
+add_executable(peltrax_check_dynamic EXCLUDE_FROM_ALL $<TARGET_OBJECTS:peltrax_check_main>
+    $<TARGET_OBJECTS:peltrax_posix> $<TARGET_OBJECTS:peltrax_core>
+    $<TARGET_OBJECTS:peltrax_check_entry>)
 
 include(CTest)
 if(BUILD_TESTING)
