@@ -102,7 +102,8 @@ void PutRelocations(const Analysis& analysis, bool converts) {
         Put("no relocations: an empty table file");
     } else if (!RecordsReadable(analysis)) {
         PutCount(check.count, "relocation", "relocations");
-        Put(check.count == 1 ? ", its record outside the file" : ", their records outside the file");
+        Put(check.count == 1 ? ", its record outside the file"
+                             : ", their records outside the file");
     } else if (converts) {
         PutCount(check.count, "relocation", "relocations");
         Put(": table of ");

@@ -250,7 +250,8 @@ void PutSectionName(uint32_t number) {
     PutEscaped(ObjectImage + name.offset, name.length);
 }
 
-void PutRefusedRelocation(const char* file, const RelocationFacts& facts, bool overflowCountRecord) {
+void PutRefusedRelocation(const char* file, const RelocationFacts& facts,
+                          bool overflowCountRecord) {
     Put(file);
     Put(":(.flat+");
     PutHex(facts.fieldOffset);

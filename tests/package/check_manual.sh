@@ -25,4 +25,5 @@ version=$("$program" --version)
 grep -q "^\.TH PELTRAX-CHECK 1 [0-9-]* \"peltrax ${version#peltrax-check }\"" "$page" ||
     { echo "the page's version is not the program's: $version"; failed=1; }
 [ "$failed" -eq 0 ]
-echo "groff -man -ww: no warnings; the usage, $(grep -c '^  --' <<<"$help") options and $version in the page"
+options=$(grep -c '^  --' <<<"$help")
+echo "groff -man -ww: no warnings; the usage, $options options and $version in the page"

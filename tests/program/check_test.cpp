@@ -192,7 +192,8 @@ TEST_F(Check, FieldsFourBytesApartPassAndCloserOnesOverlap) {
         {{0, 3}, 1,
          "in.obj:(.flat+0x3): field overlaps the field at 0x0: placing adds the address into "
          "both\n"},
-        {{8, 8}, 1, "in.obj:(.flat+0x8): field listed twice: placing adds the address to it twice\n"},
+        {{8, 8}, 1,
+         "in.obj:(.flat+0x8): field listed twice: placing adds the address to it twice\n"},
     };
     for (const auto& row : rows) {
         Put("in.obj", WithFields(data, row.fields));
@@ -218,7 +219,8 @@ TEST_F(Check, LinesPerObjectAreCappedWithACountOfTheRest) {
     RunResult run = Start({"refused.obj"});
     EXPECT_EQ(run.status, 2);
     std::vector<std::string> lines;
-    for (std::size_t at = 0, end; (end = run.out.find('\n', at)) != std::string::npos; at = end + 1) {
+    std::size_t at = 0;
+    for (std::size_t end; (end = run.out.find('\n', at)) != std::string::npos; at = end + 1) {
         lines.push_back(run.out.substr(at, end - at));
     }
     ASSERT_EQ(lines.size(), 4u + 20u + 1u) << run.out;

@@ -26,7 +26,8 @@ if $report; then
         [ $? -ne 99 ]
     [ "$(grep -c ': converts\|: refused' "$work/stdout")" -eq $# ]
 else
-    valgrind --error-exitcode=99 --log-file="$work/log" "$1" "$2" "$work/out.bin" "$work/out.rel" >"$work/stdout"
+    valgrind --error-exitcode=99 --log-file="$work/log" "$1" "$2" "$work/out.bin" \
+        "$work/out.rel" >"$work/stdout"
 fi
 grep -E "total heap usage|ERROR SUMMARY" "$work/log"
 grep -q "total heap usage: 0 allocs, 0 frees, 0 bytes allocated" "$work/log"

@@ -84,7 +84,8 @@ TEST_F(Analysis, BuildRelocationTableWritesNothingUnlessEveryRecordInTheFileWasT
         RelocationCheck check;
     } rows[] = {
         {"no relocations, records at 0", {0, 0, 0, false, 0}},
-        {"no relocations, records at the end of the area", {ObjectImageStorage - 2, 0, 0, false, 0}},
+        {"no relocations, records at the end of the area",
+         {ObjectImageStorage - 2, 0, 0, false, 0}},
         {"no relocations, records at 0xFFFFFFFF", {0xFFFFFFFF, 0, 0, false, 0}},
         {"the first record refused", {records, 1, 0, false, 0}},
         {"records past the file's end", {size, 1, 1, false, 0}},
@@ -269,7 +270,8 @@ TEST_F(Analysis, SectionNamesLongAndShort) {
         FixtureLayout layout;
         Bytes bytes = BuildObject(object, &layout);
         bytes.resize(bytes.size() - 4);
-        const Bytes strings = Concat({Text("a_long_section_name"), Bytes{0}, Text("next"), Bytes{0}});
+        const Bytes strings =
+            Concat({Text("a_long_section_name"), Bytes{0}, Text("next"), Bytes{0}});
         const Bytes size = Le32(static_cast<std::uint32_t>(strings.size() + 4));
         bytes.insert(bytes.end(), size.begin(), size.end());
         bytes.insert(bytes.end(), strings.begin(), strings.end());
