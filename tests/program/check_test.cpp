@@ -350,6 +350,15 @@ TEST_F(Check, ReportThatCannotBeWrittenIsStatus2) {
     EXPECT_EQ(run.err, "");
 }
 
+// The command line is split as the converter splits it: an object named by 254 characters is
+// read, one of 255 is refused with the converter's message, on standard output.
+TEST_F(Check, NameOf254CharactersIsReadAnd255IsTooLong) {
+    const std::string longest(254, 'c');
+    Put(longest, minimal);
+    ExpectRun(Start({longest}), 0, MinimalReport(longest), "");
+    ExpectRun(Start({longest + "c"}), 2, TooLong, "");
+}
+
 TEST_F(Check, ArgumentNoRawTextCanCarryIsRefusedBeforeAnyObjectIsRead) {
     POSIX_ONLY("on Windows the command line is the raw text itself");
     Put("in.obj", minimal);
