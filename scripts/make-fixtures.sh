@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Makes the committed objects from their sources, with the three producers users feed the tool:
-# NASM, GNU as for MinGW and LLVM's assembler (which assembles the GNU as sources of tests/real).
-# The objects go beside their sources, or below the folder given, in the same layout.
+# Makes the committed objects from their sources, with the producers users feed the tool: NASM,
+# GNU as for MinGW and LLVM's assembler (which assembles the GNU as sources of tests/real), and
+# for the mistakes of tests/real/mistakes also MinGW's GCC, clang for both Windows targets and
+# GNU ld -r. The objects go beside their sources, or below the folder given, in the same layout.
 #   bash scripts/make-fixtures.sh [output-root]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=${1:-.}
 mkdir -p "$root/examples" "$root/tests/placed" "$root/tests/real/nasm" "$root/tests/real/gas" \
-    "$root/tests/real/llvm" "$root/tests/real/uninitialized"
+    "$root/tests/real/llvm" "$root/tests/real/uninitialized" "$root/tests/real/mistakes"
 # Names are given relative to the repository, so that the file names objects record are the same
 # wherever it is; --reproducible and -mno-incremental-linker-compatible leave NASM's and LLVM's
 # time stamps out (GNU as writes none).
@@ -32,3 +33,28 @@ i686-w64-mingw32-as -o "$root/tests/real/uninitialized/bss-gas.obj" tests/real/u
 for source in tests/placed/*.asm; do
     nasm_object "$source" "$root/tests/placed/$(basename "$source" .asm).obj"
 done
+
+# The mistakes: each source shows one or more things the converter refuses (the sources say which).
+mistakes=tests/real/mistakes
+out=$root/$mistakes
+for name in nasm-sections nasm-after-cut nasm-overflow; do
+    nasm_object "$mistakes/$name.asm" "$out/$name.obj"
+done
+i686-w64-mingw32-as -o "$out/gas-sections.obj" "$mistakes/gas-sections.s"
+# Freestanding, as the README advises, and with the stack protector that many distributions turn
+# on by default; -fno-ident and -mno-incremental-linker-compatible leave out the compiler's
+# version and a time stamp.
+cflags=(-O2 -ffreestanding -fno-asynchronous-unwind-tables)
+i686-w64-mingw32-gcc "${cflags[@]}" -fstack-protector-strong -fno-ident -c \
+    -o "$out/gcc-helpers.obj" "$mistakes/helpers.c"
+clang -target i686-pc-windows-msvc "${cflags[@]}" -fstack-protector-strong \
+    -mno-incremental-linker-compatible -c -o "$out/clang-msvc-helpers.obj" "$mistakes/helpers.c"
+clang -target i686-w64-windows-gnu "${cflags[@]}" -fstack-protector-strong -c \
+    -o "$out/clang-gnu-helpers.obj" "$mistakes/helpers.c"
+# Two C files merged into .flat by ld -r; their own objects are only a step on the way.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+i686-w64-mingw32-gcc "${cflags[@]}" -fno-ident -c -o "$work/main.o" "$mistakes/ld-r-main.c"
+i686-w64-mingw32-gcc "${cflags[@]}" -fno-ident -c -o "$work/scale.o" "$mistakes/ld-r-scale.c"
+i686-w64-mingw32-ld -r --oformat pe-i386 -T "$mistakes/ld-r.ld" -o "$out/ld-r.obj" \
+    "$work/main.o" "$work/scale.o"

@@ -16,14 +16,13 @@
 
 #include "kernel.h"
 #include "platform/posix/posix.h"
+#include "run/messages.h"
 
 namespace {
 
 const unsigned ProgramNameRoom = 4096;
 const unsigned ArgumentTextRoom = 8192;
 const char FallbackProgramName[] = "peltrax";
-const char MessageUnquotable[] =
-    "Argument cannot be passed: it holds a quotation mark and needs quoting.\r\n";
 const int StatusRefused = 2;
 
 // The name, a space, and the arguments, each with a space before it, quoted or not, and a NUL.

@@ -12,9 +12,10 @@ namespace {
 const char Usage[] = "usage: peltrax-check [--symbols] OBJECT...\n";
 const char Help[] =
     "usage: peltrax-check [--symbols] OBJECT...\n"
-    "Tells, for each i386 COFF object, what peltrax would do with it and why: its verdict (the\n"
-    "message and status peltrax gives), the .flat section, the cut marker, the relocations,\n"
-    "every relocation peltrax refuses and every table field a placer refuses, one line each.\n"
+    "Tells, for each i386 COFF object, what peltrax would do with it and why: the verdict (the\n"
+    "message and status peltrax gives, or \"converts\"), the facts of the .flat section, then\n"
+    "one line for each relocation peltrax refuses and each table field a placer refuses or\n"
+    "places twice, in the FILE:(.flat+0xOFFSET): form of compilers and linkers.\n"
     "\n"
     "  --symbols    also list the symbols defined in .flat, with their offsets\n"
     "  --help       print this text\n"
@@ -22,8 +23,8 @@ const char Help[] =
     "  --           what follows are objects, even when they begin with -\n"
     "\n"
     "Exit status: 0 every object converts and places cleanly; 1 an object converts with the\n"
-    "missing-marker warning, or with table fields a placer refuses; 2 peltrax refuses an\n"
-    "object, it cannot be read, or the arguments are wrong.\n";
+    "missing-marker warning, or with table fields a placer refuses or places twice; 2 peltrax\n"
+    "refuses an object, it cannot be read, or the arguments are wrong.\n";
 
 uint32_t Length(const char* text) {
     uint32_t length = 0;

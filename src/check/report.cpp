@@ -8,6 +8,11 @@
 #include "report/text.h"
 #include "run/messages.h"
 
+// A report has three parts, always in this order: the verdict line; the facts of the section,
+// indented; then the diagnostics, one line each in the FILE:(.flat+0xOFFSET): form (damage,
+// refused relocations, fields a placer refuses), so that the lines a build log or an editor
+// picks up stand together; with --symbols, the symbols of .flat last.
+
 namespace {
 
 // The fields of the table in offset order, for the overlap test; at most one per relocation
@@ -16,18 +21,13 @@ uint32_t SortedFields[0xFFFF];
 
 // A message of the converter as the report quotes it: without its line break.
 void PutMessage(const char* message) {
-    Put("\"");
-    for (; *message != 0 && *message != '\r'; ++message) {
-        const char text[2] = {*message, 0};
-        Put(text);
+    uint32_t length = 0;
+    while (message[length] != 0 && message[length] != '\r') {
+        ++length;
     }
     Put("\"");
-}
-
-void PutPlural(uint32_t count, const char* one, const char* many) {
-    PutDecimal(count);
-    Put(" ");
-    Put(count == 1 ? one : many);
+    PutEscaped(reinterpret_cast<const unsigned char*>(message), length);
+    Put("\"");
 }
 
 void PutVerdict(const char* file, const char* message, unsigned status) {
@@ -51,8 +51,7 @@ void PutSection(const Analysis& analysis) {
     Put("  section ");
     PutDecimal(analysis.flat.number);
     Put(" '.flat': ");
-    const uint32_t size = ReadU32(header + SectionHeader::SizeOfRawData);
-    PutPlural(size, "byte", "bytes");
+    PutCount(ReadU32(header + SectionHeader::SizeOfRawData), "byte", "bytes");
     if (analysis.finding == FindingNoData) {
         Put(", holds no data (uninitialized: no bytes in the file)");
     } else {
@@ -64,7 +63,7 @@ void PutSection(const Analysis& analysis) {
         Put(", no alignment asked for");
     } else {
         Put(", aligned to ");
-        PutPlural(alignment, "byte", "bytes");
+        PutCount(alignment, "byte", "bytes");
     }
     PutLine();
 }
@@ -77,8 +76,13 @@ void PutCut(const CodeImage& code) {
     } else {
         Put("  no cut marker: the image is the whole section, ");
     }
-    PutPlural(code.length, "byte", "bytes");
+    PutCount(code.length, "byte", "bytes");
     PutLine();
+}
+
+// Whether the records of the section's relocations lie in the file, so that they can be judged.
+bool RecordsReadable(const Analysis& analysis) {
+    return analysis.relocations.count != 0 && analysis.damage.record != DamagedRelocations;
 }
 
 // How many relocations the converter refuses; it stops at the first, the report counts them all.
@@ -91,8 +95,53 @@ uint32_t CountRefused(const Analysis& analysis) {
     return refused;
 }
 
+void PutRelocations(const Analysis& analysis, bool converts) {
+    const RelocationCheck& check = analysis.relocations;
+    Put("  ");
+    if (check.count == 0) {
+        Put("no relocations: an empty table file");
+    } else if (!RecordsReadable(analysis)) {
+        PutCount(check.count, "relocation", "relocations");
+        Put(check.count == 1 ? ", its record outside the file"
+                             : ", their records outside the file");
+    } else if (converts) {
+        PutCount(check.count, "relocation", "relocations");
+        Put(": table of ");
+        PutCount(4 * (check.count + 1), "byte", "bytes");
+    } else {
+        PutCount(check.count, "relocation", "relocations");
+        Put(", ");
+        PutDecimal(CountRefused(analysis));
+        Put(" refused: the table file stays empty");
+    }
+    PutLine();
+    if (check.overflowForm) {
+        // The count record counts itself.
+        Put("  the overflow form: the first record counts ");
+        PutCount(check.overflowCount, "record", "records");
+        if (check.overflowCount != 0) {
+            Put(", itself and ");
+            PutCount(check.overflowCount - 1, "relocation", "relocations");
+        }
+        Put("; the converter reads the 16-bit count, ");
+        PutDecimal(check.count);
+        Put(", and that record as a relocation");
+        PutLine();
+    }
+}
+
+void PutMore(uint32_t shown, uint32_t all, const char* what) {
+    if (all > shown) {
+        Put("  ... and ");
+        PutDecimal(all - shown);
+        Put(" more ");
+        Put(what);
+        PutLine();
+    }
+}
+
 // Every relocation the converter refuses, in record order, one line each up to the limit.
-uint32_t ReportRefusedRelocations(const char* file, const Analysis& analysis) {
+void ReportRefusedRelocations(const char* file, const Analysis& analysis) {
     const RelocationCheck& check = analysis.relocations;
     uint32_t refused = 0;
     for (uint32_t i = check.firstRefused; i < check.count; ++i) {
@@ -104,17 +153,7 @@ uint32_t ReportRefusedRelocations(const char* file, const Analysis& analysis) {
             PutRefusedRelocation(file, facts, check.overflowForm && i == 0);
         }
     }
-    return refused;
-}
-
-void PutMore(uint32_t shown, uint32_t all, const char* what) {
-    if (all > shown) {
-        Put("  ... and ");
-        PutDecimal(all - shown);
-        Put(" more ");
-        Put(what);
-        PutLine();
-    }
+    PutMore(ReportLineLimit, refused, "refused relocations");
 }
 
 void PutFieldLine(const char* file, uint32_t field) {
@@ -157,11 +196,13 @@ void SortFields(uint32_t count) {
 
 // The fields of a table the converter writes that a placer refuses or gets wrong: every field
 // must lie wholly inside the image, and no two may share a byte, or the address is added twice.
+// Returns how many were found.
 uint32_t ReportPlacerFields(const char* file, const Analysis& analysis) {
     const RelocationCheck& check = analysis.relocations;
     const uint32_t length = analysis.code.length;
+    const uint32_t count = check.count < 0xFFFF ? check.count : 0xFFFF;
     uint32_t problems = 0;
-    for (uint32_t i = 0; i < check.count && i < 0xFFFF; ++i) {
+    for (uint32_t i = 0; i < count; ++i) {
         const uint32_t field =
             ReadU32(check.records + i * IMAGE_SIZEOF_RELOCATION + Relocation::VirtualAddress);
         SortedFields[i] = field;
@@ -185,7 +226,6 @@ uint32_t ReportPlacerFields(const char* file, const Analysis& analysis) {
         }
         PutLine();
     }
-    const uint32_t count = check.count < 0xFFFF ? check.count : 0xFFFF;
     SortFields(count);
     for (uint32_t i = 1; i < count; ++i) {
         // Sorted, a field overlaps another exactly when it begins within the four bytes of the
@@ -248,7 +288,8 @@ void ReportSymbols(FlatSection flat) {
             PutLine();
             ++shown;
         }
-        // Auxiliary records follow their symbol and are no symbols themselves.
+        // Auxiliary records follow their symbol and are no symbols themselves. The index stays
+        // far below 2^32: the record lies in the file.
         index += ObjectImage[symbol + Symbol::NumberOfAuxSymbols];
     }
     if (shown == 0) {
@@ -267,63 +308,35 @@ CheckStatus ReportUnreadable(const char* file, const char* message) {
 CheckStatus ReportObject(const char* file, bool symbols) {
     const Analysis analysis = AnalyzeObject();
     const bool converts = analysis.finding == FindingNone;
-    PutVerdict(file, converts ? (analysis.code.markerFound ? nullptr : MessageNoMarker)
-                              : MessageOf(analysis.finding),
-               converts ? (analysis.code.markerFound ? 0 : 1) : 2);
-    CheckStatus status = converts ? (analysis.code.markerFound ? CheckConverts : CheckWarns)
-                                  : CheckRefused;
-    if (analysis.finding == FindingDamaged) {
+    CheckStatus status = CheckRefused;
+    if (converts) {
+        status = analysis.code.markerFound ? CheckConverts : CheckWarns;
+        PutVerdict(file, analysis.code.markerFound ? nullptr : MessageNoMarker, status);
+    } else {
+        PutVerdict(file, MessageOf(analysis.finding), status);
+    }
+
+    if (analysis.flat.number != 0) {
+        PutSection(analysis);
+    }
+    if (analysis.codeReady) {
+        PutCut(analysis.code);
+        PutRelocations(analysis, converts);
+    }
+
+    // A symbol outside the file is told by the line of the relocation that names it.
+    if (analysis.finding == FindingDamaged && analysis.damage.record != DamagedSymbolIndex &&
+        analysis.damage.record != DamagedSymbol) {
         PutDamage(file, analysis.damage);
     }
-    if (analysis.flat.number == 0) {
-        return status;
-    }
-    PutSection(analysis);
-    if (!analysis.codeReady) {
-        if (symbols) {
-            ReportSymbols(analysis.flat);
-        }
-        return status;
-    }
-    PutCut(analysis.code);
-
-    const RelocationCheck& check = analysis.relocations;
-    if (check.count == 0) {
-        Put("  no relocations: an empty table file");
-        PutLine();
-    } else if (analysis.damage.record == DamagedRelocations) {
-        Put("  ");
-        PutPlural(check.count, "relocation", "relocations");
-        Put(", their records outside the file");
-        PutLine();
-    } else {
-        Put("  ");
-        PutPlural(check.count, "relocation", "relocations");
-        if (converts) {
-            Put(": table of ");
-            PutPlural(4 * (check.count + 1), "byte", "bytes");
-        } else {
-            Put(", ");
-            PutDecimal(CountRefused(analysis));
-            Put(" of them refused");
-        }
-        PutLine();
-        if (check.overflowForm) {
-            Put("  the overflow form: ");
-            PutDecimal(check.overflowCount);
-            Put(" relocations counted in the first record, which the converter reads as one");
-            PutLine();
-        }
-        if (converts) {
-            if (ReportPlacerFields(file, analysis) != 0) {
-                status = CheckWarns;
-            }
-        } else {
-            const uint32_t refused = ReportRefusedRelocations(file, analysis);
-            PutMore(ReportLineLimit, refused, "refused relocations");
+    if (analysis.codeReady && RecordsReadable(analysis)) {
+        if (!converts) {
+            ReportRefusedRelocations(file, analysis);
+        } else if (ReportPlacerFields(file, analysis) != 0) {
+            status = CheckWarns;
         }
     }
-    if (symbols) {
+    if (symbols && analysis.flat.number != 0) {
         ReportSymbols(analysis.flat);
     }
     return status;

@@ -15,9 +15,11 @@ Finding RelocationFinding(const RelocationFacts& facts) {
 
 RelocationFacts JudgeRelocation(FlatSection flat, uint32_t index) {
     RelocationFacts facts{0, 0, 0, 0, PlaceRecordOutside, 0, 0, 0};
-    const uint32_t records = ReadU32(flat.header + SectionHeader::PointerToRelocations);
+    // The header is placed before any field of it is read. Its 40 bytes inside the file mean
+    // that the file holds the 20 bytes of the file header too, whose fields are read below.
     if (flat.number == 0 || !InObject(flat.header, IMAGE_SIZEOF_SECTION_HEADER) ||
-        !RecordInObject(records, index, IMAGE_SIZEOF_RELOCATION, &facts.record)) {
+        !RecordInObject(ReadU32(flat.header + SectionHeader::PointerToRelocations), index,
+                        IMAGE_SIZEOF_RELOCATION, &facts.record)) {
         return facts;
     }
     facts.fieldOffset = ReadU32(facts.record + Relocation::VirtualAddress);

@@ -26,6 +26,7 @@ const TypeName TypeNames[] = {
     {IMAGE_REL_I386_REL32, "IMAGE_REL_I386_REL32"},
 };
 
+// Whether the length bytes at `bytes` spell the whole text.
 bool SameText(const unsigned char* bytes, uint32_t length, const char* text) {
     uint32_t i = 0;
     for (; i < length && text[i] != 0; ++i) {
@@ -45,38 +46,56 @@ struct Helper {
 };
 
 const char StackProbe[] =
-    "a stack probe the compiler calls for frames of 4 KiB or more: compile with "
-    "-mno-stack-arg-probe (GCC) or -mstack-probe-size=2147483647 (clang), or keep frames small";
+    "the compiler probes the stack in frames of 4 KiB or more: compile with "
+    "-mno-stack-arg-probe (GCC, clang), or keep frames smaller";
 const char StackProtector[] =
-    "the stack protector: compile with -fno-stack-protector (GCC, clang; /GS- for MSVC)";
+    "the stack protector checks each frame against a guard of the runtime: compile with "
+    "-fno-stack-protector (GCC, clang; /GS- for clang-cl)";
 const char Division[] =
-    "64-bit division or shifts call a runtime helper: avoid them on 32-bit targets, or provide "
-    "the helper inside .flat";
+    "64-bit division, remainder, multiplication or shifts on a 32-bit target call a helper: "
+    "avoid them, or define the helper inside .flat";
 const char Memory[] =
-    "the compiler calls memcpy, memset, memmove or memcmp for copies and clears, even with "
-    "-ffreestanding: define them inside .flat";
+    "the compiler calls memcpy, memset, memmove or memcmp for copies and clears of structures "
+    "and arrays, even with -ffreestanding: define them inside .flat";
 
 const Helper Helpers[] = {
-    {"___chkstk_ms", StackProbe},      {"__chkstk", StackProbe},
-    {"___chkstk", StackProbe},         {"__alloca", StackProbe},
+    {"___chkstk_ms", StackProbe},          {"__chkstk", StackProbe},
+    {"___chkstk", StackProbe},             {"__alloca", StackProbe},
     {"___stack_chk_fail", StackProtector}, {"___stack_chk_guard", StackProtector},
     {"___security_cookie", StackProtector}, {"@__security_check_cookie@4", StackProtector},
-    {"___udivdi3", Division},          {"___divdi3", Division},
-    {"___umoddi3", Division},          {"___moddi3", Division},
-    {"___udivmoddi4", Division},       {"___divmoddi4", Division},
-    {"__alldiv", Division},            {"__aulldiv", Division},
-    {"__allrem", Division},            {"__aullrem", Division},
-    {"__alldvrm", Division},           {"__aulldvrm", Division},
-    {"__allmul", Division},            {"__allshl", Division},
-    {"__allshr", Division},            {"__aullshr", Division},
-    {"_memcpy", Memory},               {"_memset", Memory},
-    {"_memmove", Memory},              {"_memcmp", Memory},
+    {"___udivdi3", Division},              {"___divdi3", Division},
+    {"___umoddi3", Division},              {"___moddi3", Division},
+    {"___udivmoddi4", Division},           {"___divmoddi4", Division},
+    {"__alldiv", Division},                {"__aulldiv", Division},
+    {"__allrem", Division},                {"__aullrem", Division},
+    {"__alldvrm", Division},               {"__aulldvrm", Division},
+    {"__allmul", Division},                {"__allshl", Division},
+    {"__allshr", Division},                {"__aullshr", Division},
+    {"_memcpy", Memory},                   {"_memset", Memory},
+    {"_memmove", Memory},                  {"_memcmp", Memory},
 };
 
+// MinGW targets reach a helper's data through a pointer of their own, ".refptr.NAME", which
+// clang defines in a section of the object: the helper it points to decides the hint.
+const char RefptrPrefix[] = ".refptr.";
+const uint32_t RefptrPrefixLength = sizeof RefptrPrefix - 1;
+
+// The hint for a symbol that names a compiler runtime helper, or nullptr.
 const char* HelperHint(uint32_t symbol) {
-    const NameRange name = SymbolName(symbol);
+    NameRange name = SymbolName(symbol);
     if (!name.found) {
         return nullptr;
+    }
+    if (name.length > RefptrPrefixLength) {
+        bool prefixed = true;
+        for (uint32_t i = 0; i < RefptrPrefixLength; ++i) {
+            prefixed = prefixed && ObjectImage[name.offset + i] ==
+                                       static_cast<unsigned char>(RefptrPrefix[i]);
+        }
+        if (prefixed) {
+            name.offset += RefptrPrefixLength;
+            name.length -= RefptrPrefixLength;
+        }
     }
     for (const Helper& helper : Helpers) {
         if (SameText(ObjectImage + name.offset, name.length, helper.name)) {
@@ -84,6 +103,14 @@ const char* HelperHint(uint32_t symbol) {
         }
     }
     return nullptr;
+}
+
+// Whether the symbol is a section's own (a static symbol with an auxiliary record, which holds
+// the section's length), as ld -r leaves one for each section it merged.
+bool SectionSymbol(uint32_t symbol) {
+    return InObject(symbol, IMAGE_SIZEOF_SYMBOL) &&
+           ObjectImage[symbol + Symbol::StorageClass] == IMAGE_SYM_CLASS_STATIC &&
+           ObjectImage[symbol + Symbol::NumberOfAuxSymbols] != 0;
 }
 
 void PutWhere(const RelocationFacts& facts) {
@@ -115,8 +142,18 @@ void PutWhere(const RelocationFacts& facts) {
         }
         break;
     case PlaceIndexPastTable:
+        Put("past the ");
+        PutCount(ReadU32(FileHeader::NumberOfSymbols), "symbol", "symbols");
+        Put(" of the table");
+        break;
     case PlaceRecordOutside:
-        Put("outside the file");
+        // The record's offset as the format computes it, in 32 bits.
+        PutCount(IMAGE_SIZEOF_SYMBOL, "byte", "bytes");
+        Put(" at ");
+        PutHex(ReadU32(FileHeader::PointerToSymbolTable) +
+               facts.symbolIndex * IMAGE_SIZEOF_SYMBOL);
+        Put(", outside the file of ");
+        PutCount(ObjectSize, "byte", "bytes");
         break;
     }
 }
@@ -124,51 +161,59 @@ void PutWhere(const RelocationFacts& facts) {
 // The reason and the hint, from the place first: where the target is decides whether a
 // load-address fix-up can serve it at all; the type matters only for a target in .flat.
 void PutReasonAndHint(const RelocationFacts& facts) {
-    const bool inFlat = facts.place == PlaceFlatStart || facts.place == PlaceFlatLabel;
-    if (!inFlat) {
-        switch (facts.place) {
-        case PlaceOtherSection:
-            Put("the target is in another section, which the image does not hold; put the data "
-                "or code into .flat (NASM: section .flat; C: the linker script that merges the "
-                "sections into .flat)");
-            return;
-        case PlaceExternal:
-            if (const char* hint = HelperHint(facts.symbol)) {
-                Put("a compiler runtime helper, defined outside the object; ");
-                Put(hint);
-            } else {
-                Put("the target is defined outside the object; reach outside code through a "
-                    "table of pointers that the loader fills, or an address it passes in");
-            }
-            return;
-        case PlaceAbsolute:
-            Put("an absolute symbol needs no fix-up; use its value as a constant (NASM: equ)");
-            return;
-        case PlaceDebug:
-            Put("a debug symbol; build without debugging information for .flat");
-            return;
-        default:
-            Put("the symbol names no section of the object; the object is malformed");
-            return;
+    switch (facts.place) {
+    case PlaceIndexPastTable:
+    case PlaceRecordOutside:
+        Put("the object is damaged; make it anew");
+        return;
+    case PlaceAbsolute:
+        Put("an absolute symbol is no address in the image; use its value as a constant "
+            "(NASM: equ; GNU as: .set)");
+        return;
+    case PlaceDebug:
+        Put("a debug symbol has no address; build .flat without debugging information");
+        return;
+    case PlaceNoSection:
+        Put("the symbol names a section the object does not have; the object is malformed");
+        return;
+    case PlaceOtherSection:
+    case PlaceExternal:
+        if (const char* hint = HelperHint(facts.symbol)) {
+            Put("a compiler runtime helper, outside .flat; ");
+            Put(hint);
+        } else if (facts.place == PlaceOtherSection) {
+            Put("the target is in another section, which the image does not hold; put it into "
+                ".flat (NASM: section .flat; GNU as: .section .flat; C: "
+                "__attribute__((section(\".flat\"))))");
+        } else {
+            Put("the target is defined outside the object; reach outside code through a table "
+                "of pointers that the loader fills, or an address it passes in");
         }
+        return;
+    case PlaceFlatStart:
+    case PlaceFlatLabel:
+        break;
     }
     if (facts.type == IMAGE_REL_I386_REL32) {
-        Put("a relative reference inside .flat that the assembler left for the linker (GCC "
-            "does so for calls to global functions); peltrax-fold resolves it");
-        return;
-    }
-    if (facts.type == IMAGE_REL_I386_DIR32NB) {
-        Put("an image-relative address (unwind tables, exception data) has no meaning in a flat "
-            "image; compile with -fno-asynchronous-unwind-tables");
-        return;
-    }
-    if (facts.type != IMAGE_REL_I386_DIR32) {
+        Put("a relative reference inside .flat, left for a linker (LLVM leaves its calls so, "
+            "ld -r the calls between files); assemble with GNU as, which resolves those within "
+            "a file (from clang: -S -fno-addrsig, then i686-w64-mingw32-as)");
+    } else if (facts.type == IMAGE_REL_I386_DIR32NB) {
+        Put("an image-relative address (unwind tables, exception data) has no meaning in a "
+            "flat image; compile with -fno-asynchronous-unwind-tables");
+    } else if (facts.type != IMAGE_REL_I386_DIR32) {
         Put("only 32-bit absolute addresses can be placed; refer to the label by a 32-bit "
             "address (dd label, mov eax, label)");
-        return;
+    } else if (SectionSymbol(facts.symbol)) {
+        Put("the symbol of a section that ld -r merged into .flat at ");
+        PutHex(facts.value);
+        Put(", not of .flat's start (ld -r refers to each merged section so); build .flat as "
+            "one section of one source file");
+    } else {
+        Put("the reference names a label, not the section's start, as LLVM makes them; "
+            "assemble with NASM or GNU as, which refer to the section (from clang: -S "
+            "-fno-addrsig, then i686-w64-mingw32-as)");
     }
-    Put("the reference names a label rather than the section's start, as LLVM and ld -r "
-        "make them; peltrax-fold rewrites it into the form the converter takes");
 }
 
 }  // namespace
@@ -205,20 +250,12 @@ void PutSectionName(uint32_t number) {
     PutEscaped(ObjectImage + name.offset, name.length);
 }
 
-void PutRefusedRelocation(const char* file, const RelocationFacts& facts, bool overflowCountRecord) {
+void PutRefusedRelocation(const char* file, const RelocationFacts& facts,
+                          bool overflowCountRecord) {
     Put(file);
     Put(":(.flat+");
     PutHex(facts.fieldOffset);
     Put("): ");
-    if (overflowCountRecord) {
-        Put("the relocation count of the overflow form (");
-        PutDecimal(facts.fieldOffset);
-        Put(" relocations), which the converter reads as a relocation: 65,535 or more "
-            "relocations; at most 65,534 are taken from assembler objects, so split the code "
-            "or its references");
-        PutLine();
-        return;
-    }
     if (const char* name = RelocationTypeName(facts.type)) {
         Put(name);
     } else {
@@ -229,15 +266,20 @@ void PutRefusedRelocation(const char* file, const RelocationFacts& facts, bool o
     if (facts.place == PlaceIndexPastTable || facts.place == PlaceRecordOutside) {
         Put("symbol ");
         PutDecimal(facts.symbolIndex);
-        Put(" (outside the file): the object is damaged");
-        PutLine();
-        return;
+    } else {
+        PutSymbolName(facts.symbol);
     }
-    PutSymbolName(facts.symbol);
     Put(" (");
     PutWhere(facts);
     Put("): ");
-    PutReasonAndHint(facts);
+    if (overflowCountRecord) {
+        // The offset shown is the count itself, as the record holds it.
+        Put("the first record of the overflow form, which holds the count of records, not a "
+            "field: NASM and GNU as write that form for 65,535 relocations and more, which the "
+            "converter does not read; keep to 65,534 absolute references, or split the image");
+    } else {
+        PutReasonAndHint(facts);
+    }
     PutLine();
 }
 
@@ -245,28 +287,33 @@ void PutDamage(const char* file, const Damage& damage) {
     Put(file);
     Put(": ");
     switch (damage.record) {
-    case DamagedFileHeader:
-        Put("the file header");
-        break;
-    case DamagedSectionTable:
-        Put("a section header");
-        break;
-    case DamagedRawData:
-        Put("the section's data");
-        break;
-    case DamagedRelocations:
-        Put("the section's relocation records");
-        break;
     case DamagedSymbolIndex:
         Put("relocation ");
         PutDecimal(damage.relocation);
         Put(" names symbol ");
         PutDecimal(damage.offset);
         Put(", past the ");
-        PutDecimal(damage.size);
-        Put(" symbols of the table: the object is damaged");
+        PutCount(damage.size, "symbol", "symbols");
+        Put(" of the table: the object is damaged");
         PutLine();
         return;
+    case DamagedFileHeader:
+        Put("the file header");
+        break;
+    case DamagedSectionTable:
+        // Headers follow one another from the table's start, the first numbered 1.
+        Put("the header of section ");
+        PutDecimal((damage.offset - IMAGE_SIZEOF_FILE_HEADER -
+                    ReadU16(FileHeader::SizeOfOptionalHeader)) /
+                       IMAGE_SIZEOF_SECTION_HEADER +
+                   1);
+        break;
+    case DamagedRawData:
+        Put("the data of .flat");
+        break;
+    case DamagedRelocations:
+        Put("the relocation records of .flat");
+        break;
     case DamagedSymbol:
         Put("the symbol record that relocation ");
         PutDecimal(damage.relocation);
@@ -277,11 +324,12 @@ void PutDamage(const char* file, const Damage& damage) {
         break;
     }
     Put(" (");
-    PutDecimal(damage.size);
-    Put(" bytes at ");
+    PutCount(damage.size, "byte", "bytes");
+    Put(" at ");
     PutHex(damage.offset);
-    Put(") lies outside the file of ");
-    PutDecimal(ObjectSize);
-    Put(" bytes: the object is damaged");
+    Put(damage.record == DamagedRelocations ? ") lie outside the file of "
+                                            : ") lies outside the file of ");
+    PutCount(ObjectSize, "byte", "bytes");
+    Put(": the object is damaged");
     PutLine();
 }

@@ -1,6 +1,7 @@
 // The one-line diagnostics that the companion programs print about an object, in the form that
 // compilers and linkers use (FILE:(.flat+0xOFFSET): ...), so that editors and build logs pick
-// them up. They are put with report/text.h; each ends its line.
+// them up. They are put with report/text.h; each ends its line. Each reads the object only
+// through the range-checked routines, so any facts, even made up, are safe to put.
 #pragma once
 
 #include <stdint.h>
@@ -12,16 +13,18 @@
 const char* RelocationTypeName(uint16_t type);
 
 // FILE:(.flat+0xOFFSET): TYPE against 'SYMBOL' (WHERE): REASON; HINT
-// for a relocation that the converter does not take.
+// for a relocation that the converter does not take; for one whose symbol is outside the file
+// or past the table, WHERE says where the record would be, and REASON that the object is damaged.
 // overflowCountRecord: the record is the first of a section in the overflow form, which holds
 // the real count rather than a relocation.
 void PutRefusedRelocation(const char* file, const RelocationFacts& facts, bool overflowCountRecord);
 
-// FILE: WHAT lies outside the file (SIZE bytes at 0xOFFSET; the file has N bytes)
+// FILE: WHAT (SIZE bytes at 0xOFFSET) lies outside the file of N bytes: the object is damaged
+// for the record that the analysis found outside the file.
 void PutDamage(const char* file, const Damage& damage);
 
 // The symbol's name in quotes, or a note that it lies outside the file.
 void PutSymbolName(uint32_t symbol);
 
-// The section's name in quotes, or its number when the name cannot be read.
+// The section's name, or "section N" when the name cannot be read.
 void PutSectionName(uint32_t number);

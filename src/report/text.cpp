@@ -63,6 +63,12 @@ void PutHex(uint32_t value) {
     }
 }
 
+void PutCount(uint32_t count, const char* one, const char* many) {
+    PutDecimal(count);
+    PutChar(' ');
+    Put(count == 1 ? one : many);
+}
+
 void PutLine() {
     PutChar('\n');
 }

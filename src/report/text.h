@@ -21,6 +21,9 @@ void PutEscaped(const unsigned char* bytes, uint32_t length);
 void PutDecimal(uint32_t value);
 void PutHex(uint32_t value);
 
+// Appends a count and the word for it: "1 byte", "2 bytes".
+void PutCount(uint32_t count, const char* one, const char* many);
+
 // Ends the line with a line feed.
 void PutLine();
 

@@ -1,5 +1,6 @@
-// Every text the tool prints, byte for byte. Each is written with no line break added, so each
-// carries its own; the missing-section message has none, which callers' logs may rely on.
+// Every text the tool prints, byte for byte, the POSIX layer's own included. Each is written with
+// no line break added, so each carries its own; the missing-section message has none, which
+// callers' logs may rely on.
 #pragma once
 
 #include "extract/analysis.h"
@@ -18,6 +19,9 @@ inline constexpr char MessageTooLarge[] = "Source file is too large.\r\n";
 inline constexpr char MessageDamaged[] = "Source file is damaged.\r\n";
 inline constexpr char MessageNoData[] = "Source file's .flat section holds no data.\r\n";
 inline constexpr char MessageCommandLineTooLong[] = "Command line is too long.\r\n";
+// Printed by the POSIX layer alone, before the tool's code runs (platform/posix/command_line.cpp).
+inline constexpr char MessageUnquotable[] =
+    "Argument cannot be passed: it holds a quotation mark and needs quoting.\r\n";
 
 // What the converter prints for each refusal of the analysis; every one ends the run with
 // ExitFatal.

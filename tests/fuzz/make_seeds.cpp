@@ -1,5 +1,6 @@
-// Writes the extraction target's seed objects: the minimal object and one variant for each path
-// through the run, so that the fuzzer starts from every branch.
+// Writes the seed objects of the object targets (fuzz_extract, fuzz_check): the minimal object and
+// one variant for each path through the run and through peltrax-check's report, so that the
+// fuzzer starts from every branch.
 //   fuzz_make_seeds FOLDER
 #include <fstream>
 #include <string>
@@ -51,5 +52,50 @@ int main(int argc, char** argv) {
     none.sections[0].relocations.clear();
     none.symbols.clear();
     Write(folder, "no-relocations", BuildObject(none));
+
+    // The paths of peltrax-check's report: what a placer refuses, each kind of refused target,
+    // long names, a section symbol as ld -r leaves it, and damage.
+    FixtureObject fields = MinimalObject();
+    fields.sections[0].relocations = {{4}, {5}, {8}, {2}, {4}};
+    Write(folder, "placer-fields", BuildObject(fields));
+
+    FixtureObject targets = MinimalObject();
+    targets.sections.push_back(FixtureSection{".rdata", Text("data"), {}});
+    targets.symbols = {FixtureSymbol{".flat"}, FixtureSymbol{"", 0, 0, 2},
+                       FixtureSymbol{"label", 4, 1, 6}, FixtureSymbol{"_x", 0, 2, 3},
+                       FixtureSymbol{".data", 8, 1, 3}, FixtureSymbol{"aux", 0, 0, 0},
+                       FixtureSymbol{"abs", 7, -1, 2}, FixtureSymbol{"dbg", 0, -2, 103}};
+    targets.sections[0].relocations = {{0, 1, 0x14}, {4, 2}, {8, 3}, {12, 4}, {4, 6}, {0, 7},
+                                       {4, 2, 0x14}, {4, 0, 7}, {4, 0, 0x99}};
+    FixtureLayout layout;
+    Bytes named = BuildObject(targets, &layout);
+    // Symbol 1's name is "___chkstk_ms" in the string table; symbol 4 has one auxiliary record
+    // (symbol 5), as a section's own symbol has.
+    PutU32(named, layout.symbolTable + 18 + 4, 4);
+    named[layout.symbolTable + 4 * 18 + 17] = 1;
+    named.resize(named.size() - 4);
+    const Bytes strings = Concat({Text("___chkstk_ms"), Bytes{0}});
+    const Bytes size = Le32(static_cast<std::uint32_t>(strings.size() + 4));
+    named.insert(named.end(), size.begin(), size.end());
+    named.insert(named.end(), strings.begin(), strings.end());
+    Write(folder, "refused-targets", named);
+
+    Bytes pastTable = BuildObject(MinimalObject(), &layout);
+    PutU32(pastTable, layout.relocations[0] + 4, 7);
+    Write(folder, "damaged-symbol-index", pastTable);
+
+    Bytes records = BuildObject(MinimalObject(), &layout);
+    PutU32(records, layout.sectionTable + Fixture::PointerToRelocations, 0xFFFFFFF6);
+    Write(folder, "damaged-relocations", records);
+
+    // The overflow form's flag and count over records that the file does not hold.
+    Bytes overflow = BuildObject(MinimalObject(), &layout);
+    PutU16(overflow, layout.sectionTable + Fixture::NumberOfRelocations, 0xFFFF);
+    PutU32(overflow, layout.sectionTable + 36, 0x61500020);
+    Write(folder, "overflow-form", overflow);
+
+    Bytes uninitialized = BuildObject(MinimalObject(), &layout);
+    PutU32(uninitialized, layout.sectionTable + Fixture::PointerToRawData, 0);
+    Write(folder, "no-data", uninitialized);
     return 0;
 }

@@ -72,6 +72,8 @@ cc -std=c99 -I "$root/usr/include" -o "$work/place" "$doc/examples/place.c"
 "$work/place" "$work/blob.bin" "$work/blob.rel" 0x00100000 "$work/placed.bin"
 [ "$(xxd -s 0x0a -l 4 -p "$work/placed.bin")" = "28001000" ]
 
+[ "$(cd "$work" && root/usr/bin/peltrax-check blob.obj | head -n 1)" = "blob.obj: converts" ]
+
 if command -v lintian >/dev/null; then
     # Errors and warnings fail; each override the package carries says why in its own file.
     lintian --fail-on error,warning --display-info "$package" >"$work/lintian" 2>&1 ||

@@ -14,12 +14,11 @@ for name in "$@"; do
 done
 # col -x keeps the widened gaps of a justified line as spaces, never tabs.
 rendered=$(MANWIDTH=200 man -l "$pages/peltrax.1" 2>/dev/null | col -bx | tr -s ' \n' ' ')
-# Every quoted text of the message table and of the POSIX layer's own message, one line a line
-# of it (the usage text has two).
+# Every quoted text of the one header that holds every message, one line a line of it (the usage
+# text has two).
 messages() {
-    grep -h -v '#include' "$repo/src/run/messages.h" "$repo/platform/posix/command_line.cpp" |
-        grep -o '"[^"]*"' | sed 's/^"//; s/"$//; s/\\r\\n$//; s/\\r\\n/\n/g' |
-        grep -E '^[A-Za-z]' | grep -v -E '^(peltrax|/dev/null)$'
+    grep -v '#include' "$repo/src/run/messages.h" |
+        grep -o '"[^"]*"' | sed 's/^"//; s/"$//; s/\\r\\n$//; s/\\r\\n/\n/g'
 }
 missing=0
 while IFS= read -r message; do

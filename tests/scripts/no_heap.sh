@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
 # A successful run allocates nothing on the heap: none of the tool's code, and none of the C
-# library's on its behalf. Usage: no_heap.sh peltrax-linked-dynamically example.obj
+# library's on its behalf.
+#   no_heap.sh peltrax-linked-dynamically example.obj
+#   no_heap.sh --report peltrax-check-linked-dynamically OBJECT...   (a report of each object)
 set -eu
+report=false
+if [ "$1" = --report ]; then
+    report=true
+    shift
+fi
 if ! command -v valgrind >/dev/null; then
     echo "valgrind is not installed (apt-get install valgrind)"
     [ "${CI:-}" = true ] && exit 1
@@ -11,7 +18,17 @@ fi
 ldd "$1" | grep -q 'libc\.so' || { echo "$1 is not linked dynamically: nothing would be counted"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-valgrind --error-exitcode=99 --log-file="$work/log" "$1" "$2" "$work/out.bin" "$work/out.rel" >"$work/stdout"
+if $report; then
+    # Whatever the objects' verdicts: the status says nothing of the heap, valgrind's log does.
+    program=$1
+    shift
+    valgrind --error-exitcode=99 --log-file="$work/log" "$program" --symbols "$@" >"$work/stdout" ||
+        [ $? -ne 99 ]
+    [ "$(grep -c ': converts\|: refused' "$work/stdout")" -eq $# ]
+else
+    valgrind --error-exitcode=99 --log-file="$work/log" "$1" "$2" "$work/out.bin" \
+        "$work/out.rel" >"$work/stdout"
+fi
 grep -E "total heap usage|ERROR SUMMARY" "$work/log"
 grep -q "total heap usage: 0 allocs, 0 frees, 0 bytes allocated" "$work/log"
-[ -s "$work/out.bin" ] && [ -s "$work/out.rel" ] && [ ! -s "$work/stdout" ]
+$report || { [ -s "$work/out.bin" ] && [ -s "$work/out.rel" ] && [ ! -s "$work/stdout" ]; }

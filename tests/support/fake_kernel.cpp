@@ -8,6 +8,8 @@
 #include "run/arguments.h"
 #include "run/run.h"
 
+extern "C" [[noreturn]] void CheckEntry();
+
 namespace fake {
 
 std::map<std::string, Bytes> files;
@@ -76,6 +78,11 @@ Result Call(void (*routine)()) {
 Result Run(const std::string& rawCommandLine) {
     commandLine = rawCommandLine;
     return Call([] { PeltraxEntry(); });
+}
+
+Result Check(const std::string& rawCommandLine) {
+    commandLine = rawCommandLine;
+    return Call([] { CheckEntry(); });
 }
 
 }  // namespace fake

@@ -48,4 +48,7 @@ Result Call(void (*routine)());
 // Runs the tool's entry routine on the raw command line.
 Result Run(const std::string& rawCommandLine);
 
+// Runs peltrax-check's entry routine on the raw command line.
+Result Check(const std::string& rawCommandLine);
+
 }  // namespace fake

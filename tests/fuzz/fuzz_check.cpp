@@ -1,0 +1,142 @@
+// Fuzz target: peltrax-check's report against the converter's run, on the same object bytes.
+//
+// Both programs run whole over the in-memory platform: the converter (its status, its message and
+// the two files it leaves) and the checker (its status and its report). The report must say what
+// the converter did: its verdict line quotes the converter's message and status exactly; its
+// facts give the image's and the table's sizes as the converter wrote them; its status is the
+// converter's, or for a converted object 0 exactly when the reference placer takes the table and
+// no two fields overlap. A difference is a finding, as is any crash or sanitizer report.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "coff_fixture.h"
+#include "fake_kernel.h"
+#include "finding.h"
+#include "peltrax_place.h"
+
+namespace {
+
+// The verdict line the report must begin with, from what the converter printed and its status.
+std::string Verdict(unsigned status, std::string message) {
+    if (message.size() >= 2 && message.compare(message.size() - 2, 2, "\r\n") == 0) {
+        message.resize(message.size() - 2);
+    }
+    if (status == 0) {
+        return "in.obj: converts";
+    }
+    if (status == 1) {
+        return "in.obj: converts with the warning \"" + message + "\" (status 1)";
+    }
+    return "in.obj: refused with \"" + message + "\" (status 2)";
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+        lines.push_back(text.substr(at, end - at));
+    }
+    Check(at == text.size(), "the report ends inside a line");
+    return lines;
+}
+
+bool StartsWith(const std::string& line, const std::string& start) {
+    return line.compare(0, start.size(), start) == 0;
+}
+
+// The number that a fact line ends with, before " byte" or " bytes".
+std::uint64_t TrailingBytes(const std::string& line) {
+    const std::size_t word = line.rfind(' ');
+    const std::size_t number = line.rfind(' ', word - 1);
+    Check(word != std::string::npos && number != std::string::npos, "a fact without a size");
+    return std::stoull(line.substr(number + 1, word - number - 1));
+}
+
+// Whether the reference placer takes the table for the image, and no two fields share a byte.
+bool PlacesCleanly(Bytes code, const Bytes& table) {
+    if (peltrax_place(code.data(), code.size(), table.data(), table.size(), 0x00400000) !=
+        PELTRAX_PLACED) {
+        return false;
+    }
+    std::vector<std::uint32_t> fields;
+    for (std::size_t at = 0; at + 4 < table.size(); at += 4) {
+        fields.push_back(peltrax_read32(table.data() + at));
+    }
+    std::sort(fields.begin(), fields.end());
+    for (std::size_t i = 1; i < fields.size(); ++i) {
+        if (fields[i] - fields[i - 1] < 4) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+    const Bytes input(bytes, bytes + size);
+    fake::Reset();
+    fake::files["in.obj"] = input;
+    const fake::Result converted = fake::Run("peltrax in.obj out.bin out.rel");
+    const Bytes code = fake::files["out.bin"];
+    const Bytes table = fake::files["out.rel"];
+    Check(converted.exited && converted.status <= 2, "the converter's end");
+
+    fake::Reset();
+    fake::files["in.obj"] = input;
+    const fake::Result checked = fake::Check("peltrax-check in.obj");
+    Check(checked.exited, "the checker returned");
+    Check(fake::standardError.empty(), "the checker wrote to standard error");
+    Check(fake::files["in.obj"] == input, "the checker changed the input");
+    for (const char c : checked.output) {
+        Check(c == '\n' || (c >= 0x20 && c < 0x7F), "a byte in the report that is not text");
+    }
+    const std::vector<std::string> lines = Lines(checked.output);
+    Check(!lines.empty() && lines[0] == Verdict(converted.status, converted.output),
+          "the verdict is not the converter's message and status");
+
+    // The status: the converter's, but 1 for a converted object whose table a placer refuses.
+    if (converted.status == 0) {
+        Check(checked.status == (PlacesCleanly(code, table) ? 0u : 1u),
+              "status 0 or 1 against the placer's answer");
+    } else {
+        Check(checked.status == converted.status, "the status is not the converter's");
+    }
+
+    // The facts: the image and the table as the converter wrote them.
+    bool cutShown = false;
+    bool tableShown = false;
+    bool damageShown = false;
+    std::size_t diagnostics = 0;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        Check(!line.empty(), "an empty line");
+        if (StartsWith(line, "  cut marker at ") || StartsWith(line, "  no cut marker: ")) {
+            cutShown = true;
+            Check(TrailingBytes(line) == code.size(), "the image size is not the code file's");
+        } else if (line == "  no relocations: an empty table file") {
+            tableShown = true;
+            Check(table.empty(), "no relocations, but a table was written");
+        } else if (StartsWith(line, "  ") &&
+                   (line.find(" relocation: table of ") != std::string::npos ||
+                    line.find(" relocations: table of ") != std::string::npos)) {
+            tableShown = true;
+            Check(TrailingBytes(line) == table.size(), "the table size is not the table file's");
+        } else if (StartsWith(line, "in.obj:")) {
+            ++diagnostics;
+        }
+        damageShown = damageShown || line.find("the object is damaged") != std::string::npos;
+    }
+    Check(cutShown || code.empty(), "an image was written, and the report gives no size");
+    Check(converted.status == 2 || tableShown, "a converted object's report gives no table");
+    Check(diagnostics <= 1 + 2 * 20, "more diagnostic lines than the limits allow");
+    if (converted.output == "Source file is damaged.\r\n") {
+        Check(damageShown, "a damaged object's report does not say what is damaged");
+    }
+    if (converted.output == "No relocations found.\r\n") {
+        Check(diagnostics != 0, "a refused relocation is not named");
+    }
+    return 0;
+}

@@ -1,0 +1,368 @@
+// peltrax-check as users run it: its arguments, its exit statuses, the report on standard output
+// and usage errors on standard error, many objects in one run, objects it cannot read.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "coff_fixture.h"
+#include "program_harness.h"
+
+#ifndef PELTRAX_VERSION
+#error "PELTRAX_VERSION must name the package version"
+#endif
+
+namespace {
+
+using namespace harness;
+
+const std::string UsageLines =
+    "usage: peltrax-check [--symbols] OBJECT...\n"
+    "Try 'peltrax-check --help' for more information.\n";
+
+// The report of the minimal object under a name.
+std::string MinimalReport(const std::string& name) {
+    return name + ": converts\n"
+                  "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
+                  "  cut marker at 0x8: image of 8 bytes\n"
+                  "  1 relocation: table of 8 bytes\n";
+}
+
+class Check : public ProgramTest {
+protected:
+    static void ExpectRun(const RunResult& run, int status, const std::string& out,
+                          const std::string& err) {
+        EXPECT_EQ(run.status, status);
+        EXPECT_EQ(run.out, out);
+        EXPECT_EQ(run.err, err);
+    }
+
+    // The minimal object with its one section's data and relocation offsets replaced.
+    static Bytes WithFields(const Bytes& data, const std::vector<std::uint32_t>& fields) {
+        FixtureObject object = MinimalObject();
+        object.sections[0].data = data;
+        object.sections[0].relocations.clear();
+        for (const std::uint32_t field : fields) {
+            object.sections[0].relocations.push_back({field});
+        }
+        return BuildObject(object);
+    }
+};
+
+TEST_F(Check, WithoutAnObjectIsAUsageErrorOnStandardError) {
+    ExpectRun(Start({}), 2, "", "peltrax-check: no object named\n" + UsageLines);
+    ExpectRun(Start({"--symbols"}), 2, "", "peltrax-check: no object named\n" + UsageLines);
+}
+
+// Every option is known before any object is read: an unknown one after an object stops the run
+// before the object's report.
+TEST_F(Check, UnknownOptionIsNamedOnStandardErrorBeforeAnyObjectIsRead) {
+    Put("in.obj", minimal);
+    for (const char* option : {"--frobnicate", "-s", "--symbols=yes", "--help=me"}) {
+        ExpectRun(Start({"in.obj", option}), 2, "",
+                  "peltrax-check: unknown option '" + std::string(option) + "'\n" + UsageLines);
+    }
+}
+
+TEST_F(Check, HelpAndVersionGoToStandardOutputWithStatus0) {
+    const RunResult help = Start({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.rfind("usage: peltrax-check [--symbols] OBJECT...\n", 0), 0u) << help.out;
+    for (const char* option : {"--symbols", "--help", "--version", "--"}) {
+        EXPECT_NE(help.out.find("\n  " + std::string(option) + " "), std::string::npos) << option;
+    }
+    ExpectRun(Start({"--version"}), 0, "peltrax-check " PELTRAX_VERSION "\n", "");
+    // They answer alone: no object named with them is read.
+    ExpectRun(Start({"missing.obj", "--version"}), 0, "peltrax-check " PELTRAX_VERSION "\n", "");
+}
+
+TEST_F(Check, DoubleDashMakesEveryArgumentAfterItAnObject) {
+    Put("--symbols", minimal);
+    Put("-", minimal);
+    ExpectRun(Start({"--", "--symbols", "-"}), 0, MinimalReport("--symbols") + MinimalReport("-"),
+              "");
+    // A lone "-" is an object's name without the double dash too.
+    ExpectRun(Start({"-"}), 0, MinimalReport("-"), "");
+}
+
+TEST_F(Check, ObjectThatConvertsCleanlyIsStatus0) {
+    Put("in.obj", minimal);
+    ExpectRun(Start({"in.obj"}), 0, MinimalReport("in.obj"), "");
+}
+
+TEST_F(Check, MissingMarkerIsStatus1WithTheConvertersWarning) {
+    Put("in.obj", WithFields(Bytes(12, 0x90), {4}));
+    ExpectRun(Start({"in.obj"}), 1,
+              "in.obj: converts with the warning \"Warning no 2CUT found\" (status 1)\n"
+              "  section 1 '.flat': 12 bytes of data at 0x3c, aligned to 16 bytes\n"
+              "  no cut marker: the image is the whole section, 12 bytes\n"
+              "  1 relocation: table of 8 bytes\n",
+              "");
+}
+
+TEST_F(Check, RefusedObjectIsStatus2WithALinePerRefusedRelocation) {
+    FixtureObject object = MinimalObject();
+    object.sections[0].relocations = {{0, 1, 0x14}, {4}, {8, 2}};
+    object.symbols.push_back(FixtureSymbol{"_puts", 0, 0, 2});
+    object.symbols.push_back(FixtureSymbol{"label", 4, 1, 3});
+    Put("in.obj", BuildObject(object));
+    ExpectRun(Start({"in.obj"}), 2,
+              "in.obj: refused with \"No relocations found.\" (status 2)\n"
+              "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
+              "  cut marker at 0x8: image of 8 bytes\n"
+              "  3 relocations, 2 refused: the table file stays empty\n"
+              "in.obj:(.flat+0x0): IMAGE_REL_I386_REL32 against '_puts' (external): the target "
+              "is defined outside the object; reach outside code through a table of pointers "
+              "that the loader fills, or an address it passes in\n"
+              "in.obj:(.flat+0x8): IMAGE_REL_I386_DIR32 against 'label' (.flat+0x4): the "
+              "reference names a label, not the section's start, as LLVM makes them; assemble "
+              "with NASM or GNU as, which refer to the section (from clang: -S -fno-addrsig, "
+              "then i686-w64-mingw32-as)\n",
+              "");
+}
+
+// Image of 8 bytes (the marker at 8) or of 12 (no marker): a field ending exactly at the image's
+// end is placed, one byte further it straddles the end, at the end it is at or after it.
+TEST_F(Check, FieldEndingAtTheImageEndPassesAndOneByteFurtherIsRefused) {
+    const Bytes cut = Concat({Bytes(8, 0), Text("2CUT"), Bytes(4, 0)});
+    const Bytes whole(12, 0);
+    const struct {
+        const char* what;
+        Bytes data;
+        std::uint32_t field;
+        int status;
+        std::string line;
+    } rows[] = {
+        {"ends at the cut", cut, 4, 0, ""},
+        {"one byte over the cut", cut, 5, 1,
+         "in.obj:(.flat+0x5): field straddles the image's end at 0x8: a placer refuses the "
+         "table; keep the whole field before the marker\n"},
+        {"three bytes over the cut", cut, 7, 1,
+         "in.obj:(.flat+0x7): field straddles the image's end at 0x8: a placer refuses the "
+         "table; keep the whole field before the marker\n"},
+        {"at the cut", cut, 8, 1,
+         "in.obj:(.flat+0x8): field at or after the cut at 0x8: a placer refuses the table; "
+         "keep absolute references before the marker (data the compiler places after it, "
+         "too)\n"},
+        {"ends at the section's end", whole, 8, 1, ""},
+        {"one byte over the section's end", whole, 9, 1,
+         "in.obj:(.flat+0x9): field straddles the image's end at 0xc: a placer refuses the "
+         "table; keep the whole field before the marker\n"},
+        {"at the section's end", whole, 12, 1,
+         "in.obj:(.flat+0xc): field at or after the image's end at 0xc: a placer refuses the "
+         "table; keep absolute references before the marker (data the compiler places after "
+         "it, too)\n"},
+        {"at 0xFFFFFFFF", cut, 0xFFFFFFFF, 1,
+         "in.obj:(.flat+0xffffffff): field at or after the cut at 0x8: a placer refuses the "
+         "table; keep absolute references before the marker (data the compiler places after "
+         "it, too)\n"},
+    };
+    for (const auto& row : rows) {
+        Put("in.obj", WithFields(row.data, {row.field}));
+        const RunResult run = Start({"in.obj"});
+        EXPECT_EQ(run.status, row.status) << row.what;
+        const std::string facts = row.data == cut ? "  cut marker at 0x8: image of 8 bytes\n"
+                                                  : "  no cut marker: the image is the whole "
+                                                    "section, 12 bytes\n";
+        const std::string verdict =
+            row.data == cut ? "in.obj: converts\n"
+                            : "in.obj: converts with the warning \"Warning no 2CUT found\" "
+                              "(status 1)\n";
+        EXPECT_EQ(run.out, verdict + "  section 1 '.flat': " +
+                               std::to_string(row.data.size()) +
+                               " bytes of data at 0x3c, aligned to 16 bytes\n" + facts +
+                               "  1 relocation: table of 8 bytes\n" + row.line)
+            << row.what;
+        EXPECT_EQ(run.err, "") << row.what;
+    }
+}
+
+TEST_F(Check, FieldsFourBytesApartPassAndCloserOnesOverlap) {
+    const Bytes data = Concat({Bytes(16, 0), Text("2CUT")});
+    const struct {
+        std::vector<std::uint32_t> fields;
+        int status;
+        std::string lines;
+    } rows[] = {
+        {{0, 4, 8, 12}, 0, ""},
+        {{12, 0, 8, 4}, 0, ""},
+        {{4, 1}, 1,
+         "in.obj:(.flat+0x4): field overlaps the field at 0x1: placing adds the address into "
+         "both\n"},
+        {{0, 3}, 1,
+         "in.obj:(.flat+0x3): field overlaps the field at 0x0: placing adds the address into "
+         "both\n"},
+        {{8, 8}, 1,
+         "in.obj:(.flat+0x8): field listed twice: placing adds the address to it twice\n"},
+    };
+    for (const auto& row : rows) {
+        Put("in.obj", WithFields(data, row.fields));
+        const RunResult run = Start({"in.obj"});
+        EXPECT_EQ(run.status, row.status) << row.lines;
+        const std::string count = std::to_string(row.fields.size());
+        EXPECT_EQ(run.out, "in.obj: converts\n"
+                           "  section 1 '.flat': 20 bytes of data at 0x3c, aligned to 16 bytes\n"
+                           "  cut marker at 0x10: image of 16 bytes\n"
+                           "  " + count + " relocations: table of " +
+                               std::to_string(4 * (row.fields.size() + 1)) + " bytes\n" +
+                               row.lines);
+    }
+}
+
+TEST_F(Check, LinesPerObjectAreCappedWithACountOfTheRest) {
+    FixtureObject object = MinimalObject();
+    object.sections[0].relocations.clear();
+    for (std::uint32_t i = 0; i < 25; ++i) {
+        object.sections[0].relocations.push_back({i, 0, 0x14});
+    }
+    Put("refused.obj", BuildObject(object));
+    RunResult run = Start({"refused.obj"});
+    EXPECT_EQ(run.status, 2);
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    for (std::size_t end; (end = run.out.find('\n', at)) != std::string::npos; at = end + 1) {
+        lines.push_back(run.out.substr(at, end - at));
+    }
+    ASSERT_EQ(lines.size(), 4u + 20u + 1u) << run.out;
+    EXPECT_EQ(lines[3], "  25 relocations, 25 refused: the table file stays empty");
+    EXPECT_EQ(lines[4].rfind("refused.obj:(.flat+0x0): IMAGE_REL_I386_REL32", 0), 0u);
+    EXPECT_EQ(lines[23].rfind("refused.obj:(.flat+0x13): IMAGE_REL_I386_REL32", 0), 0u);
+    EXPECT_EQ(lines[24], "  ... and 5 more refused relocations");
+
+    Put("fields.obj", WithFields(Text("2CUT"), std::vector<std::uint32_t>(21, 0)));
+    run = Start({"fields.obj"});
+    EXPECT_EQ(run.status, 1);
+    // 21 fields past the empty image, 20 pairs listed twice: 41 found, 20 shown.
+    EXPECT_NE(run.out.find("\n  ... and 21 more fields\n"), std::string::npos) << run.out;
+}
+
+TEST_F(Check, SymbolsOfTheSectionOnRequestWhereverTheOptionStands) {
+    FixtureObject object = MinimalObject();
+    object.symbols.push_back(FixtureSymbol{"_entry", 0, 1, 2});
+    object.symbols.push_back(FixtureSymbol{"_other", 0, 0, 2});
+    object.symbols.push_back(FixtureSymbol{"_table", 4, 1, 6});
+    Put("in.obj", BuildObject(object));
+    const std::string report = MinimalReport("in.obj") +
+                               "  symbol '.flat' at .flat+0x0 (static)\n"
+                               "  symbol '_entry' at .flat+0x0 (global)\n"
+                               "  symbol '_table' at .flat+0x4 (label)\n";
+    ExpectRun(Start({"--symbols", "in.obj"}), 0, report, "");
+    ExpectRun(Start({"in.obj", "--symbols"}), 0, report, "");
+    ExpectRun(Start({"in.obj"}), 0, MinimalReport("in.obj"), "");
+}
+
+// Each object's report in the order named, and the status of the worst.
+TEST_F(Check, ManyObjectsInOneRunEndWithTheWorstStatus) {
+    Put("good.obj", minimal);
+    Put("warns.obj", WithFields(Bytes(12, 0), {}));
+    FixtureObject refused = MinimalObject();
+    refused.sections[0].relocations[0].type = 0x14;
+    Put("refused.obj", BuildObject(refused));
+
+    std::vector<std::string> many;
+    std::string reports;
+    for (int i = 0; i < 40; ++i) {
+        many.push_back("good.obj");
+        reports += MinimalReport("good.obj");
+    }
+    ExpectRun(Start(many), 0, reports, "");
+
+    const struct {
+        std::vector<std::string> objects;
+        int status;
+    } rows[] = {
+        {{"good.obj", "warns.obj"}, 1},
+        {{"warns.obj", "good.obj"}, 1},
+        {{"good.obj", "refused.obj", "warns.obj"}, 2},
+        {{"refused.obj", "good.obj"}, 2},
+        {{"good.obj", "missing.obj"}, 2},
+    };
+    for (const auto& row : rows) {
+        const RunResult run = Start(row.objects);
+        EXPECT_EQ(run.status, row.status) << row.objects.size();
+        std::size_t at = 0;
+        for (const std::string& object : row.objects) {
+            at = run.out.find(object + ": ", at);
+            EXPECT_NE(at, std::string::npos) << object << " is not reported in order";
+        }
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+TEST_F(Check, ObjectsThatCannotBeReadAreReportedAndTheRunGoesOn) {
+    Put("good.obj", minimal);
+    Put("empty.obj", Bytes{});
+    fs::create_directory(dir / "folder");
+    Bytes large = minimal;
+    large.resize(2000001, 0);
+    Put("large.obj", large);
+    ExpectRun(Start({"missing.obj", "folder", "large.obj", "empty.obj", "good.obj"}), 2,
+              "missing.obj: refused with \"source file not found\" (status 2)\n"
+              "folder: refused with \"source file not found\" (status 2)\n"
+              "large.obj: refused with \"Source file is too large.\" (status 2)\n"
+              "empty.obj: refused with \"Source file is not COFF.\" (status 2)\n" +
+                  MinimalReport("good.obj"),
+              "");
+    // The largest object the converter takes is read and reported.
+    large.pop_back();
+    Put("large.obj", large);
+    ExpectRun(Start({"large.obj"}), 0, MinimalReport("large.obj"), "");
+}
+
+TEST_F(Check, DamagedObjectSaysWhichRecordLiesOutside) {
+    FixtureLayout layout;
+    Bytes object = BuildObject(MinimalObject(), &layout);
+    PutU32(object, layout.sectionTable + Fixture::PointerToRelocations, 0xFFFFFFF0);
+    Put("in.obj", object);
+    ExpectRun(Start({"in.obj"}), 2,
+              "in.obj: refused with \"Source file is damaged.\" (status 2)\n"
+              "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
+              "  cut marker at 0x8: image of 8 bytes\n"
+              "  1 relocation, its record outside the file\n"
+              "in.obj: the relocation records of .flat (10 bytes at 0xfffffff0) lie outside the "
+              "file of " +
+                  std::to_string(object.size()) + " bytes: the object is damaged\n",
+              "");
+}
+
+TEST_F(Check, PathsWithSpacesPassThrough) {
+    Put("in put.obj", minimal);
+    ExpectRun(Start({"in put.obj"}), 0, MinimalReport("in put.obj"), "");
+}
+
+// Bytes of a name that are not printable ASCII cannot break the report's lines.
+TEST_F(Check, NamesAreEscaped) {
+    FixtureObject object = MinimalObject();
+    object.symbols[0].sectionNumber = 0;
+    object.symbols[0].name = "a\nb\x1b\\";
+    Put("in.obj", BuildObject(object));
+    const RunResult run = Start({"in.obj"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.out.find("against 'a\\x0ab\\x1b\\x5c' (external)"), std::string::npos)
+        << run.out;
+}
+
+// A report that cannot be written is no report: status 2, whatever the objects.
+TEST_F(Check, ReportThatCannotBeWrittenIsStatus2) {
+    Put("in.obj", minimal);
+    const RunResult run = Start({"in.obj"}, Stdout::BrokenPipe);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "");
+}
+
+// The command line is split as the converter splits it: an object named by 254 characters is
+// read, one of 255 is refused with the converter's message, on standard output.
+TEST_F(Check, NameOf254CharactersIsReadAnd255IsTooLong) {
+    const std::string longest(254, 'c');
+    Put(longest, minimal);
+    ExpectRun(Start({longest}), 0, MinimalReport(longest), "");
+    ExpectRun(Start({longest + "c"}), 2, TooLong, "");
+}
+
+TEST_F(Check, ArgumentNoRawTextCanCarryIsRefusedBeforeAnyObjectIsRead) {
+    POSIX_ONLY("on Windows the command line is the raw text itself");
+    Put("in.obj", minimal);
+    ExpectRun(Start({"in.obj", "\"quoted name\""}), 2, Unquotable, "");
+}
+
+}  // namespace

@@ -1,0 +1,6 @@
+/* The second file of the ld -r object (ld-r-main.c says why). */
+static int factor = 3;
+
+int scale(int value) {
+    return value * factor;
+}

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# peltrax-check's report of every object in tests/real is the one committed beside it
+# (NAME.report, made with --symbols in the object's folder), line by line; and its exit status is
+# the one that report stands for: 2 for a refused object, 1 for the warning or a field a placer
+# refuses, 0 otherwise.
+#   reports.sh FIXTURES COMMAND...   (COMMAND: peltrax-check, after its runner if any)
+set -euo pipefail
+fixtures=$1
+shift
+# The runner's and the program's paths, made absolute: they run in each object's folder.
+program=()
+for word in "$@"; do
+    [ -e "$word" ] && word=$(cd "$(dirname "$word")" && pwd)/$(basename "$word")
+    program+=("$word")
+done
+failed=0
+count=0
+for object in "$fixtures"/*/*.obj; do
+    folder=$(dirname "$object") name=$(basename "$object") expected=${object%.obj}.report
+    if [ ! -f "$expected" ]; then
+        echo "FAIL: $object has no committed report"
+        failed=1
+        continue
+    fi
+    set +e
+    got=$(cd "$folder" && "${program[@]}" --symbols "$name" 2>&1; echo "status $?")
+    set -e
+    status=${got##*status }
+    got=${got%status *}
+    want=2
+    if ! grep -q '(status 2)$' "$expected"; then
+        if grep -q '(status 1)$' "$expected" || grep -q "^$name:(" "$expected"; then
+            want=1
+        else
+            want=0
+        fi
+    fi
+    if ! diff -u "$expected" <(printf '%s' "$got") >/dev/null; then
+        echo "FAIL: $object: the report differs from $(basename "$expected"):"
+        diff -u "$expected" <(printf '%s' "$got") | head -40
+        failed=1
+    elif [ "$status" != "$want" ]; then
+        echo "FAIL: $object: status $status, the report stands for $want"
+        failed=1
+    fi
+    count=$((count + 1))
+done
+[ "$failed" -eq 0 ] || exit 1
+echo "$count reports equal the committed ones, line by line"

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# On every object given (files, or every file below a folder), peltrax-check's verdict is what
+# peltrax does: its first line quotes peltrax's message and status, and its exit status is
+# peltrax's (for an object peltrax converts with status 0, 1 only with a field a placer refuses).
+#   verdicts.sh [--runner RUNNER] PELTRAX PELTRAX_CHECK INPUT...
+set -euo pipefail
+absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
+runner=()
+if [ "$1" = --runner ]; then
+    runner=("$(absolute "$2")")
+    shift 2
+fi
+peltrax=$(absolute "$1") check=$(absolute "$2")
+shift 2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+count=0
+while IFS= read -r -d '' object; do
+    cp "$object" "$work/in.obj"
+    rm -f "$work/out.bin" "$work/out.rel"
+    set +e
+    (cd "$work" && "${runner[@]}" "$peltrax" in.obj out.bin out.rel >converted 2>&1)
+    converted=$?
+    (cd "$work" && "${runner[@]}" "$check" in.obj >report 2>&1)
+    checked=$?
+    set -e
+    message=$(cat "$work/converted")
+    message=${message%$'\r'}
+    case $converted in
+        0) verdict="in.obj: converts" ;;
+        1) verdict="in.obj: converts with the warning \"$message\" (status 1)" ;;
+        *) verdict="in.obj: refused with \"$message\" (status 2)" ;;
+    esac
+    first=$(head -n 1 "$work/report")
+    want=$converted
+    if [ "$converted" -eq 0 ] && grep -q '^in.obj:(' "$work/report"; then
+        want=1
+    fi
+    if [ "$first" != "$verdict" ] || [ "$checked" -ne "$want" ]; then
+        echo "FAIL: $object: peltrax gave status $converted, \"$message\";" \
+            "peltrax-check status $checked, \"$first\""
+        failed=1
+    fi
+    count=$((count + 1))
+done < <(find "$@" -type f -print0 | sort -z)
+[ "$failed" -eq 0 ] || exit 1
+echo "$count objects: peltrax-check's verdict is peltrax's status and message"
