@@ -20,6 +20,12 @@ target_link_libraries(peltrax PRIVATE kernel32)
 # ordinary MinGW runtime serves it.
 add_executable(launcher tests/windows/launcher.c)
 
+# The tests' placed-image host: places a converted image with the reference placer at the
+# addresses it is given and runs it there (tests/placed/host_api.h).
+add_executable(host tests/placed/host.c)
+target_include_directories(host PRIVATE loader)
+target_compile_options(host PRIVATE -Wall -Wextra -Werror)
+
 # cpack --preset windows-zip: the program and its README in one zip.
 install(TARGETS peltrax RUNTIME DESTINATION .)
 install(FILES README.md DESTINATION .)

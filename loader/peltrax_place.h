@@ -7,6 +7,10 @@
  *
  * Freestanding C (C99 and later, and C++): no library calls, no allocation, no alignment needed
  * of the image or the table. Copy this header into a loader as it is.
+ *
+ * The placer reads and writes the fields byte by byte, at any address; the code in the image
+ * may need more: place it at a multiple of the alignment its section asks for (objdump -h shows
+ * it), or its aligned accesses fault.
  */
 #ifndef PELTRAX_PLACE_H
 #define PELTRAX_PLACE_H

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=${1:-.}
-mkdir -p "$root/examples" "$root/tests/real/nasm" "$root/tests/real/gas" "$root/tests/real/llvm"
+mkdir -p "$root/examples" "$root/tests/placed" "$root/tests/real/nasm" "$root/tests/real/gas" "$root/tests/real/llvm"
 # Names are given relative to the repository, so that the file names objects record are the same
 # wherever it is; --reproducible and -mno-incremental-linker-compatible leave NASM's and LLVM's
 # time stamps out (GNU as writes none).
@@ -22,4 +22,8 @@ for source in tests/real/gas/*.s; do
     i686-w64-mingw32-as -o "$root/tests/real/gas/$name.obj" "$source"
     clang -target i686-pc-windows-msvc -mno-incremental-linker-compatible -c \
         -o "$root/tests/real/llvm/$name.obj" "$source"
+done
+# The images that the Windows host places and runs (tests/placed).
+for source in tests/placed/*.asm; do
+    nasm_object "$source" "$root/tests/placed/$(basename "$source" .asm).obj"
 done

@@ -7,7 +7,7 @@ trap 'rm -rf "$work"' EXIT
 bash "$repo/scripts/make-fixtures.sh" "$work"
 cd "$work"
 count=0
-for object in examples/*.obj tests/real/*/*.obj; do
+for object in examples/*.obj tests/real/*/*.obj tests/placed/*.obj; do
     cmp "$object" "$repo/$object"
     count=$((count + 1))
 done
