@@ -8,6 +8,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdint.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -57,7 +58,8 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD shareMode, void*, DWORD
                    DWORD, HANDLE) {
     OpenFile* slot = FreeSlot();
     if (slot == nullptr || shareMode != 0 ||
-        (disposition != OPEN_EXISTING && disposition != CREATE_ALWAYS)) {
+        (disposition != OPEN_EXISTING && disposition != CREATE_ALWAYS &&
+         disposition != CREATE_NEW)) {
         return INVALID_HANDLE_VALUE;
     }
     int flags = O_CLOEXEC | O_NOCTTY;
@@ -72,6 +74,8 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD shareMode, void*, DWORD
     // open file (the input) as an output would empty it.
     if (disposition == CREATE_ALWAYS) {
         flags |= O_CREAT;
+    } else if (disposition == CREATE_NEW) {
+        flags |= O_CREAT | O_EXCL;
     }
     const int fd = open(name, flags, 0666);  // the umask applies, as for any new file
     if (fd == -1) {
@@ -182,4 +186,26 @@ HANDLE GetStdHandle(DWORD which) {
 
 void ExitProcess(unsigned int status) {
     _exit(static_cast<int>(status));
+}
+
+// Renaming and deleting, for outputs written aside and moved into place.
+
+BOOL MoveFileExA(const char* existing, const char* replacement, DWORD flags) {
+    // rename() replaces the new name in one step, which is what MOVEFILE_REPLACE_EXISTING asks
+    // for; moving without replacing is not needed, so it is not given. As on Windows, a folder
+    // is neither moved nor replaced.
+    struct stat status;
+    if (flags != MOVEFILE_REPLACE_EXISTING || stat(existing, &status) != 0 ||
+        S_ISDIR(status.st_mode)) {
+        return 0;
+    }
+    return rename(existing, replacement) == 0;
+}
+
+BOOL DeleteFileA(const char* name) {
+    struct stat status;
+    if (lstat(name, &status) != 0 || S_ISDIR(status.st_mode)) {
+        return 0;
+    }
+    return unlink(name) == 0;
 }

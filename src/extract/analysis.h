@@ -28,6 +28,11 @@ enum DamagedRecord : unsigned char {
     DamagedRelocations,   // the section's relocation records
     DamagedSymbolIndex,   // a relocation names a symbol past NumberOfSymbols
     DamagedSymbol,        // a symbol record
+    // Found by the fold, which writes into the object: a field it must change is not four bytes
+    // of the section's data apart from the object's own records (offset: the field's offset in
+    // the section; relocation: its record's index), or those records overlap one another.
+    DamagedField,
+    DamagedLayout,
 };
 
 struct Damage {

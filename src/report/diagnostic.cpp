@@ -272,6 +272,20 @@ void PutDamage(const char* file, const Damage& damage) {
         PutDecimal(damage.relocation);
         Put(" names");
         break;
+    case DamagedField:
+        Put("the field of relocation ");
+        PutDecimal(damage.relocation);
+        Put(" at .flat+");
+        PutHex(damage.offset);
+        Put(" is not 4 bytes of the section's data apart from the object's headers, relocations "
+            "and symbols: the object is damaged");
+        PutLine();
+        return;
+    case DamagedLayout:
+        Put("the headers, the .flat relocations and the symbol table overlap one another: the "
+            "object is damaged");
+        PutLine();
+        return;
     case DamagedNothing:
         Put("nothing");
         break;

@@ -8,6 +8,8 @@
 #include "run/arguments.h"
 #include "run/run.h"
 
+extern "C" [[noreturn]] void FoldEntry();
+
 namespace fake {
 
 std::map<std::string, Bytes> files;
@@ -78,6 +80,11 @@ Result Run(const std::string& rawCommandLine) {
     return Call([] { PeltraxEntry(); });
 }
 
+Result RunFold(const std::string& rawCommandLine) {
+    commandLine = rawCommandLine;
+    return Call([] { FoldEntry(); });
+}
+
 }  // namespace fake
 
 using namespace fake;
@@ -97,7 +104,11 @@ HANDLE CreateFileA(const char* name, DWORD, DWORD shareMode, void*, DWORD dispos
     if (disposition == OPEN_EXISTING && files.count(path) == 0) {
         return INVALID_HANDLE_VALUE;
     }
-    if (disposition == CREATE_ALWAYS) {
+    if (disposition == CREATE_NEW &&
+        (files.count(path) != 0 || faults.failCreateNew || path.empty())) {
+        return INVALID_HANDLE_VALUE;
+    }
+    if (disposition == CREATE_ALWAYS || disposition == CREATE_NEW) {
         if (path == faults.failCreateOf || path.empty()) {
             return INVALID_HANDLE_VALUE;
         }
@@ -161,6 +172,32 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* done, void*)
 BOOL CloseHandle(HANDLE file) {
     Of(file)->open = false;
     return Of(file)->path == faults.failCloseOf ? 0 : 1;
+}
+
+BOOL MoveFileExA(const char* existing, const char* replacement, DWORD flags) {
+    const std::string from = existing, to = replacement;
+    for (const Handle& handle : handles) {
+        if (handle.open && (handle.path == from || handle.path == to)) {
+            return 0;
+        }
+    }
+    if (faults.failMove || flags != MOVEFILE_REPLACE_EXISTING || files.count(from) == 0) {
+        return 0;
+    }
+    Bytes moved = files[from];
+    files.erase(from);
+    files[to] = moved;
+    return 1;
+}
+
+BOOL DeleteFileA(const char* name) {
+    const std::string path = name;
+    for (const Handle& handle : handles) {
+        if (handle.open && handle.path == path) {
+            return 0;
+        }
+    }
+    return files.erase(path) != 0;
 }
 
 HANDLE GetStdHandle(DWORD which) {

@@ -17,6 +17,8 @@ struct Faults {
     std::string failWriteTo;   // a write to this path fails
     std::string shortWriteTo;  // a write to this path stores one byte less and says so
     std::string failCloseOf;   // closing this path reports a failure
+    bool failMove = false;     // MoveFileExA fails
+    bool failCreateNew = false;  // every CREATE_NEW fails
     bool failRead = false;     // the input's read fails
     bool shortRead = false;    // the input's read delivers one byte less
     bool overrideSize = false; // GetFileSize reports sizeLow and sizeHigh instead
@@ -47,5 +49,8 @@ Result Call(void (*routine)());
 
 // Runs the tool's entry routine on the raw command line.
 Result Run(const std::string& rawCommandLine);
+
+// Runs the fold's entry routine on the raw command line.
+Result RunFold(const std::string& rawCommandLine);
 
 }  // namespace fake
