@@ -89,6 +89,13 @@ void PutConverterMessage(const char* message) {
         PutDamage(InputPath, plan.damage);
     }
     PutNotFolded();
+    // Records laid over one another are the fold's own finding: the converter reads them.
+    if (plan.damage.record == DamagedLayout) {
+        PutName(OutputPath);
+        Put(FoldLeftAsItWas);
+        PutLine();
+        Finish(FoldFailed);
+    }
     Put(FoldConverterRefuses);
     PutConverterMessage(MessageOf(plan.finding));
     Put("\"");

@@ -4,7 +4,8 @@
 // The suite's own options say what it runs: --program=PATH names the program; --runner=PATH, a
 // command put in front of it (the Wine runner for the Windows program); --platform=posix or
 // windows, which program it is, so that cases that cannot hold on the other are skipped by name;
-// --launcher=PATH, the Windows launcher of the command-line suite.
+// --launcher=PATH, the Windows launcher of the command-line suite; --converter=PATH, the converter
+// that the fold's suite hands the folded objects to (after the runner too).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@ struct Options {
     std::string runner;
     std::string platform = "posix";
     std::string launcher;
+    std::string converter;
 };
 
 extern Options options;
