@@ -49,3 +49,6 @@ c_blob gcc-O2 i686-w64-mingw32-gcc -O2 "${gcc_flags[@]}"
 clang_flags=(-O2 -mno-incremental-linker-compatible -mstack-probe-size=2147483647)
 c_blob clang-msvc clang -target i686-pc-windows-msvc "${clang_flags[@]}" -Xclang -fwritable-strings
 c_blob clang-gnu clang -target i686-w64-windows-gnu "${clang_flags[@]}"
+# What no fix-up serves, as GCC makes it when nothing merges its sections (tests/real/c).
+i686-w64-mingw32-gcc -O2 -ffreestanding -fno-asynchronous-unwind-tables -fno-ident -c \
+    -o "$root/tests/real/c/refused.obj" tests/real/c/refused.c

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The tool's own objects may refer to nothing outside themselves but the eight platform
-# functions: no C or C++ library, no runtime support. Usage: tool_imports.sh object...
+# The tools' own objects may refer to nothing outside themselves but the platform functions of
+# kernel.h: no C or C++ library, no runtime support. Usage: tool_imports.sh object...
 set -eu
-allowed="CloseHandle CreateFileA ExitProcess GetCommandLineA GetFileSize GetStdHandle ReadFile WriteFile"
+allowed="CloseHandle CreateFileA DeleteFileA ExitProcess GetCommandLineA GetFileSize GetStdHandle MoveFileExA ReadFile WriteFile"
 defined=$(nm --defined-only "$@" | awk 'NF == 3 { print $3 }' | sort -u)
 undefined=$(nm --undefined-only "$@" | awk '$1 == "U" { print $2 }' | sort -u)
 outside=$(comm -23 <(printf '%s\n' "$undefined") <(printf '%s\n' "$defined" $allowed | sort -u))
