@@ -13,18 +13,18 @@ cmake --workflow --preset fuzz >/dev/null
 findings=$PWD/build/fuzz/findings
 mkdir -p "$findings"
 status=0
-for target in extract split; do
+for target in extract split fold; do
     corpus=build/fuzz/corpus/$target
     mkdir -p "$corpus"
     cp tests/fuzz/corpus/$target/* "$corpus/"
-    if [ "$target" = extract ]; then
+    if [ "$target" != split ]; then
         for object in examples/*.obj tests/real/*/*.obj; do
             cp "$object" "$corpus/$(echo "$object" | tr / -)"
         done
     fi
     log=build/fuzz/$target.log
     if ! build/fuzz/tests/fuzz_$target -max_total_time="$seconds" -max_len=65536 \
-        -dict=tests/fuzz/$target.dict -artifact_prefix="$findings/$target-" \
+        -dict=tests/fuzz/$([ "$target" = split ] && echo split || echo extract).dict -artifact_prefix="$findings/$target-" \
         -print_final_stats=1 "$corpus" >"$log" 2>&1; then
         echo "fuzz_$target: FINDING (see $log and $findings)"
         grep -E "ERROR|finding|SUMMARY" "$log" | head -5

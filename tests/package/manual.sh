@@ -23,3 +23,23 @@ while IFS= read -r message; do
 done < <(messages)
 [ "$missing" -eq 0 ]
 echo "groff -man -ww: no warnings; every message named"
+
+# peltrax-fold's page: no warnings, and every text of its messages named (the fold's texts are
+# pieces of lines: each piece must stand in the page).
+page=$repo/doc/peltrax-fold.1
+warnings=$(groff -man -ww -z "$page" 2>&1)
+[ -z "$warnings" ] || { echo "groff warns on peltrax-fold.1:"; echo "$warnings"; exit 1; }
+rendered=$(MANWIDTH=200 man -l "$page" 2>/dev/null | col -b | tr -s ' \n' ' ')
+fold_texts() {
+    grep -h -E '^inline constexpr char Fold[A-Za-z]+\[\] = "|^        return "' "$repo/src/fold/messages.h" |
+        grep -v -E 'Fold(Help|Usage|TryHelp|ProgramName|TemporarySuffix|MoreLines|MoreLinesEnd|Folded|Nothing|AlreadyInForm|NoOperands|NoOutput|ExtraOperand|UnknownOption)\[' |
+        sed -E 's/^[^"]*"//; s/";?$//; s/\\"/"/g; s/^[ :]+//; s/[ ;"]+$//' | grep -v '^$'
+}
+while IFS= read -r text; do
+    case $rendered in
+        *"$text"*) ;;
+        *) echo "peltrax-fold.1 does not name: $text"; missing=1 ;;
+    esac
+done < <(fold_texts)
+[ "$missing" -eq 0 ]
+echo "peltrax-fold.1: no warnings; every message named"
