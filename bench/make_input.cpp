@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the benchmark's objects: a ".flat" section with `relocations` DIR32 fields spread over
 // it and the cut marker in its last aligned word, the whole object exactly `size` bytes (or the
 // small one: the minimal object of the tests).

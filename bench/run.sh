@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The benchmark: makes its own objects and measures peltrax side by side with what a user would
 # use instead, MinGW's objcopy (the section's bytes only, no table) and cp (a floor for a
 # process that reads and writes that many bytes). Prints one table, then the targets on the

@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: MIT
 ; A small position-independent-by-table blob: code that reaches its own data through absolute
 ; 32-bit addresses. Whoever places the image adds its address to every field the table lists.
 ;

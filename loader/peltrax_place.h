@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Places a code image made by peltrax at the address it will run at.
  *
  * The relocation table lists, as 32-bit little-endian values ended by 0xFFFFFFFF, the offset of

@@ -1,51 +1,130 @@
+# SPDX-License-Identifier: MIT
 # CMake support for peltrax.
 #
-#   include(Peltrax)    (with this file's folder in CMAKE_MODULE_PATH)
+#   find_package(Peltrax 1.0 REQUIRED)      (an installed package: lib/cmake/Peltrax)
+#   include(Peltrax)                        (or this file's folder in CMAKE_MODULE_PATH)
+#
 #   peltrax_convert(<target> <object> [CODE <file>] [TABLE <file>])
 #
-# adds a target that turns the object into its code image and relocation table (by default
-# <name>.bin and <name>.rel in the current binary folder, <name> being the object's name without
-# its extension). The conversion runs again when the object or peltrax changes; the object may
-# be the output of a custom command of the same folder (nasm, say). A conversion that fails, a
-# missing cut marker included, removes both outputs, so that no later build takes them for up
-# to date. PELTRAX_EXECUTABLE names the program; it is looked for on PATH unless set.
+# adds a target that turns one object into its code image and relocation table. <object> is
+#   - a file (relative to the current source folder), which may be the output of a custom
+#     command of the same folder (nasm, say): the outputs are by default <name>.bin and
+#     <name>.rel in the current binary folder, <name> being the file's name without its
+#     extension;
+#   - an object library of one object, by its name or as $<TARGET_OBJECTS:lib> (add_library(boot
+#     OBJECT boot.asm) with enable_language(ASM_NASM)), defined before the call: the outputs are
+#     by default <lib>.bin and <lib>.rel;
+#   - any other generator expression that gives one object, with CODE and TABLE.
+# CODE and TABLE are relative to the current binary folder; their folders are made when
+# missing. The conversion runs again when the object or peltrax changes. A conversion that
+# fails, a missing cut marker included, removes both outputs, so that no later build takes them
+# for up to date, and writes one line that names the object and holds peltrax's message:
+#   /path/boot.obj: Warning no 2CUT found (peltrax status 1); outputs removed
+#
+# The program: PELTRAX_EXECUTABLE when set; else the package's Peltrax::peltrax, when
+# find_package(Peltrax) was used; else peltrax on PATH.
+#
+# peltrax takes arguments of at most 254 characters, which the absolute paths of a deep build
+# folder exceed: the conversion runs in the code image's folder, with each path made relative to
+# it when that is shorter.
 #
 # Run as a script (cmake -P), this file is the step itself:
 #   cmake -DPELTRAX=... -DOBJECT=... -DCODE=... -DTABLE=... -P Peltrax.cmake
 
 if(CMAKE_SCRIPT_MODE_FILE)
-    execute_process(COMMAND "${PELTRAX}" "${OBJECT}" "${CODE}" "${TABLE}"
+    list(LENGTH OBJECT count)
+    if(NOT count EQUAL 1)
+        file(REMOVE "${CODE}" "${TABLE}")
+        message(NOTICE "peltrax: ${count} objects (${OBJECT}); peltrax converts one")
+        message(FATAL_ERROR "peltrax failed")
+    endif()
+    cmake_path(GET CODE PARENT_PATH folder)
+    cmake_path(GET TABLE PARENT_PATH table_folder)
+    file(MAKE_DIRECTORY "${folder}" "${table_folder}")
+    set(arguments)
+    foreach(path IN ITEMS "${OBJECT}" "${CODE}" "${TABLE}")
+        cmake_path(RELATIVE_PATH path BASE_DIRECTORY "${folder}" OUTPUT_VARIABLE relative)
+        string(LENGTH "${relative}" relative_length)
+        string(LENGTH "${path}" absolute_length)
+        if(relative_length LESS absolute_length)
+            list(APPEND arguments "${relative}")
+        else()
+            list(APPEND arguments "${path}")
+        endif()
+    endforeach()
+    execute_process(COMMAND "${PELTRAX}" ${arguments} WORKING_DIRECTORY "${folder}"
         RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
     if(NOT status EQUAL 0)
         file(REMOVE "${CODE}" "${TABLE}")
+        string(REGEX REPLACE "[ \r\n]+" " " output "${output}")
         string(STRIP "${output}" output)
-        message(FATAL_ERROR "peltrax ${OBJECT}: ${output} (status ${status}); outputs removed")
+        # NOTICE, which CMake prints as it is: FATAL_ERROR would wrap the line.
+        message(NOTICE "${OBJECT}: ${output} (peltrax status ${status}); outputs removed")
+        message(FATAL_ERROR "peltrax failed")
     endif()
     return()
 endif()
 
 set(_peltrax_step "${CMAKE_CURRENT_LIST_FILE}")
-find_program(PELTRAX_EXECUTABLE peltrax)
+if(NOT TARGET Peltrax::peltrax)
+    find_program(PELTRAX_EXECUTABLE peltrax)
+endif()
 
 function(peltrax_convert target object)
     cmake_parse_arguments(PARSE_ARGV 2 arg "" "CODE;TABLE" "")
-    if(NOT PELTRAX_EXECUTABLE)
+    if(PELTRAX_EXECUTABLE)
+        set(program "${PELTRAX_EXECUTABLE}")
+    elseif(TARGET Peltrax::peltrax)
+        set(program "$<TARGET_FILE:Peltrax::peltrax>")
+    else()
         message(FATAL_ERROR "peltrax_convert: peltrax not found; set PELTRAX_EXECUTABLE")
     endif()
-    cmake_path(ABSOLUTE_PATH object BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
-    cmake_path(GET object STEM name)
+
+    set(library)
+    if(TARGET "${object}")
+        set(library "${object}")
+    elseif(object MATCHES "^\\$<TARGET_OBJECTS:([^>]+)>$")
+        set(library "${CMAKE_MATCH_1}")
+    endif()
+    if(library)
+        get_target_property(type "${library}" TYPE)
+        if(NOT type STREQUAL "OBJECT_LIBRARY")
+            message(FATAL_ERROR "peltrax_convert: ${library} is not an object library")
+        endif()
+        set(name "${library}")
+        set(objects "$<TARGET_OBJECTS:${library}>")
+        # The library's target first, so that its object is built before it is converted.
+        set(depends "${library}" "${objects}")
+    elseif(object MATCHES "\\$<")
+        if(NOT arg_CODE OR NOT arg_TABLE)
+            message(FATAL_ERROR "peltrax_convert: ${object} needs CODE and TABLE")
+        endif()
+        set(name "${target}")
+        set(objects "${object}")
+        set(depends "${object}")
+    else()
+        cmake_path(ABSOLUTE_PATH object BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
+        cmake_path(GET object STEM name)
+        set(objects "${object}")
+        set(depends "${object}")
+    endif()
+
     if(NOT arg_CODE)
-        set(arg_CODE "${CMAKE_CURRENT_BINARY_DIR}/${name}.bin")
+        set(arg_CODE "${name}.bin")
     endif()
     if(NOT arg_TABLE)
-        set(arg_TABLE "${CMAKE_CURRENT_BINARY_DIR}/${name}.rel")
+        set(arg_TABLE "${name}.rel")
     endif()
+    cmake_path(ABSOLUTE_PATH arg_CODE BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" NORMALIZE)
+    cmake_path(ABSOLUTE_PATH arg_TABLE BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" NORMALIZE)
+    cmake_path(GET arg_CODE STEM shown)
+
     add_custom_command(
         OUTPUT "${arg_CODE}" "${arg_TABLE}"
-        COMMAND "${CMAKE_COMMAND}" "-DPELTRAX=${PELTRAX_EXECUTABLE}" "-DOBJECT=${object}"
+        COMMAND "${CMAKE_COMMAND}" "-DPELTRAX=${program}" "-DOBJECT=${objects}"
             "-DCODE=${arg_CODE}" "-DTABLE=${arg_TABLE}" -P "${_peltrax_step}"
-        DEPENDS "${object}" "${PELTRAX_EXECUTABLE}" "${_peltrax_step}"
-        COMMENT "peltrax ${name}"
+        DEPENDS ${depends} "${program}" "${_peltrax_step}"
+        COMMENT "peltrax ${shown}"
         VERBATIM)
     add_custom_target(${target} ALL DEPENDS "${arg_CODE}" "${arg_TABLE}")
 endfunction()

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Make rules for peltrax: each object becomes its code image and relocation table.
 #
 #   include peltrax.mk        (or copy the lines below)
@@ -7,11 +8,34 @@
 # place, and without .DELETE_ON_ERROR the next build would take them for up to date.
 # .DELETE_ON_ERROR makes Make delete a failed recipe's targets; it holds for the whole makefile.
 # A missing cut marker ends peltrax with status 1: a failure here too, so its outputs go as well.
+#
+# An object that a pattern rule of yours makes (%.obj: %.asm) and that no rule names is an
+# intermediate file to Make, which deletes it once the image is made, or once its conversion
+# has failed: the one file that shows why. .SECONDARY with no prerequisites keeps every
+# intermediate file of the makefile instead (GNU Make 4.3 has no way to name a pattern for that
+# alone; 4.4's .NOTINTERMEDIATE: %.obj would). A failed recipe's targets are still deleted.
+#
+# On failure the recipe writes one line to standard error that names the object and holds
+# peltrax's message, with the line ended (one message has no line break of its own), so that
+# under make -j it cannot be taken for another object's nor run into Make's next line:
+#   boot.obj: Warning no 2CUT found (peltrax status 1)
 
 PELTRAX ?= peltrax
 
 .DELETE_ON_ERROR:
+.SECONDARY:
+
+# The command line as Make would have shown it, unless make -s.
+peltrax_echo = $(if $(findstring s,$(firstword -$(MAKEFLAGS))),:,echo)
 
 # Two targets of one pattern rule are made together by one run of the recipe.
 %.bin %.rel: %.obj
-	$(PELTRAX) $< $*.bin $*.rel
+	@$(peltrax_echo) '$(PELTRAX) $< $*.bin $*.rel'
+	@output=$$($(PELTRAX) $< $*.bin $*.rel 2>&1); status=$$?; \
+	if [ $$status -ne 0 ]; then \
+	    printf '%s: %s (peltrax status %s)\n' '$<' \
+	        "$$(printf '%s' "$$output" | tr '\r\n' '  ' | sed 's/  */ /g; s/ $$//')" \
+	        $$status >&2; \
+	    exit $$status; \
+	fi; \
+	[ -z "$$output" ] || printf '%s\n' "$$output"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the native program and converts the bundled example, showing both files.
 set -euo pipefail
 cd "$(dirname "$0")/.."

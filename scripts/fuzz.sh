@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets with clang and runs each for a bounded time (60 seconds unless a
 # number is given), from the seed corpus and the committed objects. Any finding fails the run;
 # its input is kept in build/fuzz/findings. Prints each target's executions.

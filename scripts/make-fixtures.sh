@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes the committed objects from their sources, with the three producers users feed the tool:
 # NASM, GNU as for MinGW and LLVM's assembler (which assembles the GNU as sources of tests/real).
 # The objects go beside their sources, or below the folder given, in the same layout.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the scripts in this folder: makes sure Debian packages are installed.
 #
 # require_packages PACKAGE... installs what is missing when run as root (apt-get update first,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds both programs and runs every test: the native suite, and the same program-level suite
 # against the Windows program under Wine. Where the cross compiler or Wine is missing and cannot
 # be installed, the Windows suite is skipped with a message; under CI=true that is a failure.
@@ -13,7 +14,7 @@ if [ "$(id -u)" -eq 0 ] && ! dpkg --print-foreign-architectures | grep -qx i386;
 fi
 
 require_packages g++ cmake make libgtest-dev valgrind xxd nasm clang binutils-mingw-w64-i686 \
-    man-db groff-base bsdextrautils ninja-build
+    man-db groff-base bsdextrautils ninja-build meson lintian dpkg-dev file
 
 windows_dir=
 if require_packages "${windows_packages[@]}"; then

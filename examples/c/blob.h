@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* What the two files of the C blob share. The blob runs in the host of tests/placed
  * (host_api.h says how it is called), and prints the same as tests/placed/tables.asm. */
 #ifndef BLOB_H

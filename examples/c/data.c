@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The blob's data: pointers to string literals and to nodes, a pointer into a text, and a table
  * of the blob's own functions; and memcpy and memset, which a freestanding compiler may call. */
 #include "blob.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The blob's entry, which must stand at the image's start: the linker script (recipes/flat.ld)
  * puts the section .text.entry first. */
 #include "blob.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The blob's steps: a switch (which compilers make into a jump table), writable zeroed data kept
  * from call to call, a buffer written in place, and calls through the host's table. */
 #include "blob.h"

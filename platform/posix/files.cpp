@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files, standard output and the end of the process, with the Windows contract over POSIX calls.
 //
 // A handle points at one of a fixed number of slots. Each slot remembers the device and inode of

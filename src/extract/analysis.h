@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the object in ObjectImage holds, as the tool's rules judge it: the one analysis that every
 // program acts on. The converter writes its files from it, the checker prints its report from
 // it, the fold rewrites relocations from it. Nothing here writes a file or prints.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The i386 COFF object format as far as the tool reads it: record sizes, field offsets within
 // each record and the values it compares with, under the format's published names. Records in a
 // file are not aligned, so fields are read by offset with the little-endian helpers of

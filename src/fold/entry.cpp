@@ -1,18 +1,16 @@
+// SPDX-License-Identifier: MIT
 // peltrax-fold: writes a copy of an object whose .flat relocations are all in the form the
 // converter takes, or says, one line each, which ones no load-address fix-up can serve.
 #include "extract/object_image.h"
 #include "fold/fold.h"
 #include "fold/messages.h"
 #include "kernel.h"
+#include "peltrax_version.h"
 #include "report/diagnostic.h"
 #include "report/text.h"
 #include "run/arguments.h"
 #include "run/input.h"
 #include "run/messages.h"
-
-#ifndef PELTRAX_VERSION
-#error "PELTRAX_VERSION must name the package version"
-#endif
 
 namespace {
 
@@ -258,8 +256,9 @@ extern "C" void FoldEntry() {
                 Put(FoldHelp);
                 Finish(FoldSucceeded);
             } else if (Same(argument, "--version")) {
-                Put(FoldProgramName);
-                Put(" " PELTRAX_VERSION "\n");
+                // The version stamp peltrax_program() gives the program: "peltrax-fold VERSION".
+                Put(PeltraxVersionStamp);
+                PutLine();
                 Finish(FoldSucceeded);
             } else {
                 UsageError(FoldUnknownOption, argument);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fold/fold.h"
 
 #include "extract/names.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fold: puts every relocation of .flat that a load-address fix-up can serve into the one form
 // the converter takes, with a linker's semantics, by the rules of the shared analysis
 // (extract/analysis.h). PlanFold reads the object and says what would be done and what cannot be;

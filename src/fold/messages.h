@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every text and exit status of peltrax-fold. Reports and refusals go to standard output, each a
 // line that begins with the input's name; usage errors go to standard error.
 #pragma once

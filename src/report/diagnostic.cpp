@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "report/diagnostic.h"
 
 #include "extract/coff.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: the fold on object bytes held in memory. Whatever the bytes, the fold ends with
 // status 0 or 2, never reads past the bytes read (under AddressSanitizer the rest of the area is
 // poisoned), changes nothing on a refusal and leaves no file behind; what it writes, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the extraction target's seed objects: the minimal object and one variant for each path
 // through the run, so that the fuzzer starts from every branch; with "fold", the fold target's:
 // one for each thing the fold does to a relocation.

@@ -1,22 +1,86 @@
 #!/usr/bin/env bash
-# The Debian package, unpacked into a folder of its own: the installed program converts the
-# bundled example, and the manual page, the placer header and the recipes are in place.
-#   deb.sh BUILD_DIR REPO
+# SPDX-License-Identifier: MIT
+# The Debian package, unpacked into a folder of its own: every program and manual page of the
+# package, the placer header, the recipes, the CMake package, the examples, the copyright file
+# and the changelog are in place and as Debian wants them; the installed program converts the
+# bundled example and the installed placer places it; lintian finds nothing (when installed;
+# under CI=true it must be).
+#   deb.sh BUILD_DIR REPO VERSION "PROGRAM..." "PAGE..."
 set -euo pipefail
-build=$1 repo=$2
+build=$1 repo=$2 version=$3
+read -r -a programs <<<"$4"
+read -r -a pages <<<"$5"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/packages" >/dev/null
 package=$(ls "$work"/packages/peltrax_*.deb)
-dpkg-deb --info "$package" | grep -q "Package: peltrax"
+[ "$(dpkg-deb --field "$package" Package)" = peltrax ]
+[ "$(dpkg-deb --field "$package" Version)" = "$version" ] ||
+    { echo "package version $(dpkg-deb --field "$package" Version), not $version"; exit 1; }
 dpkg -x "$package" "$work/root"
-for file in usr/bin/peltrax usr/share/man/man1/peltrax.1 usr/include/peltrax_place.h \
-    usr/share/peltrax/peltrax.mk usr/share/peltrax/Peltrax.cmake usr/share/doc/peltrax/README.md; do
-    [ -f "$work/root/$file" ] || { echo "missing from the package: $file"; exit 1; }
+root=$work/root doc=$work/root/usr/share/doc/peltrax
+
+expected=(usr/include/peltrax_place.h usr/share/peltrax/peltrax.mk usr/share/peltrax/Peltrax.cmake
+    usr/share/peltrax/peltrax-meson.py usr/lib/cmake/Peltrax/PeltraxConfig.cmake
+    usr/lib/cmake/Peltrax/PeltraxConfigVersion.cmake usr/lib/cmake/Peltrax/PeltraxTargets.cmake
+    usr/share/doc/peltrax/README.md usr/share/doc/peltrax/copyright
+    usr/share/doc/peltrax/changelog.gz usr/share/doc/peltrax/examples/place.c
+    usr/share/doc/peltrax/examples/blob.asm usr/share/doc/peltrax/examples/blob.obj)
+for program in "${programs[@]}"; do
+    expected+=("usr/bin/$program")
+    strings -a "$root/usr/bin/$program" | grep -Fx "$program $version" >/dev/null ||
+        { echo "usr/bin/$program holds no version stamp \"$program $version\""; exit 1; }
 done
-cp "$repo/examples/blob.obj" "$work/"
+for page in "${pages[@]}"; do
+    expected+=("usr/share/man/man${page##*.}/$page.gz")
+done
+for file in "${expected[@]}"; do
+    [ -f "$root/$file" ] || { echo "missing from the package: $file"; exit 1; }
+done
+
+# Compressed as Debian wants: gzip -9 (the header's XFL byte 2), with no name or time stored.
+for file in "${expected[@]}"; do
+    case $file in
+        *.gz)
+            header=$(od -A n -t x1 -N 10 "$root/$file" | tr -d ' \n')
+            [ "${header:6:2}" = 00 ] && [ "${header:8:8}" = 00000000 ] && [ "${header:16:2}" = 02 ] ||
+                { echo "$file: not compressed with gzip -9n (header $header)"; exit 1; }
+            ;;
+    esac
+done
+for page in "${pages[@]}"; do
+    man -l "$root/usr/share/man/man${page##*.}/$page.gz" 2>/dev/null | grep -q "peltrax $version" ||
+        { echo "$page.gz does not render"; exit 1; }
+done
+
+# The copyright file holds the licence word for word; the changelog's latest entry is this version.
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright"
+diff <(sed -n '/^License: /,$p' "$doc/copyright" | tail -n +2 | sed 's/^ //; s/^\.$//') \
+    <(sed -e '$a\' "$repo/LICENSE") ||
+    { echo "the copyright file does not hold LICENSE"; exit 1; }
+latest=$(zcat "$doc/changelog.gz" | head -n 1)
+[[ $latest == "peltrax ($version) "* ]] ||
+    { echo "the changelog's latest entry is not $version: $latest"; exit 1; }
+
+# The installed program converts the example; the installed placer, built from the installed
+# header, places it.
+cp "$doc/examples/blob.obj" "$work/"
 (cd "$work" && root/usr/bin/peltrax blob.obj blob.bin blob.rel)
 cmp "$work/blob.bin" "$repo/tests/data/blob.bin"
 cmp "$work/blob.rel" "$repo/tests/data/blob.rel"
-man -l "$work/root/usr/share/man/man1/peltrax.1" 2>/dev/null | grep -q "PELTRAX(1)"
-echo "$(basename "$package"), $(stat -c %s "$package") bytes: installs, converts the example, manual page renders"
+cc -std=c99 -I "$root/usr/include" -o "$work/place" "$doc/examples/place.c"
+"$work/place" "$work/blob.bin" "$work/blob.rel" 0x00100000 "$work/placed.bin"
+[ "$(xxd -s 0x0a -l 4 -p "$work/placed.bin")" = "28001000" ]
+
+if command -v lintian >/dev/null; then
+    # Errors and warnings fail; each override the package carries says why in its own file.
+    lintian --fail-on error,warning --display-info "$package" >"$work/lintian" 2>&1 ||
+        { cat "$work/lintian"; echo "lintian finds fault"; exit 1; }
+    [ ! -s "$work/lintian" ] || { echo "lintian says:"; cat "$work/lintian"; }
+    checked="lintian $(lintian --version | awk '{ print $2 }'): clean"
+elif [ "${CI:-}" = true ]; then
+    echo "CI: lintian is not installed"; exit 1
+else
+    checked="lintian is not installed (apt-get install lintian): not checked"
+fi
+echo "$(basename "$package"), $(stat -c %s "$package") bytes: installs, converts and places the example; $checked"

@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# The manual page renders without a warning, and names every message the tool prints.
-#   manual.sh REPO
+# SPDX-License-Identifier: MIT
+# The manual pages, as configured for installing: each renders without a warning and shows the
+# package's version; peltrax(1) names every message the tool prints.
+#   manual.sh REPO CONFIGURED_PAGES_DIR VERSION PAGE...
 set -euo pipefail
-repo=$1
-page=$repo/doc/peltrax.1
-warnings=$(groff -man -ww -z "$page" 2>&1)
-[ -z "$warnings" ] || { echo "groff warns:"; echo "$warnings"; exit 1; }
-rendered=$(MANWIDTH=200 man -l "$page" 2>/dev/null | col -b | tr -s ' \n' ' ')
+repo=$1 pages=$2 version=$3
+shift 3
+for name in "$@"; do
+    warnings=$(groff -man -ww -z "$pages/$name" 2>&1)
+    [ -z "$warnings" ] || { echo "groff warns on $name:"; echo "$warnings"; exit 1; }
+    MANWIDTH=200 man -l "$pages/$name" 2>/dev/null | col -b | grep -q "peltrax $version" ||
+        { echo "$name does not show the version $version"; exit 1; }
+done
+rendered=$(MANWIDTH=200 man -l "$pages/peltrax.1" 2>/dev/null | col -b | tr -s ' \n' ' ')
 # Every quoted text of the message table and of the POSIX layer's own message, one line a line
 # of it (the usage text has two).
 messages() {
@@ -22,13 +28,10 @@ while IFS= read -r message; do
     esac
 done < <(messages)
 [ "$missing" -eq 0 ]
-echo "groff -man -ww: no warnings; every message named"
 
-# peltrax-fold's page: no warnings, and every text of its messages named (the fold's texts are
+# peltrax-fold(1) names every text of the fold's messages (the fold's texts are
 # pieces of lines: each piece must stand in the page).
-page=$repo/doc/peltrax-fold.1
-warnings=$(groff -man -ww -z "$page" 2>&1)
-[ -z "$warnings" ] || { echo "groff warns on peltrax-fold.1:"; echo "$warnings"; exit 1; }
+page=$pages/peltrax-fold.1
 rendered=$(MANWIDTH=200 man -l "$page" 2>/dev/null | col -b | tr -s ' \n' ' ')
 fold_texts() {
     grep -h -E '^inline constexpr char Fold[A-Za-z]+\[\] = "|^        return "' "$repo/src/fold/messages.h" |
@@ -43,3 +46,4 @@ while IFS= read -r text; do
 done < <(fold_texts)
 [ "$missing" -eq 0 ]
 echo "peltrax-fold.1: no warnings; every message named"
+echo "groff -man -ww: no warnings in $*; each shows peltrax $version; every message named"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Converted images really run where they are placed: each NAME.obj of the folder that has a
 # NAME.expected is converted by both programs (the outputs must be the same bytes), and each
 # conversion is placed by the host (host_api.h) at several addresses under Wine and run there.

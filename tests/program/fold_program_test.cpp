@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // peltrax-fold as users run it: the output written aside and moved into place, never partly
 // there; refusals and failures that leave an earlier output as it was; the arguments.
 #include <filesystem>
@@ -5,6 +6,7 @@
 #include <vector>
 
 #include "coff_fixture.h"
+#include "peltrax_version.h"
 #include "program_harness.h"
 
 namespace {

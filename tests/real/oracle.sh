@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks the tool on objects that real assemblers made, against tools that already know the
 # answer: MinGW's objcopy (the section's bytes), objdump (its relocations) and GNU ld (the
 # section linked at an address, which the code image placed there with its table must equal).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The README's C walkthrough, each block run as it stands, in a copy of the files it names: the
 # blob compiled, merged, folded, converted and run by the Windows host under Wine, which must
 # print at each address what the assembly blob prints (tests/placed/tables.expected).

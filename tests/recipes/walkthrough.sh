@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The README's walkthrough from a NASM source to a placed image, command by command.
 #   walkthrough.sh PELTRAX REPO
 set -euo pipefail

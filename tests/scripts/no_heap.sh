@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A successful run allocates nothing on the heap: none of the tool's code, and none of the C
 # library's on its behalf. Usage: no_heap.sh peltrax-linked-dynamically example.obj, or for the
 # fold: no_heap.sh peltrax-fold-linked-dynamically object.obj fold

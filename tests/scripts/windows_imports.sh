@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A Windows program imports kernel32.dll and nothing else, and of it only the functions of
 # platform/kernel.h. Usage: windows_imports.sh program.exe
 set -eu

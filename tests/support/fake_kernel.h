@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An in-memory stand-in for the platform functions, so that the tool's routines run inside the
 // test process: files are byte vectors by name, standard output is a string, and ExitProcess
 // returns to the Call that started the routine instead of ending the process (with longjmp: the

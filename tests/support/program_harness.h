@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the program as users run it: in a temporary folder of its own, with standard output and
 // standard error caught, and the exit status and files there for the test to check.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program suites' main: GoogleTest's own options, then the suite's (program_harness.h).
 #include <gtest/gtest.h>
 

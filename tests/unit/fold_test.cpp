@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fold inside the test process, on objects built in code: what each kind of relocation
 // becomes, that the converter then takes the object and what it makes of it, every refusal with
 // its lines, the output written aside and moved into place, and the arguments.
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "coff_fixture.h"
+#include "peltrax_version.h"
 #include "expected_messages.h"
 #include "fake_kernel.h"
 

@@ -1,15 +1,21 @@
+/* SPDX-License-Identifier: MIT */
 /* Starts a program with an exact raw command line and ends with its exit status.
  *
  *   launcher.exe PROGRAM FILE
  *
- * FILE holds the raw command line, byte for byte (no line break is added or taken away), so that
- * nothing between the test and the program quotes or splits it. The program inherits standard
- * output. Status 120 when the program cannot be started. */
+ * FILE holds the raw command line as UTF-8, byte for byte (no line break is added or taken
+ * away), so that nothing between the test and the program quotes or splits it. It is handed to
+ * CreateProcessW as the same characters in UTF-16, the form in which Windows keeps a command
+ * line, so that no code page of the launcher's own changes it on the way: what the program's
+ * GetCommandLineA gives depends on the program's code page alone. The program inherits standard
+ * output. Status 120 when the program cannot be started or the file is not UTF-8. */
 #include <stdio.h>
 #include <windows.h>
 
 int main(int argc, char **argv) {
     static char line[40000];
+    static wchar_t wide_line[40000];
+    static wchar_t wide_program[4096];
     if (argc != 3) {
         fputs("usage: launcher PROGRAM FILE\n", stderr);
         return 120;
@@ -23,10 +29,17 @@ int main(int argc, char **argv) {
     fclose(file);
     line[length] = 0;
 
-    STARTUPINFOA startup = {0};
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, line, -1, wide_line, 40000) == 0 ||
+        MultiByteToWideChar(CP_ACP, 0, argv[1], -1, wide_program, 4096) == 0) {
+        fputs("launcher: the command line is not UTF-8, or too long\n", stderr);
+        return 120;
+    }
+
+    STARTUPINFOW startup = {0};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process;
-    if (!CreateProcessA(argv[1], line, NULL, NULL, TRUE, 0, NULL, NULL, &startup, &process)) {
+    if (!CreateProcessW(wide_program, wide_line, NULL, NULL, TRUE, 0, NULL, NULL, &startup,
+                        &process)) {
         fprintf(stderr, "launcher: cannot start %s (error %lu)\n", argv[1], GetLastError());
         return 120;
     }

@@ -1,0 +1,158 @@
+# SPDX-License-Identifier: MIT
+# cmake --install, the Debian package (cpack --preset deb) and the Windows zip (cpack --preset
+# windows-zip). The programs install themselves (cmake/program.cmake); this file adds what goes
+# with them: the manual pages of PELTRAX_MANUAL_PAGES, the placer header, the build recipes, the
+# CMake package, the examples, the README and the licence.
+#
+#   natively                                  in the Windows zip
+#   bin/NAME                                  NAME.exe
+#   share/man/manN/PAGE.N.gz                  doc/PAGE.N.txt (rendered as plain text)
+#   include/peltrax_place.h                   include/peltrax_place.h
+#   share/peltrax/ (the recipes)              recipes/
+#   lib/cmake/Peltrax/ (find_package)         lib/cmake/Peltrax/
+#   share/doc/peltrax/ README.md, copyright,  README.md, LICENSE.txt, examples/
+#     changelog.gz, examples/
+
+include(CMakePackageConfigHelpers)
+
+set(PELTRAX_RECIPES recipes/peltrax.mk recipes/Peltrax.cmake recipes/peltrax-meson.py)
+set(PELTRAX_EXAMPLES examples/place.c examples/blob.asm examples/blob.obj)
+
+if(WIN32)
+    set(PELTRAX_INSTALL_INCLUDEDIR include)
+    set(PELTRAX_RECIPE_DIR recipes)
+    set(PELTRAX_CMAKE_DIR lib/cmake/Peltrax)
+    set(PELTRAX_INSTALL_DOCDIR .)
+    set(PELTRAX_EXAMPLE_DIR examples)
+else()
+    set(PELTRAX_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR})
+    set(PELTRAX_RECIPE_DIR ${CMAKE_INSTALL_DATADIR}/peltrax)
+    set(PELTRAX_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Peltrax)
+    set(PELTRAX_INSTALL_DOCDIR ${CMAKE_INSTALL_DOCDIR})
+    set(PELTRAX_EXAMPLE_DIR ${CMAKE_INSTALL_DOCDIR}/examples)
+endif()
+
+# The manual pages. Each is configured first (@PROJECT_VERSION@ becomes the version), then
+# compressed as Debian wants it (gzip -9n: the best compression, no name or time stored), or
+# rendered as plain text for Windows, which has no man.
+set(manual_outputs)
+foreach(page ${PELTRAX_MANUAL_PAGES})
+    cmake_path(GET page FILENAME name)
+    cmake_path(GET page EXTENSION LAST_ONLY section)
+    string(SUBSTRING "${section}" 1 -1 section)
+    set(configured "${PROJECT_BINARY_DIR}/man/${name}")
+    configure_file(${page} "${configured}" @ONLY)
+    if(WIN32)
+        find_program(PELTRAX_GROFF groff REQUIRED)
+        add_custom_command(OUTPUT "${configured}.txt"
+            COMMAND "${CMAKE_COMMAND}" -DGROFF=${PELTRAX_GROFF} -DPAGE=${configured}
+                -DTEXT=${configured}.txt -P "${PROJECT_SOURCE_DIR}/cmake/manual-text.cmake"
+            DEPENDS "${configured}" "${PROJECT_SOURCE_DIR}/cmake/manual-text.cmake"
+            COMMENT "manual page ${name} as text" VERBATIM)
+        list(APPEND manual_outputs "${configured}.txt")
+        install(FILES "${configured}.txt" DESTINATION doc)
+    else()
+        add_custom_command(OUTPUT "${configured}.gz"
+            COMMAND gzip -9nkf "${configured}"
+            DEPENDS "${configured}"
+            COMMENT "manual page ${name}, compressed" VERBATIM)
+        list(APPEND manual_outputs "${configured}.gz")
+        install(FILES "${configured}.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+    endif()
+endforeach()
+add_custom_target(manual_pages ALL DEPENDS ${manual_outputs})
+
+install(FILES loader/peltrax_place.h DESTINATION ${PELTRAX_INSTALL_INCLUDEDIR})
+install(FILES ${PELTRAX_RECIPES} DESTINATION ${PELTRAX_RECIPE_DIR})
+install(FILES ${PELTRAX_EXAMPLES} DESTINATION ${PELTRAX_EXAMPLE_DIR})
+install(FILES README.md DESTINATION ${PELTRAX_INSTALL_DOCDIR})
+
+# The CMake package: find_package(Peltrax) gives the programs as imported targets
+# (Peltrax::peltrax) and peltrax_convert(). The version file accepts any 1.x for a request of
+# 1.y with y not above x, whatever the consumer's pointer size: the package holds programs that
+# run on the build machine, never code linked into the consumer's (a 32-bit kernel, say).
+configure_package_config_file(cmake/PeltraxConfig.cmake.in
+    "${PROJECT_BINARY_DIR}/cmake-package/PeltraxConfig.cmake"
+    INSTALL_DESTINATION ${PELTRAX_CMAKE_DIR} PATH_VARS PELTRAX_RECIPE_DIR)
+write_basic_package_version_file("${PROJECT_BINARY_DIR}/cmake-package/PeltraxConfigVersion.cmake"
+    COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
+install(FILES "${PROJECT_BINARY_DIR}/cmake-package/PeltraxConfig.cmake"
+    "${PROJECT_BINARY_DIR}/cmake-package/PeltraxConfigVersion.cmake"
+    DESTINATION ${PELTRAX_CMAKE_DIR})
+install(EXPORT PeltraxTargets NAMESPACE Peltrax:: DESTINATION ${PELTRAX_CMAKE_DIR})
+
+set(CPACK_PACKAGE_NAME peltrax)
+set(CPACK_PACKAGE_VENDOR "the peltrax developers")
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_SOURCE_DIR}/build/packages)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "code image and relocation table from an i386 COFF object")
+
+if(WIN32)
+    # The zip: a Windows user's whole kit, with no source needed.
+    install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_SYSTEM_NAME windows-i686)
+    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+else()
+    # The Debian package. Debian wants the licence as the machine-readable copyright file and a
+    # compressed changelog (a native package's: changelog.gz) in the documentation folder; the
+    # copyright file is made from LICENSE, so that the two never differ.
+    file(READ LICENSE licence)
+    string(REGEX REPLACE "\n+$" "" licence "${licence}")
+    string(REGEX REPLACE "\n\n" "\n.\n" licence "${licence}")
+    string(REGEX REPLACE "\n" "\n " licence "${licence}")
+    file(WRITE "${PROJECT_BINARY_DIR}/debian/copyright"
+        "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+        "Upstream-Name: peltrax\n"
+        "\n"
+        "Files: *\n"
+        "Copyright: 2026 the peltrax developers\n"
+        "License: Expat\n"
+        " ${licence}\n")
+    configure_file(cmake/debian/changelog "${PROJECT_BINARY_DIR}/debian/changelog" COPYONLY)
+    add_custom_command(OUTPUT "${PROJECT_BINARY_DIR}/debian/changelog.gz"
+        COMMAND gzip -9nkf "${PROJECT_BINARY_DIR}/debian/changelog"
+        DEPENDS "${PROJECT_BINARY_DIR}/debian/changelog" VERBATIM)
+    add_custom_target(debian_changelog ALL DEPENDS "${PROJECT_BINARY_DIR}/debian/changelog.gz")
+    install(FILES "${PROJECT_BINARY_DIR}/debian/copyright"
+        "${PROJECT_BINARY_DIR}/debian/changelog.gz" DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    if(PELTRAX_STATIC)
+        # lintian faults a statically linked program; each of the package's is so on purpose
+        # (cmake/native.cmake says why). Only the package carries this file, not cmake
+        # --install.
+        get_property(programs GLOBAL PROPERTY PELTRAX_PROGRAMS)
+        set(overrides "# Linked statically on purpose: started without the dynamic loader, each run is\n# several times shorter (bench/run.sh).\n")
+        foreach(program ${programs})
+            string(APPEND overrides "peltrax: statically-linked-binary [usr/bin/${program}]\n")
+        endforeach()
+        file(WRITE "${PROJECT_BINARY_DIR}/debian/lintian-overrides" "${overrides}")
+        install(FILES "${PROJECT_BINARY_DIR}/debian/lintian-overrides"
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME peltrax
+            COMPONENT debian EXCLUDE_FROM_ALL)
+        set(CPACK_DEB_COMPONENT_INSTALL ON)
+        set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+        set(CPACK_COMPONENTS_ALL Unspecified debian)
+    else()
+        # Linked dynamically (PELTRAX_STATIC=OFF, and the sanitizer builds): the package then
+        # depends on the libraries the programs load, as dpkg-shlibdeps finds them.
+        set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    endif()
+
+    set(CPACK_GENERATOR DEB)
+    set(CPACK_PACKAGE_CONTACT "the peltrax developers <peltrax@peltrax.invalid>")
+    # The long description, in lines of Debian's width; CPack indents them.
+    string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+        "peltrax reads one i386 COFF object, as made by nasm -f win32 or MinGW's as,\n"
+        "and writes the bytes of its .flat section as a flat code image, cut at a\n"
+        "2CUT marker, and a relocation table: the offset of every 32-bit absolute\n"
+        "address in the image. A loader copies the image to an address it picks at\n"
+        "run time and adds that address to each listed field. The package holds the\n"
+        "program, its manual page, the placer header for loaders, the examples, and\n"
+        "build recipes for Make, CMake and Meson.\n")
+    set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+    set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+    set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+    set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
+    # The program is linked statically by default, so the package depends on nothing.
+    set(CPACK_STRIP_FILES TRUE)
+endif()
+include(CPack)

@@ -1,0 +1,100 @@
+# SPDX-License-Identifier: MIT
+# The package's programs. Each is declared with one line of the top CMakeLists.txt:
+#
+#   peltrax_program(NAME DESCRIPTION [ENTRY ROUTINE] SOURCE...)
+#
+# NAME is built from the SOURCEs (source files, or objects such as $<TARGET_OBJECTS:lib>): the
+# tool's own code, compiled with PELTRAX_TOOL_FLAGS over the platform layer of the system
+# (platform/posix, or kernel32 alone on Windows). Its entry routine is ROUTINE, PeltraxEntry
+# unless ENTRY names another: platform/posix/main.cpp, built for the program as NAME_main, calls
+# it, and on Windows it is the entry point.
+#
+# Every program gets, with no more lines:
+#   - the version: peltrax_version.h (generated from project(VERSION)) on its include path, and
+#     its version stamp PeltraxVersionStamp, the text "NAME VERSION", kept in the program so that
+#     `strings` finds it and --version can print it;
+#   - on Windows, a VERSIONINFO resource (product "peltrax", the version, DESCRIPTION as the
+#     file's description) and an application manifest with the UTF-8 active code page;
+#   - its install rule, in the export set of the CMake package (find_package(Peltrax) gives
+#     Peltrax::NAME);
+#   - a place in the global property PELTRAX_PROGRAMS, and its DESCRIPTION in
+#     PELTRAX_DESCRIPTION_<NAME>, which the tests and the packages go through.
+
+set(PELTRAX_GENERATED_DIR "${PROJECT_BINARY_DIR}/generated")
+configure_file("${CMAKE_CURRENT_LIST_DIR}/peltrax_version.h.in"
+    "${PELTRAX_GENERATED_DIR}/peltrax_version.h" @ONLY)
+
+if(WIN32)
+    set(PELTRAX_INSTALL_BINDIR .)
+else()
+    include(GNUInstallDirs)
+    set(PELTRAX_INSTALL_BINDIR ${CMAKE_INSTALL_BINDIR})
+endif()
+
+function(peltrax_program name description)
+    cmake_parse_arguments(PARSE_ARGV 2 arg "" "ENTRY" "")
+    set(sources ${arg_UNPARSED_ARGUMENTS})
+    set(entry PeltraxEntry)
+    if(arg_ENTRY)
+        set(entry ${arg_ENTRY})
+    endif()
+    if(NOT sources)
+        message(FATAL_ERROR "peltrax_program(${name}): no sources")
+    endif()
+    set(folder "${PROJECT_BINARY_DIR}/programs/${name}")
+
+    set(PELTRAX_STAMP_PROGRAM "${name}")
+    configure_file("${PROJECT_SOURCE_DIR}/cmake/version_stamp.cpp.in"
+        "${folder}/version_stamp.cpp" @ONLY)
+    list(APPEND sources "${folder}/version_stamp.cpp")
+
+    if(WIN32)
+        # The file properties and the manifest, as one resource script.
+        set(PELTRAX_RC_NAME "${name}")
+        string(REPLACE "\"" "\"\"" PELTRAX_RC_DESCRIPTION "${description}")
+        string(REPLACE "&" "&amp;" PELTRAX_RC_DESCRIPTION_XML "${description}")
+        string(REPLACE "<" "&lt;" PELTRAX_RC_DESCRIPTION_XML "${PELTRAX_RC_DESCRIPTION_XML}")
+        set(PELTRAX_RC_VERSION_DOTS
+            "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
+        set(PELTRAX_RC_VERSION_COMMAS
+            "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0")
+        set(PELTRAX_RC_MANIFEST "${folder}/${name}.manifest")
+        configure_file("${PROJECT_SOURCE_DIR}/cmake/program.manifest.in"
+            "${PELTRAX_RC_MANIFEST}" @ONLY)
+        configure_file("${PROJECT_SOURCE_DIR}/cmake/program.rc.in" "${folder}/${name}.rc" @ONLY)
+        list(APPEND sources "${folder}/${name}.rc")
+    else()
+        add_library(${name}_main OBJECT "${PROJECT_SOURCE_DIR}/platform/posix/main.cpp")
+        target_include_directories(${name}_main PRIVATE "${PROJECT_SOURCE_DIR}/src"
+            "${PROJECT_SOURCE_DIR}/platform" "${PROJECT_SOURCE_DIR}/platform/posix"
+            "${PROJECT_SOURCE_DIR}")
+        target_compile_options(${name}_main PRIVATE -Wall -Wextra)
+        target_compile_definitions(${name}_main PRIVATE PROGRAM_ENTRY=${entry}
+            PROGRAM_PATH_ARGUMENTS=-1)
+        list(APPEND sources $<TARGET_OBJECTS:${name}_main> $<TARGET_OBJECTS:peltrax_posix>)
+    endif()
+
+    add_executable(${name} ${sources})
+    target_include_directories(${name} PRIVATE
+        "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/platform" "${PELTRAX_GENERATED_DIR}")
+    target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${PELTRAX_TOOL_FLAGS}>)
+    if(WIN32)
+        target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/platform/win32")
+        target_compile_options(${name} PRIVATE
+            $<$<COMPILE_LANGUAGE:CXX>:${PELTRAX_WINDOWS_FLAGS}>)
+        # --gc-sections drops every section nothing refers to; the stamp is a root of its own,
+        # so it stays without any code referring to it.
+        target_link_options(${name} PRIVATE ${PELTRAX_WINDOWS_LINK_FLAGS} -Wl,--entry,_${entry}
+            -Wl,--undefined=_PeltraxVersionStamp)
+        target_link_libraries(${name} PRIVATE kernel32)
+    else()
+        target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/platform/posix")
+        if(PELTRAX_STATIC)
+            target_link_options(${name} PRIVATE -static)
+        endif()
+    endif()
+
+    install(TARGETS ${name} EXPORT PeltraxTargets RUNTIME DESTINATION ${PELTRAX_INSTALL_BINDIR})
+    set_property(GLOBAL APPEND PROPERTY PELTRAX_PROGRAMS ${name})
+    set_property(GLOBAL PROPERTY PELTRAX_DESCRIPTION_${name} "${description}")
+endfunction()

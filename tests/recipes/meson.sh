@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The Meson recipe, as the README shows it (its meson block is the project's meson.build, with
+# the step taken from the sources): converts, converts nothing again when nothing changed,
+# converts again after a change of the source and of peltrax, and after a failed conversion
+# both outputs are gone, the object is kept, and one line of standard error names it.
+#   meson.sh PELTRAX REPO
+set -euo pipefail
+peltrax=$1 repo=$2
+if ! command -v meson >/dev/null; then
+    echo "meson is not installed (apt-get install meson)"
+    [ "${CI:-}" = true ] && exit 1
+    exit 77
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/src" "$work/bin"
+cp "$peltrax" "$work/bin/peltrax"
+export PATH=$work/bin:$PATH
+cp "$repo/examples/blob.asm" "$work/src/boot.asm"
+sed -n '/^```meson$/,/^```$/p' "$repo/README.md" | sed '1d;$d' |
+    sed "s|/usr/local/share/peltrax/|$repo/recipes/|" >"$work/src/meson.build"
+grep -q "$repo/recipes/peltrax-meson.py" "$work/src/meson.build" ||
+    { echo "the README has no meson block that uses the step"; exit 1; }
+
+meson setup "$work/build" "$work/src" >"$work/log" 2>&1 || { cat "$work/log"; exit 1; }
+meson compile -C "$work/build" >"$work/log" 2>&1 || { cat "$work/log"; exit 1; }
+cmp "$work/build/boot.bin" "$repo/tests/data/blob.bin"
+cmp "$work/build/boot.rel" "$repo/tests/data/blob.rel"
+
+converted() { grep -q "peltrax-meson.py" "$work/log"; }
+meson compile -C "$work/build" >"$work/log" 2>&1
+! converted || { echo "converted again with nothing changed"; cat "$work/log"; exit 1; }
+sleep 1
+touch "$work/src/boot.asm"
+meson compile -C "$work/build" -v >"$work/log" 2>&1
+converted || { echo "not converted after a change of the source"; cat "$work/log"; exit 1; }
+sleep 1
+touch "$work/bin/peltrax"
+meson compile -C "$work/build" -v >"$work/log" 2>&1
+converted || { echo "not converted after a change of peltrax"; cat "$work/log"; exit 1; }
+
+# A source without the marker: the conversion fails; both outputs go, the new object stays.
+sleep 1
+sed -i 's/"2CUT"/"2CUX"/' "$work/src/boot.asm"
+if meson compile -C "$work/build" >"$work/log" 2>&1; then
+    echo "the build succeeded without a marker"; exit 1
+fi
+grep -q "^boot.obj: Warning no 2CUT found (peltrax status 1); outputs removed$" "$work/log" ||
+    { cat "$work/log"; exit 1; }
+[ ! -e "$work/build/boot.bin" ] && [ ! -e "$work/build/boot.rel" ] ||
+    { echo "outputs left after a failed conversion"; exit 1; }
+[ -e "$work/build/boot.obj" ] || { echo "the object is gone"; exit 1; }
+# And a second build does not take anything for up to date: it fails again.
+if meson compile -C "$work/build" >"$work/log" 2>&1; then
+    echo "the second build succeeded without a marker"; exit 1
+fi
+echo "meson $(meson --version) with ninja $(ninja --version): converts, rebuilds on change of the source and of peltrax, removes failed outputs"
