@@ -50,6 +50,9 @@ inline constexpr uint32_t IMAGE_SIZEOF_SECTION_HEADER = 40;
 inline constexpr uint32_t IMAGE_SIZEOF_RELOCATION = 10;
 inline constexpr uint32_t IMAGE_SIZEOF_SYMBOL = 18;
 inline constexpr uint32_t IMAGE_SIZEOF_SHORT_NAME = 8;
+inline constexpr uint32_t IMAGE_SIZEOF_LINENUMBER = 6;
+static_assert(IMAGE_SIZEOF_RELOCATION == 10 && IMAGE_SIZEOF_SYMBOL == 18 &&
+              IMAGE_SIZEOF_LINENUMBER == 6);
 
 // IMAGE_FILE_HEADER, at offset 0 of the object; the section table follows it after
 // SizeOfOptionalHeader bytes.

@@ -87,7 +87,8 @@ SymbolRoom RoomForSymbol(const FoldPlan& plan) {
             !EndsBefore(ReadU32(header + SectionHeader::PointerToRelocations), relocations,
                         insertAt) ||
             !EndsBefore(ReadU32(header + SectionHeader::PointerToLinenumbers),
-                        uint64_t(ReadU16(header + SectionHeader::NumberOfLinenumbers)) * 6,
+                        uint64_t(ReadU16(header + SectionHeader::NumberOfLinenumbers)) *
+                            IMAGE_SIZEOF_LINENUMBER,
                         insertAt)) {
             return RoomDataAfterTable;
         }

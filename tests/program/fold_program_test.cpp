@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // peltrax-fold as users run it: the output written aside and moved into place, never partly
 // there; refusals and failures that leave an earlier output as it was; the arguments.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -89,6 +91,17 @@ TEST_F(FoldProgram, OutputThatIsAFolderIsNotReplacedAndNothingIsLeftBeside) {
     Expect({"in.obj", "out.obj"}, 2,
            "in.obj: not folded: cannot move the output into place as out.obj\n");
     EXPECT_EQ(Get("out.obj/inside"), Text("kept"));
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"in.obj", "out.obj"}));
+}
+
+// A FIFO (as a device would be) is not replaced by a file: the fold says so and leaves it.
+TEST_F(FoldProgram, OutputThatIsAFifoIsNotReplaced) {
+    POSIX_ONLY("Wine moves a file over a FIFO as over any other file");
+    Put("in.obj", BuildObject(LabelObject()));
+    ASSERT_EQ(mkfifo((dir / "out.obj").c_str(), 0600), 0);
+    Expect({"in.obj", "out.obj"}, 2,
+           "in.obj: not folded: cannot move the output into place as out.obj\n");
+    EXPECT_TRUE(fs::is_fifo(dir / "out.obj"));
     EXPECT_EQ(Listing(), (std::vector<std::string>{"in.obj", "out.obj"}));
 }
 

@@ -156,3 +156,33 @@ fold "$object"
     fail "$object: the fold gave status $fold_status"
 diff -u "$fixtures/c/refused.expected" "$work/fold.out" || fail "$object: the fold's lines differ"
 echo "ok $object: refused, $(grep -c '(.flat+' "$work/fold.out") relocations named"
+
+# The overflow form of the relocation count, as GNU ld -r writes it for more than 65,534
+# relocations: 40,000 calls to a function of another file, which become relative references
+# inside .flat, and 30,000 pointers. Made here, as the object takes a megabyte. Folded, 30,000
+# remain in a plain count: converted and placed, the image is what ld links of the original.
+{ echo '.section .flat,"xr"'; echo 'entry:'; for ((i = 0; i < 40000; i++)); do echo 'call far'; done; } >"$work/calls.s"
+{ echo '.section .flat,"xr"'; echo '.globl far'; echo 'far: ret'; echo '.p2align 2'; echo 'label:'
+  for ((i = 0; i < 30000; i++)); do echo '.long label + 4'; done; echo '.ascii "2CUT"'; } >"$work/pointers.s"
+i686-w64-mingw32-as -o "$work/calls.o" "$work/calls.s"
+i686-w64-mingw32-as -o "$work/pointers.o" "$work/pointers.s"
+i686-w64-mingw32-ld -r -o "$work/overflow.obj" "$work/calls.o" "$work/pointers.o"
+[ "$(od -A n -t u2 -j $((20 + 40 + 32)) -N 2 "$work/overflow.obj" | tr -d ' ')" = 65535 ] ||
+    fail "ld -r did not write the overflow form"
+cp "$work/overflow.obj" "$work/overflow.keep"
+fold "$work/overflow.keep"
+[ "$fold_status" -eq 0 ] && grep -q "^in.obj: folded 70000 relocations into 30000 (40000 relative ones resolved, .*, the count's overflow form made plain: folded.obj$" "$work/fold.out" ||
+    fail "overflow form: the fold gave status $fold_status: $(cat "$work/fold.out")"
+cp "$work/folded.obj" "$work/overflow.folded"
+convert "$work/overflow.folded" "$@"
+[ "$status" -eq 0 ] && [ ! -s "$work/stdout" ] || fail "overflow form folded: status $status, $(cat "$work/stdout")"
+[ "$(( $(stat -c %s "$work/out.rel") / 4 - 1 ))" -eq 30000 ] || fail "overflow form folded: not 30,000 fields"
+section_bytes "$work/overflow.keep" "$work/section.bin"
+for base in $(bases_for "$work/section.bin"); do
+    linked_at "$work/overflow.keep" "$base" "$work/linked.bin"
+    head -c "$(stat -c %s "$work/out.bin")" "$work/linked.bin" >"$work/linked.cut"
+    "$place" "$work/out.bin" "$work/out.rel" "$base" "$work/placed.bin"
+    cmp "$work/placed.bin" "$work/linked.cut" ||
+        fail "overflow form folded, at $base: placed image differs from GNU ld's link of the original"
+done
+echo "ok overflow form of ld -r: 70,000 relocations folded into a plain 30,000; placed as ld links at 4 bases"
