@@ -127,7 +127,7 @@ void PutConverterMessage(const char* message) {
     }
     PutNotFolded();
     PutDecimal(plan.refused);
-    Put(" of ");
+    Put(FoldReportOf);
     PutDecimal(plan.end - plan.first);
     Put(FoldRefusedCountText);
     PutName(OutputPath);
@@ -215,23 +215,23 @@ void PutReport(const FoldPlan& plan, const FoldOutput& output) {
     if (!output.changed) {
         Put(FoldNothing);
         PutDecimal(total);
-        Put(total == 1 ? " relocation" : " relocations");
+        Put(total == 1 ? FoldReportRelocation : FoldReportRelocations);
         Put(FoldAlreadyInForm);
     } else {
         Put(FoldFolded);
         PutDecimal(total);
-        Put(total == 1 ? " relocation into " : " relocations into ");
+        Put(total == 1 ? FoldReportRelocationInto : FoldReportRelocationsInto);
         PutDecimal(plan.kept + plan.retargeted);
         Put(" (");
         PutDecimal(plan.resolved);
-        Put(plan.resolved == 1 ? " relative one resolved, " : " relative ones resolved, ");
+        Put(plan.resolved == 1 ? FoldReportResolvedOne : FoldReportResolved);
         PutDecimal(plan.retargeted);
-        Put(" against labels pointed at the section's start)");
+        Put(FoldReportRetargeted);
         if (output.symbolAdded) {
-            Put(", 1 symbol added");
+            Put(FoldReportSymbolAdded);
         }
         if (plan.overflowForm) {
-            Put(", the count's overflow form made plain");
+            Put(FoldReportOverflowMadePlain);
         }
     }
     Put(": ");

@@ -65,10 +65,24 @@ inline constexpr char FoldCannotReplace[] = "cannot move the output into place a
 inline constexpr char FoldMoreLines[] = "... and ";
 inline constexpr char FoldMoreLinesEnd[] = " more";
 
-// The report of a fold, after the input's name and ": ".
+// The report of a fold, after the input's name and ": ", and before ": OUTPUT":
+//   folded T relocations into K (R relative ones resolved, L against labels pointed at the
+//   section's start)[, 1 symbol added][, the count's overflow form made plain]
+//   nothing to fold: T relocations in the form peltrax takes
 inline constexpr char FoldFolded[] = "folded ";
 inline constexpr char FoldNothing[] = "nothing to fold: ";
 inline constexpr char FoldAlreadyInForm[] = " in the form peltrax takes";
+inline constexpr char FoldReportRelocation[] = " relocation";
+inline constexpr char FoldReportRelocations[] = " relocations";
+inline constexpr char FoldReportRelocationInto[] = " relocation into ";
+inline constexpr char FoldReportRelocationsInto[] = " relocations into ";
+inline constexpr char FoldReportResolvedOne[] = " relative one resolved, ";
+inline constexpr char FoldReportResolved[] = " relative ones resolved, ";
+inline constexpr char FoldReportRetargeted[] = " against labels pointed at the section's start)";
+inline constexpr char FoldReportSymbolAdded[] = ", 1 symbol added";
+inline constexpr char FoldReportOverflowMadePlain[] = ", the count's overflow form made plain";
+// In the refusal's last line: "R of T relocations cannot be served ...".
+inline constexpr char FoldReportOf[] = " of ";
 
 // Lines of refused relocations printed before the rest are only counted.
 inline constexpr unsigned FoldLineLimit = 20;

@@ -35,7 +35,7 @@ page=$pages/peltrax-fold.1
 rendered=$(MANWIDTH=200 man -l "$page" 2>/dev/null | col -b | tr -s ' \n' ' ')
 fold_texts() {
     grep -h -E '^inline constexpr char Fold[A-Za-z]+\[\] = "|^        return "' "$repo/src/fold/messages.h" |
-        grep -v -E 'Fold(Help|Usage|TryHelp|ProgramName|TemporarySuffix|MoreLines|MoreLinesEnd|Folded|Nothing|AlreadyInForm|NoOperands|NoOutput|ExtraOperand|UnknownOption)\[' |
+        grep -v -E 'Fold(Help|Usage|TryHelp|ProgramName|TemporarySuffix|MoreLines|MoreLinesEnd|Folded|Nothing|AlreadyInForm|NoOperands|NoOutput|ExtraOperand|UnknownOption|Report[A-Za-z]*)\[' |
         sed -E 's/^[^"]*"//; s/";?$//; s/\\"/"/g; s/^[ :]+//; s/[ ;"]+$//' | grep -v '^$'
 }
 while IFS= read -r text; do
