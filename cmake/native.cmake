@@ -18,7 +18,14 @@ target_include_directories(peltrax_check_entry PUBLIC src platform platform/posi
     ${PELTRAX_GENERATED_DIR})
 target_compile_options(peltrax_check_entry PRIVATE ${PELTRAX_TOOL_FLAGS})
 
-# The POSIX layer; each program adds its own start (platform/posix/main.cpp, told its entry).
+# The fold's entry and its rewriting routine.
+add_library(peltrax_fold_entry OBJECT ${PELTRAX_FOLD_SOURCES})
+target_include_directories(peltrax_fold_entry PUBLIC src platform platform/posix
+    ${PELTRAX_GENERATED_DIR})
+target_compile_options(peltrax_fold_entry PRIVATE ${PELTRAX_TOOL_FLAGS})
+
+# The POSIX layer; the start of each program (platform/posix/main.cpp, told its entry) is built
+# with it by cmake/program.cmake.
 add_library(peltrax_posix OBJECT platform/posix/command_line.cpp platform/posix/files.cpp)
 target_include_directories(peltrax_posix PRIVATE src platform platform/posix ${CMAKE_SOURCE_DIR})
 target_compile_options(peltrax_posix PRIVATE -Wall -Wextra)

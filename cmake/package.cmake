@@ -15,8 +15,12 @@
 
 include(CMakePackageConfigHelpers)
 
-set(PELTRAX_RECIPES recipes/peltrax.mk recipes/Peltrax.cmake recipes/peltrax-meson.py)
+set(PELTRAX_RECIPES recipes/peltrax.mk recipes/Peltrax.cmake recipes/peltrax-meson.py
+    recipes/flat.ld)
 set(PELTRAX_EXAMPLES examples/place.c examples/blob.asm examples/blob.obj)
+# The C blob of the README's walkthrough, with the header of the host it runs in.
+set(PELTRAX_C_EXAMPLES examples/c/blob.h examples/c/entry.c examples/c/steps.c examples/c/data.c
+    tests/placed/host_api.h)
 
 if(WIN32)
     set(PELTRAX_INSTALL_INCLUDEDIR include)
@@ -65,6 +69,7 @@ add_custom_target(manual_pages ALL DEPENDS ${manual_outputs})
 install(FILES loader/peltrax_place.h DESTINATION ${PELTRAX_INSTALL_INCLUDEDIR})
 install(FILES ${PELTRAX_RECIPES} DESTINATION ${PELTRAX_RECIPE_DIR})
 install(FILES ${PELTRAX_EXAMPLES} DESTINATION ${PELTRAX_EXAMPLE_DIR})
+install(FILES ${PELTRAX_C_EXAMPLES} DESTINATION ${PELTRAX_EXAMPLE_DIR}/c)
 install(FILES README.md DESTINATION ${PELTRAX_INSTALL_DOCDIR})
 
 # The CMake package: find_package(Peltrax) gives the programs as imported targets

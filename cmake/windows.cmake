@@ -17,7 +17,7 @@ set(PELTRAX_WINDOWS_LINK_FLAGS -nostdlib -nostartfiles -static
     -Wl,--subsystem,console -Wl,--gc-sections -Wl,--strip-all)
 
 # The core every program shares, and each program's entry over it.
-foreach(part core tool check_entry)
+foreach(part core tool check_entry fold_entry)
     add_library(peltrax_${part} OBJECT)
     target_include_directories(peltrax_${part} PRIVATE src platform platform/win32
         ${PELTRAX_GENERATED_DIR})
@@ -26,6 +26,7 @@ endforeach()
 target_sources(peltrax_core PRIVATE ${PELTRAX_CORE_SOURCES})
 target_sources(peltrax_tool PRIVATE src/run/run.cpp)
 target_sources(peltrax_check_entry PRIVATE ${PELTRAX_CHECK_SOURCES})
+target_sources(peltrax_fold_entry PRIVATE ${PELTRAX_FOLD_SOURCES})
 
 # The tests' own tools, which the ordinary MinGW runtime serves: the launcher starts a program
 # with an exact raw command line; file_properties prints a program's version resource as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The operating-system services the tool uses, under their Windows names and with the Windows
 // contract. On Windows they are kernel32's own functions; on other systems platform/posix/
 // provides each one with the same contract, over the system's own calls. The tool's code calls
@@ -14,9 +15,11 @@ static_assert(sizeof(DWORD) == 4, "DWORD is 32 bits");
 #define INVALID_HANDLE_VALUE ((HANDLE)(__INTPTR_TYPE__)-1)
 #define GENERIC_READ 0x80000000u
 #define GENERIC_WRITE 0x40000000u
+#define CREATE_NEW 1u
 #define CREATE_ALWAYS 2u
 #define OPEN_EXISTING 3u
 #define FILE_SHARE_READ 0x00000001u
+#define MOVEFILE_REPLACE_EXISTING 0x1u
 #define STD_OUTPUT_HANDLE ((DWORD)-11)
 #define STD_ERROR_HANDLE ((DWORD)-12)
 
@@ -24,10 +27,10 @@ static_assert(sizeof(DWORD) == 4, "DWORD is 32 bits");
 // own name.
 PLATFORM_API char* PLATFORM_CALL GetCommandLineA(void);
 
-// Opens (OPEN_EXISTING) or creates and empties (CREATE_ALWAYS) the named file. Share mode 0 means
-// no other open of the same file may exist, in this process or another, while this one lasts;
-// FILE_SHARE_READ, given with GENERIC_READ alone, lets other readers that share reading have it
-// open too, but no writer. Returns INVALID_HANDLE_VALUE when that cannot be done; a file that the
+// Opens (OPEN_EXISTING), creates and empties (CREATE_ALWAYS) or creates only when no file of the
+// name exists (CREATE_NEW) the named file. Share mode 0 means no other open of the same file may
+// exist, in this process or another, while this one lasts; FILE_SHARE_READ, given with
+// GENERIC_READ alone, lets other readers that share reading have it open too, but no writer. Returns INVALID_HANDLE_VALUE when that cannot be done; a file that the
 // sharing refuses is left as it was, never emptied.
 PLATFORM_API HANDLE PLATFORM_CALL CreateFileA(const char* name, DWORD access, DWORD shareMode,
                                               void* security, DWORD disposition,
@@ -60,6 +63,14 @@ PLATFORM_API BOOL PLATFORM_CALL CloseHandle(HANDLE file);
 
 // The handle of standard output (STD_OUTPUT_HANDLE) or standard error (STD_ERROR_HANDLE).
 PLATFORM_API HANDLE PLATFORM_CALL GetStdHandle(DWORD which);
+
+// Gives the file `existing` the name `replacement`, in one step, replacing a file of that name
+// (flags: MOVEFILE_REPLACE_EXISTING, the only one taken). FALSE when that cannot be done.
+PLATFORM_API BOOL PLATFORM_CALL MoveFileExA(const char* existing, const char* replacement,
+                                            DWORD flags);
+
+// Deletes the named file, which must not be open. FALSE when that cannot be done.
+PLATFORM_API BOOL PLATFORM_CALL DeleteFileA(const char* name);
 
 // Ends the process with the given status; open files are released.
 PLATFORM_API void PLATFORM_CALL ExitProcess(unsigned int status) __attribute__((noreturn));

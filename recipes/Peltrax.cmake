@@ -4,7 +4,7 @@
 #   find_package(Peltrax 1.0 REQUIRED)      (an installed package: lib/cmake/Peltrax)
 #   include(Peltrax)                        (or this file's folder in CMAKE_MODULE_PATH)
 #
-#   peltrax_convert(<target> <object> [CODE <file>] [TABLE <file>])
+#   peltrax_convert(<target> <object> [FOLD] [CODE <file>] [TABLE <file>])
 #
 # adds a target that turns one object into its code image and relocation table. <object> is
 #   - a file (relative to the current source folder), which may be the output of a custom
@@ -24,12 +24,30 @@
 # The program: PELTRAX_EXECUTABLE when set; else the package's Peltrax::peltrax, when
 # find_package(Peltrax) was used; else peltrax on PATH.
 #
+# FOLD: the object is folded first (peltrax-fold, for C and LLVM objects) into <name>.folded.obj
+# beside the code image, and that is converted. A refusal of the fold removes both outputs too,
+# and its lines, one per relocation it cannot serve, are printed. The fold program:
+# PELTRAX_FOLD_EXECUTABLE when set; else the package's Peltrax::peltrax-fold; else peltrax-fold on
+# PATH.
+#
 # peltrax takes arguments of at most 254 characters, which the absolute paths of a deep build
 # folder exceed: the conversion runs in the code image's folder, with each path made relative to
 # it when that is shorter.
 #
 # Run as a script (cmake -P), this file is the step itself:
-#   cmake -DPELTRAX=... -DOBJECT=... -DCODE=... -DTABLE=... -P Peltrax.cmake
+#   cmake -DPELTRAX=... -DOBJECT=... -DCODE=... -DTABLE=... [-DFOLD=... -DFOLDED=...] -P Peltrax.cmake
+
+# The path as an argument from the folder: relative to it when that is shorter.
+function(_peltrax_argument path folder out)
+    cmake_path(RELATIVE_PATH path BASE_DIRECTORY "${folder}" OUTPUT_VARIABLE relative)
+    string(LENGTH "${relative}" relative_length)
+    string(LENGTH "${path}" absolute_length)
+    if(relative_length LESS absolute_length)
+        set(${out} "${relative}" PARENT_SCOPE)
+    else()
+        set(${out} "${path}" PARENT_SCOPE)
+    endif()
+endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE)
     list(LENGTH OBJECT count)
@@ -41,16 +59,25 @@ if(CMAKE_SCRIPT_MODE_FILE)
     cmake_path(GET CODE PARENT_PATH folder)
     cmake_path(GET TABLE PARENT_PATH table_folder)
     file(MAKE_DIRECTORY "${folder}" "${table_folder}")
+    if(FOLD)
+        _peltrax_argument("${OBJECT}" "${folder}" object_argument)
+        _peltrax_argument("${FOLDED}" "${folder}" folded_argument)
+        execute_process(COMMAND "${FOLD}" "${object_argument}" "${folded_argument}"
+            WORKING_DIRECTORY "${folder}"
+            RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+        if(NOT status EQUAL 0)
+            file(REMOVE "${CODE}" "${TABLE}")
+            string(STRIP "${output}" output)
+            message(NOTICE "${output}\n${OBJECT}: not folded (peltrax-fold status ${status}); "
+                "outputs removed")
+            message(FATAL_ERROR "peltrax-fold failed")
+        endif()
+        set(OBJECT "${FOLDED}")
+    endif()
     set(arguments)
     foreach(path IN ITEMS "${OBJECT}" "${CODE}" "${TABLE}")
-        cmake_path(RELATIVE_PATH path BASE_DIRECTORY "${folder}" OUTPUT_VARIABLE relative)
-        string(LENGTH "${relative}" relative_length)
-        string(LENGTH "${path}" absolute_length)
-        if(relative_length LESS absolute_length)
-            list(APPEND arguments "${relative}")
-        else()
-            list(APPEND arguments "${path}")
-        endif()
+        _peltrax_argument("${path}" "${folder}" argument)
+        list(APPEND arguments "${argument}")
     endforeach()
     execute_process(COMMAND "${PELTRAX}" ${arguments} WORKING_DIRECTORY "${folder}"
         RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
@@ -69,9 +96,12 @@ set(_peltrax_step "${CMAKE_CURRENT_LIST_FILE}")
 if(NOT TARGET Peltrax::peltrax)
     find_program(PELTRAX_EXECUTABLE peltrax)
 endif()
+if(NOT TARGET Peltrax::peltrax-fold)
+    find_program(PELTRAX_FOLD_EXECUTABLE peltrax-fold)
+endif()
 
 function(peltrax_convert target object)
-    cmake_parse_arguments(PARSE_ARGV 2 arg "" "CODE;TABLE" "")
+    cmake_parse_arguments(PARSE_ARGV 2 arg "FOLD" "CODE;TABLE" "")
     if(PELTRAX_EXECUTABLE)
         set(program "${PELTRAX_EXECUTABLE}")
     elseif(TARGET Peltrax::peltrax)
@@ -119,10 +149,28 @@ function(peltrax_convert target object)
     cmake_path(ABSOLUTE_PATH arg_TABLE BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" NORMALIZE)
     cmake_path(GET arg_CODE STEM shown)
 
+    set(fold_arguments)
+    set(outputs "${arg_CODE}" "${arg_TABLE}")
+    if(arg_FOLD)
+        if(PELTRAX_FOLD_EXECUTABLE)
+            set(fold "${PELTRAX_FOLD_EXECUTABLE}")
+        elseif(TARGET Peltrax::peltrax-fold)
+            set(fold "$<TARGET_FILE:Peltrax::peltrax-fold>")
+        else()
+            message(FATAL_ERROR
+                "peltrax_convert: peltrax-fold not found; set PELTRAX_FOLD_EXECUTABLE")
+        endif()
+        cmake_path(GET arg_CODE PARENT_PATH folder)
+        set(folded "${folder}/${shown}.folded.obj")
+        set(fold_arguments "-DFOLD=${fold}" "-DFOLDED=${folded}")
+        list(APPEND outputs "${folded}")
+        list(APPEND depends "${fold}")
+    endif()
+
     add_custom_command(
-        OUTPUT "${arg_CODE}" "${arg_TABLE}"
+        OUTPUT ${outputs}
         COMMAND "${CMAKE_COMMAND}" "-DPELTRAX=${program}" "-DOBJECT=${objects}"
-            "-DCODE=${arg_CODE}" "-DTABLE=${arg_TABLE}" -P "${_peltrax_step}"
+            "-DCODE=${arg_CODE}" "-DTABLE=${arg_TABLE}" ${fold_arguments} -P "${_peltrax_step}"
         DEPENDS ${depends} "${program}" "${_peltrax_step}"
         COMMENT "peltrax ${shown}"
         VERBATIM)

@@ -20,7 +20,15 @@
 # under make -j it cannot be taken for another object's nor run into Make's next line:
 #   boot.obj: Warning no 2CUT found (peltrax status 1)
 
+#
+# With PELTRAX_FOLD_FIRST = yes, each object is folded first (peltrax-fold, for C and LLVM
+# objects): boot.obj becomes boot.folded.obj, and that is converted. The fold writes its output
+# only whole and nothing on a refusal, whose lines (one per relocation it cannot serve) go to
+# standard error. PELTRAX_FOLD names the fold program.
+
 PELTRAX ?= peltrax
+PELTRAX_FOLD ?= peltrax-fold
+PELTRAX_FOLD_FIRST ?=
 
 .DELETE_ON_ERROR:
 .SECONDARY:
@@ -28,8 +36,22 @@ PELTRAX ?= peltrax
 # The command line as Make would have shown it, unless make -s.
 peltrax_echo = $(if $(findstring s,$(firstword -$(MAKEFLAGS))),:,echo)
 
+ifeq ($(PELTRAX_FOLD_FIRST),yes)
+peltrax_input = .folded.obj
+%.folded.obj: %.obj
+	@$(peltrax_echo) '$(PELTRAX_FOLD) $< $@'
+	@output=$$($(PELTRAX_FOLD) $< $@ 2>&1); status=$$?; \
+	if [ $$status -ne 0 ]; then \
+	    printf '%s\n' "$$output" >&2; \
+	    printf '%s: not folded (peltrax-fold status %s)\n' '$<' $$status >&2; \
+	    exit $$status; \
+	fi
+else
+peltrax_input = .obj
+endif
+
 # Two targets of one pattern rule are made together by one run of the recipe.
-%.bin %.rel: %.obj
+%.bin %.rel: %$(peltrax_input)
 	@$(peltrax_echo) '$(PELTRAX) $< $*.bin $*.rel'
 	@output=$$($(PELTRAX) $< $*.bin $*.rel 2>&1); status=$$?; \
 	if [ $$status -ne 0 ]; then \

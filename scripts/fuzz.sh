@@ -15,21 +15,23 @@ findings=$PWD/build/fuzz/findings
 mkdir -p "$findings"
 status=0
 # fuzz_check (peltrax-check's report against the converter) starts from the same objects as
-# fuzz_extract, with its dictionary.
-for target in extract split check; do
+# fuzz_extract; every target that reads objects has the objects' dictionary.
+for target in extract split check fold; do
     seeds=$target
     [ "$target" = check ] && seeds=extract
+    dictionary=extract
+    [ "$target" = split ] && dictionary=split
     corpus=build/fuzz/corpus/$target
     mkdir -p "$corpus"
     cp tests/fuzz/corpus/$seeds/* "$corpus/"
-    if [ "$seeds" = extract ]; then
+    if [ "$target" != split ]; then
         for object in examples/*.obj tests/real/*/*.obj; do
             cp "$object" "$corpus/$(echo "$object" | tr / -)"
         done
     fi
     log=build/fuzz/$target.log
     if ! build/fuzz/tests/fuzz_$target -max_total_time="$seconds" -max_len=65536 \
-        -dict=tests/fuzz/$seeds.dict -artifact_prefix="$findings/$target-" \
+        -dict=tests/fuzz/$dictionary.dict -artifact_prefix="$findings/$target-" \
         -print_final_stats=1 "$corpus" >"$log" 2>&1; then
         echo "fuzz_$target: FINDING (see $log and $findings)"
         grep -E "ERROR|finding|SUMMARY" "$log" | head -5

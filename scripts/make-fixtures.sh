@@ -8,8 +8,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=${1:-.}
-mkdir -p "$root/examples" "$root/tests/placed" "$root/tests/real/nasm" "$root/tests/real/gas" \
-    "$root/tests/real/llvm" "$root/tests/real/uninitialized" "$root/tests/real/mistakes"
+mkdir -p "$root/examples" "$root/tests/placed" "$root/tests/real/c" "$root/tests/real/nasm" \
+    "$root/tests/real/gas" "$root/tests/real/llvm" "$root/tests/real/uninitialized" \
+    "$root/tests/real/mistakes"
 # Names are given relative to the repository, so that the file names objects record are the same
 # wherever it is; --reproducible and -mno-incremental-linker-compatible leave NASM's and LLVM's
 # time stamps out (GNU as writes none).
@@ -58,3 +59,27 @@ i686-w64-mingw32-gcc "${cflags[@]}" -fno-ident -c -o "$work/main.o" "$mistakes/l
 i686-w64-mingw32-gcc "${cflags[@]}" -fno-ident -c -o "$work/scale.o" "$mistakes/ld-r-scale.c"
 i686-w64-mingw32-ld -r --oformat pe-i386 -T "$mistakes/ld-r.ld" -o "$out/ld-r.obj" \
     "$work/main.o" "$work/scale.o"
+# The C blob (examples/c), compiled by each C compiler and merged into .flat with the shipped
+# linker script: what users hand to peltrax-fold. The flags are the README walkthrough's.
+c_blob() {
+    local name=$1
+    shift
+    local work
+    work=$(mktemp -d)
+    for file in entry steps data; do
+        "$@" -ffreestanding -fno-asynchronous-unwind-tables -fno-stack-protector \
+            -I examples/c -I tests/placed -c -o "$work/$file.o" "examples/c/$file.c"
+    done
+    i686-w64-mingw32-ld -r -T recipes/flat.ld -o "$root/tests/real/c/$name.obj" \
+        "$work/entry.o" "$work/steps.o" "$work/data.o"
+    rm -rf "$work"
+}
+gcc_flags=(-mno-stack-arg-probe -fno-tree-loop-distribute-patterns -fno-ident)
+c_blob gcc-O0 i686-w64-mingw32-gcc -O0 "${gcc_flags[@]}"
+c_blob gcc-O2 i686-w64-mingw32-gcc -O2 "${gcc_flags[@]}"
+clang_flags=(-O2 -mno-incremental-linker-compatible -mstack-probe-size=2147483647)
+c_blob clang-msvc clang -target i686-pc-windows-msvc "${clang_flags[@]}" -Xclang -fwritable-strings
+c_blob clang-gnu clang -target i686-w64-windows-gnu "${clang_flags[@]}"
+# What no fix-up serves, as GCC makes it when nothing merges its sections (tests/real/c).
+i686-w64-mingw32-gcc -O2 -ffreestanding -fno-asynchronous-unwind-tables -fno-ident -c \
+    -o "$root/tests/real/c/refused.obj" tests/real/c/refused.c

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The raw command line, composed from the program's arguments.
 //
 // Windows hands a program one raw text and leaves the splitting to it; POSIX hands it the split

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files, standard output and the end of the process, with the Windows contract over POSIX calls.
 //
 // A handle points at one of a fixed number of slots; the tool opens at most three files at a
@@ -13,6 +14,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdint.h>
 #include <string.h>
 #include <sys/file.h>
@@ -115,7 +117,8 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD shareMode, void*, DWORD
     const bool sharedRead = shareMode == FILE_SHARE_READ && access == GENERIC_READ;
     OpenFile* slot = FreeSlot();
     if (slot == nullptr || (shareMode != 0 && !sharedRead) ||
-        (disposition != OPEN_EXISTING && disposition != CREATE_ALWAYS)) {
+        (disposition != OPEN_EXISTING && disposition != CREATE_ALWAYS &&
+         disposition != CREATE_NEW)) {
         return INVALID_HANDLE_VALUE;
     }
     int flags = O_CLOEXEC | O_NOCTTY;
@@ -130,6 +133,8 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD shareMode, void*, DWORD
     // file that is in use (the input, or another run's output) as an output would empty it.
     if (disposition == CREATE_ALWAYS) {
         flags |= O_CREAT;
+    } else if (disposition == CREATE_NEW) {
+        flags |= O_CREAT | O_EXCL;
     }
     const int fd = OpenAboveStandardDescriptors(name, flags);
     if (fd == -1) {
@@ -300,4 +305,30 @@ HANDLE GetStdHandle(DWORD which) {
 
 void ExitProcess(unsigned int status) {
     _exit(static_cast<int>(status));
+}
+
+// Renaming and deleting, for outputs written aside and moved into place.
+
+BOOL MoveFileExA(const char* existing, const char* replacement, DWORD flags) {
+    // rename() replaces the new name in one step, which is what MOVEFILE_REPLACE_EXISTING asks
+    // for; moving without replacing is not needed, so it is not given. As on Windows, a folder
+    // is neither moved nor replaced, and neither is a device or FIFO: rename() would put a file
+    // in place of /dev/null.
+    struct stat status;
+    if (flags != MOVEFILE_REPLACE_EXISTING || lstat(existing, &status) != 0 ||
+        !S_ISREG(status.st_mode)) {
+        return 0;
+    }
+    if (lstat(replacement, &status) == 0 && !S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) {
+        return 0;
+    }
+    return rename(existing, replacement) == 0;
+}
+
+BOOL DeleteFileA(const char* name) {
+    struct stat status;
+    if (lstat(name, &status) != 0 || S_ISDIR(status.st_mode)) {
+        return 0;
+    }
+    return unlink(name) == 0;
 }

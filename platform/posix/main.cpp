@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A native program: hands the arguments to the platform layer and enters the program's own entry
 // routine. Built once for each program, with PROGRAM_ENTRY naming its entry routine and
 // PROGRAM_PATH_ARGUMENTS how many of its first arguments it uses as paths (-1: all of them).

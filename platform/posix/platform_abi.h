@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // On POSIX systems the services are ordinary C functions of the layer in this folder.
 #pragma once
 #define PLATFORM_API extern "C"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the POSIX layer needs from the program's start before the tool's entry routine runs.
 #pragma once
 

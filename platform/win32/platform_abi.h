@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // On Windows the services are kernel32's: imported from kernel32.dll, with its stdcall convention.
 #pragma once
 #define PLATFORM_API extern "C" __declspec(dllimport)

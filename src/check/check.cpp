@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // peltrax-check: tells, for each object, what the converter would do with it and why.
 #include "check/report.h"
 #include "kernel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The checker's report of one object, from the analysis of the object in ObjectImage.
 #pragma once
 

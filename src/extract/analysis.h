@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the object in ObjectImage holds, as the tool's rules judge it: the one analysis that every
 // program acts on. The converter writes its files from it, the checker prints its report from
 // it, the fold rewrites relocations from it. Nothing here writes a file or prints.
@@ -28,6 +29,11 @@ enum DamagedRecord : unsigned char {
     DamagedRelocations,   // the section's relocation records
     DamagedSymbolIndex,   // a relocation names a symbol past NumberOfSymbols
     DamagedSymbol,        // a symbol record
+    // Found by the fold, which writes into the object: a field it must change is not four bytes
+    // of the section's data apart from the object's own records (offset: the field's offset in
+    // the section; relocation: its record's index), or those records overlap one another.
+    DamagedField,
+    DamagedLayout,
 };
 
 struct Damage {

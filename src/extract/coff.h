@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The i386 COFF object format as far as the tool reads it: record sizes, field offsets within
 // each record and the values it compares with, under the format's published names. Records in a
 // file are not aligned, so fields are read by offset with the little-endian helpers of
@@ -49,6 +50,9 @@ inline constexpr uint32_t IMAGE_SIZEOF_SECTION_HEADER = 40;
 inline constexpr uint32_t IMAGE_SIZEOF_RELOCATION = 10;
 inline constexpr uint32_t IMAGE_SIZEOF_SYMBOL = 18;
 inline constexpr uint32_t IMAGE_SIZEOF_SHORT_NAME = 8;
+inline constexpr uint32_t IMAGE_SIZEOF_LINENUMBER = 6;
+static_assert(IMAGE_SIZEOF_RELOCATION == 10 && IMAGE_SIZEOF_SYMBOL == 18 &&
+              IMAGE_SIZEOF_LINENUMBER == 6);
 
 // IMAGE_FILE_HEADER, at offset 0 of the object; the section table follows it after
 // SizeOfOptionalHeader bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "extract/names.h"
 
 #include "extract/coff.h"

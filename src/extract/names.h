@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The names of symbols and sections as the object spells them, for reports. A name is a range of
 // bytes of the object, never copied; a name that lies outside the file is reported as not found.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "extract/object_image.h"
 
 alignas(PLATFORM_AREA_ALIGNMENT) unsigned char ObjectImage[ObjectImageStorage];

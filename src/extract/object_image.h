@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The input object as read into memory, and the only ways the tool reads or writes it.
 //
 // Every file offset of the object is an offset into ObjectImage. A record is read only after

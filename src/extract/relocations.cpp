@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "extract/analysis.h"
 #include "extract/coff.h"
 #include "extract/object_image.h"

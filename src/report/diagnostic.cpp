@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "report/diagnostic.h"
 
 #include "extract/coff.h"
@@ -183,8 +184,8 @@ void PutReasonAndHint(const RelocationFacts& facts) {
             Put(hint);
         } else if (facts.place == PlaceOtherSection) {
             Put("the target is in another section, which the image does not hold; put it into "
-                ".flat (NASM: section .flat; GNU as: .section .flat; C: "
-                "__attribute__((section(\".flat\"))))");
+                ".flat (NASM: section .flat; GNU as: .section .flat; C: merge the sections with "
+                "the linker script flat.ld, then peltrax-fold)");
         } else {
             Put("the target is defined outside the object; reach outside code through a table "
                 "of pointers that the loader fills, or an address it passes in");
@@ -195,9 +196,8 @@ void PutReasonAndHint(const RelocationFacts& facts) {
         break;
     }
     if (facts.type == IMAGE_REL_I386_REL32) {
-        Put("a relative reference inside .flat, left for a linker (LLVM leaves its calls so, "
-            "ld -r the calls between files); assemble with GNU as, which resolves those within "
-            "a file (from clang: -S -fno-addrsig, then i686-w64-mingw32-as)");
+        Put("a relative reference inside .flat, left for a linker (LLVM and GCC leave calls "
+            "so, ld -r the calls between files); peltrax-fold resolves it");
     } else if (facts.type == IMAGE_REL_I386_DIR32NB) {
         Put("an image-relative address (unwind tables, exception data) has no meaning in a "
             "flat image; compile with -fno-asynchronous-unwind-tables");
@@ -207,12 +207,12 @@ void PutReasonAndHint(const RelocationFacts& facts) {
     } else if (SectionSymbol(facts.symbol)) {
         Put("the symbol of a section that ld -r merged into .flat at ");
         PutHex(facts.value);
-        Put(", not of .flat's start (ld -r refers to each merged section so); build .flat as "
-            "one section of one source file");
+        Put(", not of .flat's start (ld -r refers to each merged section so); peltrax-fold "
+            "points it at the start");
     } else {
         Put("the reference names a label, not the section's start, as LLVM makes them; "
-            "assemble with NASM or GNU as, which refer to the section (from clang: -S "
-            "-fno-addrsig, then i686-w64-mingw32-as)");
+            "peltrax-fold points it at the start (or assemble with NASM or GNU as, which refer "
+            "to the section)");
     }
 }
 
@@ -319,6 +319,20 @@ void PutDamage(const char* file, const Damage& damage) {
         PutDecimal(damage.relocation);
         Put(" names");
         break;
+    case DamagedField:
+        Put("the field of relocation ");
+        PutDecimal(damage.relocation);
+        Put(" at .flat+");
+        PutHex(damage.offset);
+        Put(" is not 4 bytes of the section's data apart from the object's headers, relocations "
+            "and symbols: the object is damaged");
+        PutLine();
+        return;
+    case DamagedLayout:
+        Put("the headers, the .flat relocations and the symbol table overlap one another: the "
+            "object is damaged");
+        PutLine();
+        return;
     case DamagedNothing:
         Put("nothing");
         break;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one-line diagnostics that the companion programs print about an object, in the form that
 // compilers and linkers use (FILE:(.flat+0xOFFSET): ...), so that editors and build logs pick
 // them up. They are put with report/text.h; each ends its line. Each reads the object only

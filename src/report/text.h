@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text for people: a report put together in a fixed buffer and written in as few writes as it
 // takes. The companion programs print through it; the converter's own messages do not, as each
 // of them is one fixed text.

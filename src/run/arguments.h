@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The split command line.
 //
 // ArgumentList holds the arguments after the program's name as packed entries: a length byte L,

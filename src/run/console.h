@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Console output and the one fatal way out.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two output files. Every failure on them ends the run: a build must never take a file that
 // was not fully written for a finished one.
 #pragma once

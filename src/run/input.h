@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The input object: opened and read whole into ObjectImage, the same way by every program.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every text the tool prints, byte for byte, the POSIX layer's own included. Each is written with
 // no line break added, so each carries its own; the missing-section message has none, which
 // callers' logs may rely on.

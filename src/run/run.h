@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tool's entry routine.
 #pragma once
 

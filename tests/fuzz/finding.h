@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a fuzz target reports a finding: a line on stderr and an abort, which libFuzzer and the
 // replay program both take for a crash.
 #pragma once

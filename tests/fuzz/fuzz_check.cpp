@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: peltrax-check's report against the converter's run, on the same object bytes.
 //
 // Both programs run whole over the in-memory platform: the converter (its status, its message and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: the whole run on object bytes held in memory, checked against a model.
 //
 // The tool's own routines run over the in-memory platform, and what they leave (status, console

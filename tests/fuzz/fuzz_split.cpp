@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: the command-line splitter on raw bytes, checked against a model of its rules.
 //
 // The model splits with std::string and no limits; the splitter must then either store exactly

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: MIT
 // Writes the seed objects of the object targets (fuzz_extract, fuzz_check): the minimal object and
 // one variant for each path through the run and through peltrax-check's report, so that the
-// fuzzer starts from every branch.
-//   fuzz_make_seeds FOLDER
+// fuzzer starts from every branch; with "fold", the fold target's: one for each thing the fold
+// does to a relocation.
+//   fuzz_make_seeds FOLDER [fold]
 #include <fstream>
 #include <string>
 
@@ -16,7 +18,42 @@ void Write(const std::string& folder, const std::string& name, const Bytes& byte
 
 }  // namespace
 
+void WriteFoldSeeds(const std::string& folder) {
+    // A label at 8 ("two") that DIR32 and REL32 records name, beside the section's own symbol.
+    FixtureObject labels;
+    labels.sections.push_back(FixtureSection{
+        ".flat", Concat({Le32(0), Le32(0xFFFFFFFC), Le32(0), Text("2CUT")}),
+        {FixtureRelocation{0, 1, 6}, FixtureRelocation{4, 1, 20}, FixtureRelocation{8, 0, 6}}});
+    labels.symbols = {FixtureSymbol{".flat"}, FixtureSymbol{"two", 8}};
+    Write(folder, "labels", BuildObject(labels));
+
+    FixtureObject noBase = labels;
+    noBase.symbols = {FixtureSymbol{"one", 4}, FixtureSymbol{"two", 8}};
+    Write(folder, "no-base-symbol", BuildObject(noBase));
+
+    FixtureObject refused = labels;
+    refused.sections.push_back(FixtureSection{".data", Text("data"), {}});
+    refused.symbols.push_back(FixtureSymbol{".data", 0, 2});
+    refused.symbols.push_back(FixtureSymbol{"_puts", 0, 0, 2});
+    refused.sections[0].relocations.push_back({0, 2, 6});
+    refused.sections[0].relocations.push_back({4, 3, 20});
+    refused.sections[0].relocations.push_back({8, 1, 7});
+    Write(folder, "refused", BuildObject(refused));
+
+    // The overflow form: 0xFFFF in the count, the real count with itself in the first record.
+    FixtureObject overflow = labels;
+    overflow.sections[0].relocations.insert(overflow.sections[0].relocations.begin(), {4, 0, 0});
+    Bytes bytes = BuildObject(overflow);
+    PutU16(bytes, 20 + Fixture::NumberOfRelocations, 0xFFFF);
+    bytes.at(20 + 39) |= 0x01;  // IMAGE_SCN_LNK_NRELOC_OVFL, in the characteristics' top byte
+    Write(folder, "overflow-form", bytes);
+}
+
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[2]) == "fold") {
+        WriteFoldSeeds(argv[1]);
+        return 0;
+    }
     if (argc != 2) {
         return 2;
     }

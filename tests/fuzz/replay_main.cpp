@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Without libFuzzer, a fuzz target builds as this replay program: it runs the target once on
 // every file named, and on every file inside each folder named, and says how many it ran.
 #include <cstdint>

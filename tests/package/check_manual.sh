@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # peltrax-check's manual page renders without a warning, gives the program's own usage line,
 # documents every option its help text lists, and carries the version the program prints.
 #   check_manual.sh CONFIGURED_PAGES_DIR PELTRAX_CHECK

@@ -25,7 +25,10 @@ expected=(usr/include/peltrax_place.h usr/share/peltrax/peltrax.mk usr/share/pel
     usr/lib/cmake/Peltrax/PeltraxConfigVersion.cmake usr/lib/cmake/Peltrax/PeltraxTargets.cmake
     usr/share/doc/peltrax/README.md usr/share/doc/peltrax/copyright
     usr/share/doc/peltrax/changelog.gz usr/share/doc/peltrax/examples/place.c
-    usr/share/doc/peltrax/examples/blob.asm usr/share/doc/peltrax/examples/blob.obj)
+    usr/share/doc/peltrax/examples/blob.asm usr/share/doc/peltrax/examples/blob.obj
+    usr/share/peltrax/flat.ld usr/share/doc/peltrax/examples/c/blob.h
+    usr/share/doc/peltrax/examples/c/entry.c usr/share/doc/peltrax/examples/c/steps.c
+    usr/share/doc/peltrax/examples/c/data.c usr/share/doc/peltrax/examples/c/host_api.h)
 for program in "${programs[@]}"; do
     expected+=("usr/bin/$program")
     strings -a "$root/usr/bin/$program" | grep -Fx "$program $version" >/dev/null ||
@@ -73,6 +76,15 @@ cc -std=c99 -I "$root/usr/include" -o "$work/place" "$doc/examples/place.c"
 [ "$(xxd -s 0x0a -l 4 -p "$work/placed.bin")" = "28001000" ]
 
 [ "$(cd "$work" && root/usr/bin/peltrax-check blob.obj | head -n 1)" = "blob.obj: converts" ]
+# The installed fold folds a C object merged with the installed linker script, which the
+# installed program then converts.
+if command -v i686-w64-mingw32-gcc >/dev/null; then
+    (cd "$work" && i686-w64-mingw32-gcc -O2 -ffreestanding -fno-asynchronous-unwind-tables \
+        -fno-stack-protector -mno-stack-arg-probe -fno-tree-loop-distribute-patterns \
+        -c "$doc"/examples/c/*.c &&
+        i686-w64-mingw32-ld -r -T "$root/usr/share/peltrax/flat.ld" -o c.obj entry.o steps.o data.o &&
+        root/usr/bin/peltrax-fold c.obj c.obj >/dev/null && root/usr/bin/peltrax c.obj c.bin c.rel)
+fi
 
 if command -v lintian >/dev/null; then
     # Errors and warnings fail; each override the package carries says why in its own file.

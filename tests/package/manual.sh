@@ -28,4 +28,22 @@ while IFS= read -r message; do
     esac
 done < <(messages)
 [ "$missing" -eq 0 ]
+
+# peltrax-fold(1) names every text of the fold's messages (the fold's texts are
+# pieces of lines: each piece must stand in the page).
+page=$pages/peltrax-fold.1
+rendered=$(MANWIDTH=200 man -l "$page" 2>/dev/null | col -b | tr -s ' \n' ' ')
+fold_texts() {
+    grep -h -E '^inline constexpr char Fold[A-Za-z]+\[\] = "|^        return "' "$repo/src/fold/messages.h" |
+        grep -v -E 'Fold(Help|Usage|TryHelp|ProgramName|TemporarySuffix|MoreLines|MoreLinesEnd|Folded|Nothing|AlreadyInForm|NoOperands|NoOutput|ExtraOperand|UnknownOption|Report[A-Za-z]*)\[' |
+        sed -E 's/^[^"]*"//; s/";?$//; s/\\"/"/g; s/^[ :]+//; s/[ ;"]+$//' | grep -v '^$'
+}
+while IFS= read -r text; do
+    case $rendered in
+        *"$text"*) ;;
+        *) echo "peltrax-fold.1 does not name: $text"; missing=1 ;;
+    esac
+done < <(fold_texts)
+[ "$missing" -eq 0 ]
+echo "peltrax-fold.1: no warnings; every message named"
 echo "groff -man -ww: no warnings in $*; each shows peltrax $version; every message named"

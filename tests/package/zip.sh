@@ -17,7 +17,9 @@ top=peltrax-$version-windows-i686
 
 # What the zip holds, each file once.
 same=(README.md include/peltrax_place.h recipes/peltrax.mk recipes/Peltrax.cmake
-    recipes/peltrax-meson.py examples/place.c examples/blob.asm examples/blob.obj)
+    recipes/peltrax-meson.py recipes/flat.ld examples/place.c examples/blob.asm examples/blob.obj
+    examples/c/blob.h examples/c/entry.c examples/c/steps.c examples/c/data.c
+    examples/c/host_api.h)
 expected=("${same[@]}" LICENSE.txt lib/cmake/Peltrax/PeltraxConfig.cmake
     lib/cmake/Peltrax/PeltraxConfigVersion.cmake lib/cmake/Peltrax/PeltraxTargets.cmake
     lib/cmake/Peltrax/PeltraxTargets-release.cmake)
@@ -36,9 +38,11 @@ kit=$work/$top
 cmp "$kit/LICENSE.txt" "$repo/LICENSE"
 cmp "$kit/include/peltrax_place.h" "$repo/loader/peltrax_place.h"
 for file in README.md recipes/peltrax.mk recipes/Peltrax.cmake recipes/peltrax-meson.py \
-    examples/place.c examples/blob.asm examples/blob.obj; do
+    recipes/flat.ld examples/place.c examples/blob.asm examples/blob.obj examples/c/blob.h \
+    examples/c/entry.c examples/c/steps.c examples/c/data.c; do
     cmp "$kit/$file" "$repo/$file"
 done
+cmp "$kit/examples/c/host_api.h" "$repo/tests/placed/host_api.h"
 for program in "${programs[@]}"; do
     cmp "$kit/$program.exe" "$build/$program.exe"
 done

@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: MIT
 ; An image whose section asks for 16-byte alignment, for data that aligned SSE instructions read
 ; and write in place: placed at an address that is not a multiple of 16, movaps faults. The host
 ; (host_api.h) must be told the alignment, 16, which `objdump -h` shows as 2**4.

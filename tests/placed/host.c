@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Places a code image made by peltrax at each address it is given, runs it there and prints
  * what it did. host_api.h says how to call it and what an image gets.
  *

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* What the placed-image host (host.c) gives the images it runs, for those who write them.
  *
  *   host.exe IMAGE TABLE ALIGNMENT ADDRESS...

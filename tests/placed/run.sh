@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Converted images really run where they are placed: each NAME.obj of the folder that has a
 # NAME.expected is converted by both programs (the outputs must be the same bytes), and each
 # conversion is placed by the host (host_api.h) at several addresses under Wine and run there.
 # Every address must give the transcript NAME.expected.
-#   run.sh FOLDER HOST RUNNER NATIVE_PROGRAM WINDOWS_PROGRAM
+#
+# Each C_OBJECT after the fold programs (objects of the C blob, examples/c, merged into .flat) is
+# folded by both fold programs first (the folded objects must be the same bytes), then converted
+# and run the same way, and must print what the assembly blob prints: tables.expected.
+#   run.sh FOLDER HOST RUNNER NATIVE_PROGRAM WINDOWS_PROGRAM [NATIVE_FOLD WINDOWS_FOLD C_OBJECT...]
 set -euo pipefail
 folder=$1 host=$2 runner=$3 native=$4 windows=$5
+native_fold=${6:-} windows_fold=${7:-}
+c_objects=("${@:8}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -17,7 +24,8 @@ fail() {
 # Where the images go: a region the system picks; offsets into such regions, none of them
 # 64 KiB-aligned (the last puts the image across a 64 KiB line); and one fixed address. Each
 # image is placed only at those that are multiples of its section's alignment.
-addresses=(system system+0x1010 system+0x2004 system+0xfff0 0x20001010)
+# Two more are multiples of 64, for sections that compilers align to 32 bytes.
+addresses=(system system+0x1010 system+0x2004 system+0xfff0 0x20001010 system+0x3040 0x20002040)
 
 # The alignment the object's .flat section asks for, in bytes: objdump shows it as 2**N.
 alignment_of() {
@@ -58,11 +66,10 @@ run_host() {
     set -e
 }
 
-count=0
-for expected in "$folder"/*.expected; do
-    name=$(basename "$expected" .expected)
-    object=$folder/$name.obj
-    [ -f "$object" ] || fail "$expected has no $name.obj beside it"
+# Converts the object with both programs and runs each conversion at every address that suits
+# its alignment: each must print the transcript EXPECTED.
+run_image() {
+    local name=$1 object=$2 expected=$3
     alignment=$(alignment_of "$object")
 
     convert "$object" native "$native"
@@ -76,13 +83,14 @@ for expected in "$folder"/*.expected; do
             placed+=("$address")
         fi
     done
+    [ "${#placed[@]}" -ge 3 ] || fail "$name: only ${#placed[@]} addresses suit its alignment $alignment"
 
     for conversion in native windows; do
         run_host "$conversion.bin" "$conversion.rel" "$alignment" "${placed[@]}"
         [ "$status" -eq 0 ] && [ ! -s "$work/host.err" ] ||
             fail "$name ($conversion): the host gave status $status: $(cat "$work/host.out" "$work/host.err")"
         # One transcript per address, each after a line "== ADDRESS at 0xXXXXXXXX".
-        rm -f "$work"/transcript.*
+        rm -f "$work"/transcript.* "$work"/header.*
         awk -v dir="$work" '/^== / { n++; print > (dir "/header." n); next }
             { print > (dir "/transcript." n) }' "$work/host.out"
         for i in "${!placed[@]}"; do
@@ -102,6 +110,14 @@ for expected in "$folder"/*.expected; do
         [ ! -e "$work/header.$(( ${#placed[@]} + 1 ))" ] || fail "$name ($conversion): more runs than addresses"
     done
     echo "ok $name: converted the same by both programs, ran alike at ${placed[*]} (alignment $alignment)"
+}
+
+count=0
+for expected in "$folder"/*.expected; do
+    name=$(basename "$expected" .expected)
+    object=$folder/$name.obj
+    [ -f "$object" ] || fail "$expected has no $name.obj beside it"
+    run_image "$name" "$object" "$expected"
     count=$((count + 1))
 done
 [ "$count" -ge 2 ] || fail "only $count images in $folder"
@@ -118,3 +134,18 @@ run_host native.bin native.rel 8 system+0x1008
 [ "$status" -eq 3 ] && grep -qx 'fault 0xc0000005 at 0x[0-9a-f]*' "$work/host.out" ||
     fail "the aligned image ran 8 bytes off: status $status, $(cat "$work/host.out" "$work/host.err")"
 echo "ok aligned: refused 8 bytes off a multiple of 16; placed there anyway, movaps faults"
+
+# The C blob, folded by both fold programs, runs as the assembly blob does.
+[ -z "$native_fold" ] || [ "${#c_objects[@]}" -ge 1 ] || fail "fold programs but no C objects"
+for object in "${c_objects[@]}"; do
+    name=c-$(basename "$object" .obj)
+    cp "$object" "$work/c.obj"
+    (cd "$work" && "$native_fold" c.obj native-folded.obj >/dev/null) ||
+        fail "$object: the native fold refused it"
+    (cd "$work" && "$runner" "$windows_fold" c.obj windows-folded.obj >/dev/null) ||
+        fail "$object: the Windows fold refused it"
+    cmp "$work/native-folded.obj" "$work/windows-folded.obj" ||
+        fail "$object: the two fold programs' objects differ"
+    cp "$work/native-folded.obj" "$work/$name.obj"
+    run_image "$name" "$work/$name.obj" "$folder/tables.expected"
+done

@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: MIT
 ; An image that a host places and runs (host_api.h): it reaches its own code and data only
 ; through absolute 32-bit addresses, in every way the table must serve, and prints what it finds,
 ; which is the same wherever it was placed.

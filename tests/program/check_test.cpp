@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // peltrax-check as users run it: its arguments, its exit statuses, the report on standard output
 // and usage errors on standard error, many objects in one run, objects it cannot read.
 #include <filesystem>
@@ -115,9 +116,9 @@ TEST_F(Check, RefusedObjectIsStatus2WithALinePerRefusedRelocation) {
               "is defined outside the object; reach outside code through a table of pointers "
               "that the loader fills, or an address it passes in\n"
               "in.obj:(.flat+0x8): IMAGE_REL_I386_DIR32 against 'label' (.flat+0x4): the "
-              "reference names a label, not the section's start, as LLVM makes them; assemble "
-              "with NASM or GNU as, which refer to the section (from clang: -S -fno-addrsig, "
-              "then i686-w64-mingw32-as)\n",
+              "reference names a label, not the section's start, as LLVM makes them; "
+              "peltrax-fold points it at the start (or assemble with NASM or GNU as, which "
+              "refer to the section)\n",
               "");
 }
 

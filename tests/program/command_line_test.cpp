@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The splitter on the real Windows command line. The tests' launcher starts peltrax.exe with an
 // exact raw text through CreateProcessA, and the files the run creates show which entries the
 // splitter found: the first names the input, the second and third the two outputs.

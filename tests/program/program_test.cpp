@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program as users run it, every message and status, and what each run leaves in the files.
 #include <sys/stat.h>
 #include <sys/types.h>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The oracle tests' own small tools:
  *   oracle_tools cut SECTION OUT         SECTION's bytes up to the first 4-byte-aligned "2CUT"
  *   oracle_tools table TABLE             each 32-bit little-endian value, 8 hex digits a line

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The committed objects are what the committed command makes from the committed sources.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)

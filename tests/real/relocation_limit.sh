@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The relocation limit for assemblers' objects: a .flat section of 65,534 relocations converts;
 # at 65,535, NASM and GNU as write the overflow form (the section's overflow flag set, the count
 # 0xFFFF, the real count in a first record of another kind), which the tool refuses with

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # peltrax-check's report of every object in tests/real is the one committed beside it
 # (NAME.report, made with --symbols in the object's folder), line by line; and its exit status is
 # the one that report stands for: 2 for a refused object, 1 for the warning or a field a placer

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A shell script compares a message as the README shows: with the carriage return taken off,
 # which it needs, since every message ends with a carriage return and a line feed.
 #   messages.sh COMMAND...   (the program, after its runner if any)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The bundled example converts to the images the README shows.
 # Usage: example.sh [runner...] peltrax examples-folder expected-folder
 set -eu

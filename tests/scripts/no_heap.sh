@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A successful run allocates nothing on the heap: none of the tool's code, and none of the C
 # library's on its behalf.
 #   no_heap.sh peltrax-linked-dynamically example.obj
 #   no_heap.sh --report peltrax-check-linked-dynamically OBJECT...   (a report of each object)
+#   no_heap.sh --fold peltrax-fold-linked-dynamically object.obj     (the object folded)
 set -eu
-report=false
-if [ "$1" = --report ]; then
-    report=true
-    shift
-fi
+mode=convert
+case $1 in
+    --report) mode=report; shift ;;
+    --fold) mode=fold; shift ;;
+esac
 if ! command -v valgrind >/dev/null; then
     echo "valgrind is not installed (apt-get install valgrind)"
     [ "${CI:-}" = true ] && exit 1
@@ -18,17 +20,26 @@ fi
 ldd "$1" | grep -q 'libc\.so' || { echo "$1 is not linked dynamically: nothing would be counted"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-if $report; then
-    # Whatever the objects' verdicts: the status says nothing of the heap, valgrind's log does.
-    program=$1
-    shift
-    valgrind --error-exitcode=99 --log-file="$work/log" "$program" --symbols "$@" >"$work/stdout" ||
-        [ $? -ne 99 ]
-    [ "$(grep -c ': converts\|: refused' "$work/stdout")" -eq $# ]
-else
-    valgrind --error-exitcode=99 --log-file="$work/log" "$1" "$2" "$work/out.bin" \
-        "$work/out.rel" >"$work/stdout"
-fi
+case $mode in
+    report)
+        # Whatever the objects' verdicts: the status says nothing of the heap, valgrind's log does.
+        program=$1
+        shift
+        valgrind --error-exitcode=99 --log-file="$work/log" "$program" --symbols "$@" \
+            >"$work/stdout" || [ $? -ne 99 ]
+        [ "$(grep -c ': converts\|: refused' "$work/stdout")" -eq $# ]
+        ;;
+    fold)
+        valgrind --error-exitcode=99 --log-file="$work/log" "$1" "$2" "$work/out.obj" >"$work/stdout"
+        ;;
+    convert)
+        valgrind --error-exitcode=99 --log-file="$work/log" "$1" "$2" "$work/out.bin" \
+            "$work/out.rel" >"$work/stdout"
+        ;;
+esac
 grep -E "total heap usage|ERROR SUMMARY" "$work/log"
 grep -q "total heap usage: 0 allocs, 0 frees, 0 bytes allocated" "$work/log"
-$report || { [ -s "$work/out.bin" ] && [ -s "$work/out.rel" ] && [ ! -s "$work/stdout" ]; }
+case $mode in
+    fold) [ -s "$work/out.obj" ] && grep -q "folded" "$work/stdout" ;;
+    convert) [ -s "$work/out.bin" ] && [ -s "$work/out.rel" ] && [ ! -s "$work/stdout" ] ;;
+esac

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The tools' own objects may refer to nothing outside themselves but the platform functions and
-# the version stamp that the build generates with each program: no C or C++ library, no runtime
-# support. Usage: tool_imports.sh object...
+# SPDX-License-Identifier: MIT
+# The tools' own objects may refer to nothing outside themselves but the platform functions of
+# kernel.h: no C or C++ library, no runtime support. Usage: tool_imports.sh object...
 set -eu
-allowed="CloseHandle CreateFileA ExitProcess GetCommandLineA GetFileSize GetStdHandle ReadFile WriteFile
-PeltraxVersionStamp"
+allowed="CloseHandle CreateFileA DeleteFileA ExitProcess GetCommandLineA GetFileSize GetStdHandle MoveFileExA ReadFile WriteFile"
+# And the program's own version stamp, which peltrax_program() links into every program.
+allowed="$allowed PeltraxVersionStamp"
 defined=$(nm --defined-only "$@" | awk 'NF == 3 { print $3 }' | sort -u)
 undefined=$(nm --undefined-only "$@" | awk '$1 == "U" { print $2 }' | sort -u)
 outside=$(comm -23 <(printf '%s\n' "$undefined") <(printf '%s\n' "$defined" $allowed | sort -u))

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # On every object given (files, or every file below a folder), peltrax-check's verdict is what
 # peltrax does: its first line quotes peltrax's message and status, and its exit status is
 # peltrax's (for an object peltrax converts with status 0, 1 only with a field a placer refuses).

@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
-# The Windows program imports kernel32.dll and nothing else.
-# Usage: windows_imports.sh peltrax.exe
+# SPDX-License-Identifier: MIT
+# A Windows program imports kernel32.dll and nothing else, and of it only the functions of
+# platform/kernel.h. Usage: windows_imports.sh program.exe
 set -eu
-dlls=$(i686-w64-mingw32-objdump -p "$1" | awk '/DLL Name:/ { print $3 }' | sort -u)
-echo "imports: $dlls ($(wc -c <"$1") bytes)"
+allowed="CloseHandle CreateFileA DeleteFileA ExitProcess GetCommandLineA GetFileSize GetStdHandle MoveFileExA ReadFile WriteFile"
+dump=$(i686-w64-mingw32-objdump -p "$1")
+dlls=$(printf '%s\n' "$dump" | awk '/DLL Name:/ { print $3 }' | sort -u)
+functions=$(printf '%s\n' "$dump" | awk '/DLL Name:/ { on = 1; next } on && /Member-Name/ { next }
+    on && NF == 0 { on = 0 } on && NF >= 3 { print $3 }' | sort -u)
+echo "imports: $dlls: $(echo $functions) ($(wc -c <"$1") bytes)"
 [ "$dlls" = "KERNEL32.dll" ]
+outside=$(comm -23 <(printf '%s\n' "$functions") <(printf '%s\n' $allowed | sort))
+[ -z "$outside" ] || { echo "imports what kernel.h does not name: $outside"; exit 1; }

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes a Wine prefix of the tests' own, so that no user's prefix is used or changed, and leaves
 # one wine server running on it for the whole Windows suite (wine_server_end.sh ends it).
 # Usage: wine_prefix.sh folder

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "coff_fixture.h"
 
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Builds small i386 COFF objects in memory, so that each test states the object it needs and
 // changes one field of it.
 #pragma once

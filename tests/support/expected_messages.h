@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tool's messages as the tests expect them, written out here on their own rather than taken
 // from the tool's sources, so that a changed message fails the tests instead of changing them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fake_kernel.h"
 
 #include <csetjmp>
@@ -9,6 +10,7 @@
 #include "run/run.h"
 
 extern "C" [[noreturn]] void CheckEntry();
+extern "C" [[noreturn]] void FoldEntry();
 
 namespace fake {
 
@@ -85,6 +87,11 @@ Result Check(const std::string& rawCommandLine) {
     return Call([] { CheckEntry(); });
 }
 
+Result RunFold(const std::string& rawCommandLine) {
+    commandLine = rawCommandLine;
+    return Call([] { FoldEntry(); });
+}
+
 }  // namespace fake
 
 using namespace fake;
@@ -104,7 +111,11 @@ HANDLE CreateFileA(const char* name, DWORD, DWORD shareMode, void*, DWORD dispos
     if (disposition == OPEN_EXISTING && files.count(path) == 0) {
         return INVALID_HANDLE_VALUE;
     }
-    if (disposition == CREATE_ALWAYS) {
+    if (disposition == CREATE_NEW &&
+        (files.count(path) != 0 || faults.failCreateNew || path.empty())) {
+        return INVALID_HANDLE_VALUE;
+    }
+    if (disposition == CREATE_ALWAYS || disposition == CREATE_NEW) {
         if (path == faults.failCreateOf || path.empty()) {
             return INVALID_HANDLE_VALUE;
         }
@@ -168,6 +179,32 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* done, void*)
 BOOL CloseHandle(HANDLE file) {
     Of(file)->open = false;
     return Of(file)->path == faults.failCloseOf ? 0 : 1;
+}
+
+BOOL MoveFileExA(const char* existing, const char* replacement, DWORD flags) {
+    const std::string from = existing, to = replacement;
+    for (const Handle& handle : handles) {
+        if (handle.open && (handle.path == from || handle.path == to)) {
+            return 0;
+        }
+    }
+    if (faults.failMove || flags != MOVEFILE_REPLACE_EXISTING || files.count(from) == 0) {
+        return 0;
+    }
+    Bytes moved = files[from];
+    files.erase(from);
+    files[to] = moved;
+    return 1;
+}
+
+BOOL DeleteFileA(const char* name) {
+    const std::string path = name;
+    for (const Handle& handle : handles) {
+        if (handle.open && handle.path == path) {
+            return 0;
+        }
+    }
+    return files.erase(path) != 0;
 }
 
 HANDLE GetStdHandle(DWORD which) {

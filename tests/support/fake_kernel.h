@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An in-memory stand-in for the platform functions, so that the tool's routines run inside the
 // test process: files are byte vectors by name, standard output is a string, and ExitProcess
 // returns to the Call that started the routine instead of ending the process (with longjmp: the
@@ -17,6 +18,8 @@ struct Faults {
     std::string failWriteTo;   // a write to this path fails
     std::string shortWriteTo;  // a write to this path stores one byte less and says so
     std::string failCloseOf;   // closing this path reports a failure
+    bool failMove = false;     // MoveFileExA fails
+    bool failCreateNew = false;  // every CREATE_NEW fails
     bool failRead = false;     // the input's read fails
     bool shortRead = false;    // the input's read delivers one byte less
     bool overrideSize = false; // GetFileSize reports sizeLow and sizeHigh instead
@@ -50,5 +53,7 @@ Result Run(const std::string& rawCommandLine);
 
 // Runs peltrax-check's entry routine on the raw command line.
 Result Check(const std::string& rawCommandLine);
+// Runs the fold's entry routine on the raw command line.
+Result RunFold(const std::string& rawCommandLine);
 
 }  // namespace fake

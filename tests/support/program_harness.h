@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the program as users run it: in a temporary folder of its own, with standard output and
 // standard error caught, and the exit status and files there for the test to check.
 //
@@ -5,7 +6,8 @@
 // command put in front of it (the Wine runner for the Windows program); --platform=posix or
 // windows, which program it is, so that cases that cannot hold on the other are skipped by name;
 // --launcher=PATH, the Windows launcher (the command-line suite's, which also holds files open for
-// the program suite).
+// the program suite); --converter=PATH, the converter that the fold's suite hands the folded
+// objects to (after the runner too).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -29,6 +31,7 @@ struct Options {
     std::string runner;
     std::string platform = "posix";
     std::string launcher;
+    std::string converter;
 };
 
 extern Options options;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program suites' main: GoogleTest's own options, then the suite's (program_harness.h).
 #include <gtest/gtest.h>
 
@@ -14,7 +15,8 @@ int main(int argc, char** argv) {
     } known[] = {{"--program=", &harness::options.program},
                  {"--runner=", &harness::options.runner},
                  {"--platform=", &harness::options.platform},
-                 {"--launcher=", &harness::options.launcher}};
+                 {"--launcher=", &harness::options.launcher},
+                 {"--converter=", &harness::options.converter}};
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         bool taken = false;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The analysis's routines on their own, each handed what no caller of today hands it: every one
 // must stay inside the bytes read, whatever it is given.
 #include <gtest/gtest.h>

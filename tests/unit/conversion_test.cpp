@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole run inside the test process, on objects built in code: section lookup, the code
 // image cut, the relocation table, every refusal, and what each leaves in the two files.
 #include <gtest/gtest.h>

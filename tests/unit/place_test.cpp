@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reference placer that loaders copy: it must refuse every table that does not fit its image
 // before it changes a byte, and add the address modulo 2^32.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command-line splitter: its rules, its packed list and its two limits.
 #include <gtest/gtest.h>
 

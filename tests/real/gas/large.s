@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Thousands of relocations: 3000 loads from a table and the table of 3000 pointers.
         .section .flat,"xr"
         .p2align 2

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Absolute references the ways real blobs make them, for GNU as (and LLVM's assembler).
         .section .flat,"xr"
         .p2align 2

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What a GNU as user writes first: the data in sections of its own, and calls into other objects.
     .section .flat,"xr"
     .globl _entry

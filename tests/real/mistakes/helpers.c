@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* What C compilers call behind the code's back, even in freestanding code: each function of .flat
  * below makes the compiler call a runtime helper, or refer to data in a section of its own.
  * Compiled with the stack protector on, as many distributions' compilers are by default. */

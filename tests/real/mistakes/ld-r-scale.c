@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The second file of the ld -r object (ld-r-main.c says why). */
 static int factor = 3;
 

@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: MIT
 ; An object that converts, but with absolute references after the cut marker: the converter
 ; lists them, and a placer refuses a table whose fields lie outside the image.
 section .flat code align=4

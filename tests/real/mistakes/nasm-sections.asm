@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: MIT
 ; What a NASM user writes first: the data in sections of its own, and calls into other objects.
 section .flat code align=4
 extern print_line           ; a routine of another object

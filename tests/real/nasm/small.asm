@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: MIT
 ; Absolute references the ways real blobs make them, for NASM.
 bits 32
 section .flat code align=4

@@ -1,0 +1,317 @@
+// SPDX-License-Identifier: MIT
+// peltrax-fold: writes a copy of an object whose .flat relocations are all in the form the
+// converter takes, or says, one line each, which ones no load-address fix-up can serve.
+#include "extract/object_image.h"
+#include "fold/fold.h"
+#include "fold/messages.h"
+#include "kernel.h"
+#include "peltrax_version.h"
+#include "report/diagnostic.h"
+#include "report/text.h"
+#include "run/arguments.h"
+#include "run/input.h"
+#include "run/messages.h"
+
+namespace {
+
+const char* InputPath;
+const char* OutputPath;
+
+// The output's name, the suffix and a number of up to two digits.
+char TemporaryPath[MaxArgumentLength + sizeof FoldTemporarySuffix + 2];
+
+uint32_t Length(const char* text) {
+    uint32_t length = 0;
+    while (text[length] != 0) {
+        ++length;
+    }
+    return length;
+}
+
+bool Same(const char* a, const char* b) {
+    for (; *a != 0 && *a == *b; ++a, ++b) {
+    }
+    return *a == *b;
+}
+
+void PutName(const char* name) {
+    PutEscaped(reinterpret_cast<const unsigned char*>(name), Length(name));
+}
+
+[[noreturn]] void Finish(FoldStatus status) {
+    FlushText(TextToOutput);
+    ExitProcess(status);
+}
+
+[[noreturn]] void UsageError(const char* what, const char* argument) {
+    SelectStream(TextToError);
+    Put(FoldProgramName);
+    Put(": ");
+    Put(what);
+    if (argument != nullptr) {
+        Put(" '");
+        PutName(argument);
+        Put("'");
+    }
+    PutLine();
+    Put(FoldUsage);
+    Put(FoldTryHelp);
+    FlushText(TextToError);
+    ExitProcess(FoldFailed);
+}
+
+// "INPUT: not folded: " begins every refusal's last line.
+void PutNotFolded() {
+    PutName(InputPath);
+    Put(": ");
+    Put(FoldNotFolded);
+}
+
+// A message of the converter as a line quotes it: without its line break.
+void PutConverterMessage(const char* message) {
+    for (; *message != 0 && *message != '\r'; ++message) {
+        const char text[2] = {*message, 0};
+        Put(text);
+    }
+}
+
+[[noreturn]] void RefuseWithMessage(const char* message) {
+    PutNotFolded();
+    PutConverterMessage(message);
+    PutLine();
+    Finish(FoldFailed);
+}
+
+[[noreturn]] void RefuseObject(const FoldPlan& plan) {
+    if (plan.finding == FindingDamaged) {
+        PutDamage(InputPath, plan.damage);
+    }
+    PutNotFolded();
+    // Records laid over one another are the fold's own finding: the converter reads them.
+    if (plan.damage.record == DamagedLayout) {
+        PutName(OutputPath);
+        Put(FoldLeftAsItWas);
+        PutLine();
+        Finish(FoldFailed);
+    }
+    Put(FoldConverterRefuses);
+    PutConverterMessage(MessageOf(plan.finding));
+    Put("\"");
+    PutLine();
+    Finish(FoldFailed);
+}
+
+// Every relocation that no fix-up serves, in record order, up to the line limit.
+[[noreturn]] void RefuseRelocations(const FoldPlan& plan) {
+    uint32_t shown = 0;
+    for (uint32_t i = plan.first; i < plan.end; ++i) {
+        RelocationFacts facts;
+        const FoldAction action = JudgeFold(plan, i, &facts);
+        if (action != FoldRefuse && action != FoldFieldDamaged) {
+            continue;
+        }
+        if (++shown > FoldLineLimit) {
+            continue;
+        }
+        if (action == FoldRefuse) {
+            PutRefusedRelocation(InputPath, facts, false);
+        } else {
+            PutDamage(InputPath, Damage{DamagedField, facts.fieldOffset, 4, i});
+        }
+    }
+    if (plan.refused > FoldLineLimit) {
+        Put(FoldMoreLines);
+        PutDecimal(plan.refused - FoldLineLimit);
+        Put(FoldMoreLinesEnd);
+        PutLine();
+    }
+    PutNotFolded();
+    PutDecimal(plan.refused);
+    Put(FoldReportOf);
+    PutDecimal(plan.end - plan.first);
+    Put(FoldRefusedCountText);
+    PutName(OutputPath);
+    Put(FoldLeftAsItWas);
+    PutLine();
+    Finish(FoldFailed);
+}
+
+// Ends the run for a failure on the file written aside, which is deleted: the output stays as it
+// was.
+[[noreturn]] void FailOutput(const char* what, bool withOutputName) {
+    DeleteFileA(TemporaryPath);
+    PutNotFolded();
+    Put(what);
+    if (withOutputName) {
+        Put(" ");
+        PutName(OutputPath);
+    }
+    PutLine();
+    Finish(FoldFailed);
+}
+
+bool WriteAll(HANDLE file, const unsigned char* bytes, uint32_t count) {
+    DWORD written = 0;
+    return count == 0 || (WriteFile(file, bytes, count, &written, nullptr) && written == count);
+}
+
+// Creates, exclusively, a file of a new name beside the output (the output's name with a suffix
+// and a number), so that it can be moved over the output in one step.
+HANDLE CreateTemporary() {
+    const uint32_t length = Length(OutputPath);
+    for (uint32_t i = 0; i < length; ++i) {
+        TemporaryPath[i] = OutputPath[i];
+    }
+    uint32_t end = length;
+    for (const char* suffix = FoldTemporarySuffix; *suffix != 0; ++suffix) {
+        TemporaryPath[end++] = *suffix;
+    }
+    for (unsigned number = 0; number < FoldTemporaryTries; ++number) {
+        uint32_t at = end;
+        if (number >= 10) {
+            TemporaryPath[at++] = static_cast<char>('0' + number / 10);
+        }
+        TemporaryPath[at++] = static_cast<char>('0' + number % 10);
+        TemporaryPath[at] = 0;
+        const HANDLE file =
+            CreateFileA(TemporaryPath, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            return file;
+        }
+    }
+    TemporaryPath[0] = 0;
+    return INVALID_HANDLE_VALUE;
+}
+
+// Writes the folded object aside and moves it over the output.
+void WriteFolded(const FoldOutput& output) {
+    const HANDLE file = CreateTemporary();
+    if (file == INVALID_HANDLE_VALUE) {
+        PutNotFolded();
+        Put(FoldCannotCreate);
+        Put(" ");
+        PutName(OutputPath);
+        PutLine();
+        Finish(FoldFailed);
+    }
+    const bool written =
+        WriteAll(file, ObjectImage, output.insertAt) &&
+        (!output.symbolAdded || WriteAll(file, output.symbol, sizeof output.symbol)) &&
+        WriteAll(file, ObjectImage + output.insertAt, ObjectSize - output.insertAt);
+    // A file system may report only at the close that the data could not be stored.
+    const bool closed = CloseHandle(file) != 0;
+    if (!written || !closed) {
+        FailOutput(FoldCannotWrite, false);
+    }
+    if (!MoveFileExA(TemporaryPath, OutputPath, MOVEFILE_REPLACE_EXISTING)) {
+        FailOutput(FoldCannotReplace, true);
+    }
+}
+
+void PutReport(const FoldPlan& plan, const FoldOutput& output) {
+    const uint32_t total = plan.end - plan.first;
+    PutName(InputPath);
+    Put(": ");
+    if (!output.changed) {
+        Put(FoldNothing);
+        PutDecimal(total);
+        Put(total == 1 ? FoldReportRelocation : FoldReportRelocations);
+        Put(FoldAlreadyInForm);
+    } else {
+        Put(FoldFolded);
+        PutDecimal(total);
+        Put(total == 1 ? FoldReportRelocationInto : FoldReportRelocationsInto);
+        PutDecimal(plan.kept + plan.retargeted);
+        Put(" (");
+        PutDecimal(plan.resolved);
+        Put(plan.resolved == 1 ? FoldReportResolvedOne : FoldReportResolved);
+        PutDecimal(plan.retargeted);
+        Put(FoldReportRetargeted);
+        if (output.symbolAdded) {
+            Put(FoldReportSymbolAdded);
+        }
+        if (plan.overflowForm) {
+            Put(FoldReportOverflowMadePlain);
+        }
+    }
+    Put(": ");
+    PutName(OutputPath);
+    PutLine();
+}
+
+}  // namespace
+
+extern "C" void FoldEntry() {
+    InputPath = nullptr;
+    OutputPath = nullptr;
+    SelectStream(TextToOutput);
+    SplitCommandLine(GetCommandLineA());
+    bool options = true;
+    // Options first, wherever they stand: nothing is read before every argument is known.
+    for (unsigned position = 1; const char* argument = ArgumentEntry(position); ++position) {
+        if (options && argument[0] == '-' && argument[1] != 0) {
+            if (Same(argument, "--")) {
+                options = false;
+            } else if (Same(argument, "--help")) {
+                Put(FoldHelp);
+                Finish(FoldSucceeded);
+            } else if (Same(argument, "--version")) {
+                // The version stamp peltrax_program() gives the program: "peltrax-fold VERSION".
+                Put(PeltraxVersionStamp);
+                PutLine();
+                Finish(FoldSucceeded);
+            } else {
+                UsageError(FoldUnknownOption, argument);
+            }
+        } else if (InputPath == nullptr) {
+            InputPath = argument;
+        } else if (OutputPath == nullptr) {
+            OutputPath = argument;
+        } else {
+            UsageError(FoldExtraOperand, argument);
+        }
+    }
+    if (InputPath == nullptr) {
+        UsageError(FoldNoOperands, nullptr);
+    }
+    if (OutputPath == nullptr) {
+        UsageError(FoldNoOutput, InputPath);
+    }
+
+    // The input is read whole and closed before anything is written, so that the output may
+    // name it.
+    const HANDLE input = OpenInput(InputPath);
+    if (input == INVALID_HANDLE_VALUE) {
+        RefuseWithMessage(MessageSourceNotFound);
+    }
+    if (const char* refusal = ReadObjectImage(input)) {
+        RefuseWithMessage(refusal);
+    }
+
+    // The rules decide; the run acts on what they found.
+    const FoldPlan plan = PlanFold();
+    switch (plan.refusal) {
+    case FoldRefusedObject:
+        RefuseObject(plan);
+    case FoldRefusedRelocations:
+        RefuseRelocations(plan);
+    case FoldRefusedCount:
+        PutNotFolded();
+        PutDecimal(plan.kept + plan.retargeted);
+        Put(FoldTooManyText);
+        PutLine();
+        Finish(FoldFailed);
+    case FoldRefusedNoSymbolRoom:
+        PutNotFolded();
+        Put(FoldNoRoomText);
+        Put(FoldRoomReason(plan.room));
+        PutLine();
+        Finish(FoldFailed);
+    case FoldRefusedNothing:
+        break;
+    }
+    const FoldOutput output = ApplyFold(plan);
+    WriteFolded(output);
+    PutReport(plan, output);
+    Finish(FoldSucceeded);
+}

@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: MIT
+// The fold: puts every relocation of .flat that a load-address fix-up can serve into the one form
+// the converter takes, with a linker's semantics, by the rules of the shared analysis
+// (extract/analysis.h). PlanFold reads the object and says what would be done and what cannot be;
+// ApplyFold changes ObjectImage in place and says how the folded object is laid out. Nothing here
+// writes a file or prints.
+#pragma once
+
+#include <stdint.h>
+
+#include "extract/analysis.h"
+#include "extract/coff.h"
+
+// What the fold does with one relocation of .flat.
+enum FoldAction : unsigned char {
+    FoldKeep,          // DIR32 against a symbol of .flat at value 0: taken as it stands
+    FoldRetarget,      // DIR32 against a label of .flat: the label's value added to the field, the
+                       // record pointed at a symbol of .flat at value 0
+    FoldResolve,       // REL32 against a symbol of .flat: the displacement does not depend on the
+                       // address, so it is resolved into the field and the record dropped
+    FoldRefuse,        // anything else: no load-address fix-up serves it
+    FoldFieldDamaged,  // a field the fold must change is not in the section's data, or lies
+                       // over the object's own records
+};
+
+// Why the fold refuses the object, if it does.
+enum FoldRefusal : unsigned char {
+    FoldRefusedNothing = 0,
+    FoldRefusedObject,        // refused before its relocations: finding (and damage) say why
+    FoldRefusedRelocations,   // relocations that no fix-up serves, or whose fields are damaged
+    FoldRefusedCount,         // more relocations would remain than a 16-bit count holds
+    FoldRefusedNoSymbolRoom,  // a symbol of .flat at value 0 is needed and cannot be added
+};
+
+// Whether a symbol can be added at the end of the symbol table, and if not, why.
+enum SymbolRoom : unsigned char {
+    RoomFound,           // none is needed: the object has one
+    RoomToAdd,           // one is added, 18 bytes inserted before the string table
+    RoomObjectTooLarge,  // the folded object would be larger than the converter reads
+    RoomTableOutside,    // the symbol table, or a section header, does not lie in the file
+    RoomDataAfterTable,  // a section's data, relocations or line numbers follow the symbol
+                         // table, and would move
+};
+
+// The largest count of relocations that NumberOfRelocations holds in its plain form.
+inline constexpr uint32_t PlainRelocationCountLimit = 0xFFFF;
+
+// A range of bytes of the object, [begin, end).
+struct ObjectRange {
+    uint32_t begin;
+    uint32_t end;
+};
+
+struct FoldPlan {
+    FoldRefusal refusal;
+    Finding finding;      // for FoldRefusedObject
+    Damage damage;        // for FoldRefusedObject with FindingDamaged
+    FlatSection flat;
+    CodeImage code;
+    uint32_t records;     // offset of the section's first relocation record
+    uint32_t first;       // index of its first relocation: 1 in the overflow form, whose first
+                          // record holds the count
+    uint32_t end;         // index past its last relocation
+    bool overflowForm;
+    // The regions the converter reads to judge the relocations; the fold writes into the
+    // headers and the records, and must not change what it reads through any other.
+    ObjectRange headers;  // the file header, the optional header and the section table
+    ObjectRange relocationRecords;
+    ObjectRange symbols;  // the symbol records that lie in the file
+    uint32_t kept;        // FoldKeep
+    uint32_t retargeted;  // FoldRetarget
+    uint32_t resolved;    // FoldResolve
+    uint32_t refused;     // FoldRefuse and FoldFieldDamaged
+    uint32_t base;        // the symbol that retargeted records name
+    SymbolRoom room;
+};
+
+// Judges the object of ObjectSize bytes in ObjectImage: every relocation of .flat, and whether
+// the folded object can be written.
+FoldPlan PlanFold();
+
+// What the fold does with relocation `index` of the section, and the analysis' facts of it.
+FoldAction JudgeFold(const FoldPlan& plan, uint32_t index, RelocationFacts* facts);
+
+// How the folded object is laid out: ObjectImage's first insertAt bytes, then the symbol record
+// when one is added, then the rest of the object, to newSize bytes in all.
+struct FoldOutput {
+    bool changed;       // whether anything differs from the object as it was read
+    bool symbolAdded;
+    uint32_t insertAt;  // where the added symbol goes: the end of the symbol table
+    uint32_t newSize;
+    unsigned char symbol[IMAGE_SIZEOF_SYMBOL];
+};
+
+// Folds the object in ObjectImage as a plan that refused nothing says; changes nothing and
+// gives the object as it stands for any other plan.
+FoldOutput ApplyFold(const FoldPlan& plan);

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+// Every text and exit status of peltrax-fold. Reports and refusals go to standard output, each a
+// line that begins with the input's name; usage errors go to standard error.
+#pragma once
+
+#include "fold/fold.h"
+
+enum FoldStatus : unsigned int {
+    FoldSucceeded = 0,  // the output written and moved into place
+    FoldFailed = 2,     // refused, unreadable, not written, or wrong arguments; the output as it was
+};
+
+inline constexpr char FoldProgramName[] = "peltrax-fold";
+
+inline constexpr char FoldUsage[] = "usage: peltrax-fold INPUT OUTPUT\n";
+inline constexpr char FoldTryHelp[] = "Try 'peltrax-fold --help' for more information.\n";
+inline constexpr char FoldHelp[] =
+    "usage: peltrax-fold INPUT OUTPUT\n"
+    "Writes OUTPUT, a copy of the i386 COFF object INPUT in which every relocation of its .flat\n"
+    "section that a load-address fix-up can serve is in the one form peltrax takes: a 32-bit\n"
+    "absolute reference to a label of .flat becomes one to the section's start, with the\n"
+    "label's offset added to the field; a relative reference to a symbol of .flat is resolved\n"
+    "into its field, as a linker does, and dropped. Anything else is refused, one line each,\n"
+    "and OUTPUT is left as it was. OUTPUT may be INPUT.\n"
+    "\n"
+    "  --help       print this text\n"
+    "  --version    print the version\n"
+    "  --           what follows are file names, even when they begin with -\n"
+    "\n"
+    "Exit status: 0 folded and written; 2 refused, unreadable or not written, or the arguments\n"
+    "are wrong.\n";
+
+inline constexpr char FoldNoOperands[] = "missing INPUT and OUTPUT";
+inline constexpr char FoldNoOutput[] = "missing OUTPUT after";
+inline constexpr char FoldExtraOperand[] = "extra operand";
+inline constexpr char FoldUnknownOption[] = "unknown option";
+
+// After the input's name and ": ".
+inline constexpr char FoldNotFolded[] = "not folded: ";
+inline constexpr char FoldConverterRefuses[] = "peltrax refuses the object with \"";
+inline constexpr char FoldRefusedCountText[] = " relocations cannot be served by a load-address fix-up; ";
+inline constexpr char FoldLeftAsItWas[] = " is left as it was";
+inline constexpr char FoldTooManyText[] =
+    " relocations would remain, more than the 65,535 that a section's count holds for peltrax; "
+    "split the code or its references";
+inline constexpr char FoldNoRoomText[] =
+    "no symbol of .flat stands at the section's start, and none can be added: ";
+inline constexpr const char* FoldRoomReason(SymbolRoom room) {
+    switch (room) {
+    case RoomObjectTooLarge:
+        return "the folded object would be larger than the 2,000,000 bytes peltrax reads";
+    case RoomTableOutside:
+        return "the symbol table or a section header does not lie in the file";
+    case RoomDataAfterTable:
+        return "section data, relocations or line numbers follow the symbol table";
+    case RoomFound:
+    case RoomToAdd:
+        break;
+    }
+    return "";
+}
+inline constexpr char FoldCannotCreate[] = "cannot create a file beside the output to write it to";
+inline constexpr char FoldCannotWrite[] = "cannot write the output";
+inline constexpr char FoldCannotReplace[] = "cannot move the output into place as";
+inline constexpr char FoldMoreLines[] = "... and ";
+inline constexpr char FoldMoreLinesEnd[] = " more";
+
+// The report of a fold, after the input's name and ": ", and before ": OUTPUT":
+//   folded T relocations into K (R relative ones resolved, L against labels pointed at the
+//   section's start)[, 1 symbol added][, the count's overflow form made plain]
+//   nothing to fold: T relocations in the form peltrax takes
+inline constexpr char FoldFolded[] = "folded ";
+inline constexpr char FoldNothing[] = "nothing to fold: ";
+inline constexpr char FoldAlreadyInForm[] = " in the form peltrax takes";
+inline constexpr char FoldReportRelocation[] = " relocation";
+inline constexpr char FoldReportRelocations[] = " relocations";
+inline constexpr char FoldReportRelocationInto[] = " relocation into ";
+inline constexpr char FoldReportRelocationsInto[] = " relocations into ";
+inline constexpr char FoldReportResolvedOne[] = " relative one resolved, ";
+inline constexpr char FoldReportResolved[] = " relative ones resolved, ";
+inline constexpr char FoldReportRetargeted[] = " against labels pointed at the section's start)";
+inline constexpr char FoldReportSymbolAdded[] = ", 1 symbol added";
+inline constexpr char FoldReportOverflowMadePlain[] = ", the count's overflow form made plain";
+// In the refusal's last line: "R of T relocations cannot be served ...".
+inline constexpr char FoldReportOf[] = " of ";
+
+// Lines of refused relocations printed before the rest are only counted.
+inline constexpr unsigned FoldLineLimit = 20;
+
+// The name of the file written aside: the output's name and this, and a number.
+inline constexpr char FoldTemporarySuffix[] = ".fold-";
+inline constexpr unsigned FoldTemporaryTries = 100;

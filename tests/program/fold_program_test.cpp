@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: MIT
+// peltrax-fold as users run it: the output written aside and moved into place, never partly
+// there; refusals and failures that leave an earlier output as it was; the arguments.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "coff_fixture.h"
+#include "peltrax_version.h"
+#include "program_harness.h"
+
+namespace {
+
+using namespace harness;
+
+class FoldProgram : public ProgramTest {
+protected:
+    // The converter takes the folded object.
+    void ExpectConverts(const std::string& object) {
+        std::vector<std::string> words;
+        if (!options.runner.empty()) {
+            words.push_back(options.runner);
+        }
+        words.insert(words.end(), {options.converter, object, "out.bin", "out.rel"});
+        const RunResult run = StartCommand(words);
+        EXPECT_EQ(run.status, 0) << run.out;
+    }
+};
+
+// .flat with a label at 8 that a DIR32 record names, as LLVM makes them, and a relative call to
+// the section's start, as ld -r leaves them; its own symbol at 0.
+FixtureObject LabelObject() {
+    FixtureObject object;
+    object.sections.push_back(FixtureSection{
+        ".flat", Concat({Le32(0), Le32(0xFFFFFFFC), Le32(0), Text("2CUT")}),
+        {FixtureRelocation{0, 1, 6}, FixtureRelocation{4, 0, 20}}});
+    object.symbols = {FixtureSymbol{".flat"}, FixtureSymbol{"label", 8}};
+    return object;
+}
+
+const std::string Folded =
+    "in.obj: folded 2 relocations into 1 (1 relative one resolved, 1 against labels pointed at "
+    "the section's start): out.obj\n";
+
+TEST_F(FoldProgram, FoldsIntoANewFileAndLeavesNothingElse) {
+    Put("in.obj", BuildObject(LabelObject()));
+    Expect({"in.obj", "out.obj"}, 0, Folded);
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"in.obj", "out.obj"}));
+    EXPECT_EQ(Get("in.obj"), BuildObject(LabelObject()));
+    // The image's field at 0 holds the label's offset, the call at 4 is resolved, and the table
+    // lists the one field.
+    ExpectConverts("out.obj");
+    EXPECT_EQ(Get("out.bin"), Concat({Le32(8), Le32(0xFFFFFFFC + 0 - 8), Le32(0)}));
+    EXPECT_EQ(Get("out.rel"), Concat({Le32(0), Le32(0xFFFFFFFF)}));
+}
+
+TEST_F(FoldProgram, ReplacesAnEarlierOutputAndMayReplaceItsInput) {
+    Put("in.obj", BuildObject(LabelObject()));
+    Put("out.obj", Bytes(5000, 7));
+    Expect({"in.obj", "out.obj"}, 0, Folded);
+    const Bytes folded = Get("out.obj");
+    ExpectConverts("out.obj");
+    Put("x.obj", BuildObject(LabelObject()));
+    Expect({"x.obj", "x.obj"}, 0,
+           "x.obj: folded 2 relocations into 1 (1 relative one resolved, 1 against labels "
+           "pointed at the section's start): x.obj\n");
+    EXPECT_EQ(Get("x.obj"), folded);
+}
+
+TEST_F(FoldProgram, RefusalLeavesAnEarlierOutputAsItWas) {
+    FixtureObject object = LabelObject();
+    object.sections[0].relocations[1].type = 7;  // DIR32NB
+    Put("in.obj", BuildObject(object));
+    Put("out.obj", Text("earlier"));
+    Expect({"in.obj", "out.obj"}, 2,
+           "in.obj:(.flat+0x4): IMAGE_REL_I386_DIR32NB against '.flat' (.flat+0x0): an "
+           "image-relative address (unwind tables, exception data) has no meaning in a flat "
+           "image; compile with -fno-asynchronous-unwind-tables\n"
+           "in.obj: not folded: 1 of 2 relocations cannot be served by a load-address fix-up; "
+           "out.obj is left as it was\n");
+    EXPECT_EQ(Get("out.obj"), Text("earlier"));
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"in.obj", "out.obj"}));
+}
+
+TEST_F(FoldProgram, OutputThatIsAFolderIsNotReplacedAndNothingIsLeftBeside) {
+    Put("in.obj", BuildObject(LabelObject()));
+    fs::create_directory(dir / "out.obj");
+    Put("out.obj/inside", Text("kept"));
+    Expect({"in.obj", "out.obj"}, 2,
+           "in.obj: not folded: cannot move the output into place as out.obj\n");
+    EXPECT_EQ(Get("out.obj/inside"), Text("kept"));
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"in.obj", "out.obj"}));
+}
+
+// A FIFO (as a device would be) is not replaced by a file: the fold says so and leaves it.
+TEST_F(FoldProgram, OutputThatIsAFifoIsNotReplaced) {
+    POSIX_ONLY("Wine moves a file over a FIFO as over any other file");
+    Put("in.obj", BuildObject(LabelObject()));
+    ASSERT_EQ(mkfifo((dir / "out.obj").c_str(), 0600), 0);
+    Expect({"in.obj", "out.obj"}, 2,
+           "in.obj: not folded: cannot move the output into place as out.obj\n");
+    EXPECT_TRUE(fs::is_fifo(dir / "out.obj"));
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"in.obj", "out.obj"}));
+}
+
+TEST_F(FoldProgram, OutputInAMissingFolderCannotBeCreated) {
+    Put("in.obj", BuildObject(LabelObject()));
+    Expect({"in.obj", "no/such/out.obj"}, 2,
+           "in.obj: not folded: cannot create a file beside the output to write it to "
+           "no/such/out.obj\n");
+    EXPECT_EQ(Listing(), std::vector<std::string>{"in.obj"});
+}
+
+TEST_F(FoldProgram, MissingInputAndFolderAsInput) {
+    Expect({"missing.obj", "out.obj"}, 2, "missing.obj: not folded: source file not found\n");
+    fs::create_directory(dir / "folder");
+    Expect({"folder", "out.obj"}, 2, "folder: not folded: source file not found\n");
+    EXPECT_FALSE(Exists("out.obj"));
+}
+
+TEST_F(FoldProgram, UsageErrorsGoToStandardErrorAndTouchNothing) {
+    Put("in.obj", BuildObject(LabelObject()));
+    const RunResult run = Start({"in.obj"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "peltrax-fold: missing OUTPUT after 'in.obj'\nusage: peltrax-fold INPUT OUTPUT\n"
+              "Try 'peltrax-fold --help' for more information.\n");
+    const RunResult unknown = Start({"--frobnicate", "in.obj", "out.obj"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.err.rfind("peltrax-fold: unknown option '--frobnicate'\n", 0), 0u);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"in.obj"});
+}
+
+TEST_F(FoldProgram, VersionAndHelp) {
+    Expect({"--version"}, 0, "peltrax-fold " PELTRAX_VERSION "\n");
+    const RunResult help = Start({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: peltrax-fold INPUT OUTPUT\n", 0), 0u);
+    EXPECT_NE(help.out.find("Exit status: 0"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+}
+
+}  // namespace

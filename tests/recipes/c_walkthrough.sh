@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The README's C walkthrough, each block run as it stands, in a copy of the files it names: the
+# blob compiled, merged, folded, converted and run by the Windows host under Wine, which must
+# print at each address what the assembly blob prints (tests/placed/tables.expected).
+#   c_walkthrough.sh REPO NATIVE_BUILD WINDOWS_BUILD WINE_RUNNER
+set -euo pipefail
+repo=$1 native=$2 windows=$3 runner=$4
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+# The shell block after the marker line.
+block() {
+    awk -v marker="<!-- walkthrough-c: $1 -->" '$0 == marker { found = 1; next }
+        found && /^```sh$/ { on = 1; next } on && /^```$/ { exit } on { print }' "$repo/README.md"
+}
+
+for name in gcc clang; do
+    commands=$(block "$name")
+    [ -n "$commands" ] || fail "the README has no walkthrough block $name"
+    tree=$work/$name
+    mkdir -p "$tree/examples" "$tree/tests/placed" "$tree/recipes" "$tree/build/windows" "$tree/bin"
+    cp -r "$repo/examples/c" "$tree/examples/"
+    cp "$repo/tests/placed/host_api.h" "$tree/tests/placed/"
+    cp "$repo/recipes/flat.ld" "$tree/recipes/"
+    ln -s "$native" "$tree/build/native"
+    ln -s "$windows/host.exe" "$tree/build/windows/host.exe"
+    # The block's wine is the suite's runner (its own prefix), with the PATH it was given.
+    printf '#!/bin/sh\nPATH="%s" exec "%s" "$@"\n' "$PATH" "$runner" >"$tree/bin/wine"
+    chmod +x "$tree/bin/wine"
+    (cd "$tree" && PATH=$tree/bin:$PATH bash -euo pipefail -c "$commands") >"$work/$name.out" 2>&1 ||
+        fail "$name: the walkthrough failed: $(cat "$work/$name.out")"
+    grep -q '^blob.obj: folded .* relocations into .*: blob.obj$' "$work/$name.out" ||
+        fail "$name: no fold line: $(cat "$work/$name.out")"
+    runs=$(grep -c '^== ' "$work/$name.out")
+    [ "$runs" -eq 2 ] || fail "$name: $runs runs, not 2"
+    for run in 1 2; do
+        awk -v run="$run" '/^== / { n++; next } n == run && !/^blob.obj: |^ *[0-9]+ \.flat|^ +CONTENTS/' \
+            "$work/$name.out" | diff -u "$repo/tests/placed/tables.expected" - ||
+            fail "$name: run $run printed otherwise"
+    done
+    echo "ok $name: $(grep '^blob.obj: folded' "$work/$name.out"); ran at 2 addresses as the assembly blob does"
+done

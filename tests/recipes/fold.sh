@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The recipes' fold option, on the C blob merged into .flat (tests/real/c): with it, Make and
+# CMake fold the object first and convert the folded one, to what peltrax-fold and peltrax make
+# by hand; without it the conversion fails; a refused object fails with the fold's lines and
+# leaves no output.
+#   fold.sh PELTRAX PELTRAX_FOLD REPO [GENERATOR...]
+set -euo pipefail
+peltrax=$1 fold=$2 repo=$3
+shift 3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+# What the fold and the converter make by hand.
+mkdir "$work/hand"
+cp "$repo/tests/real/c/gcc-O2.obj" "$work/hand/blob.obj"
+(cd "$work/hand" && "$fold" blob.obj folded.obj >/dev/null && "$peltrax" folded.obj blob.bin blob.rel)
+refusal_line="refused.obj:(.flat+0x25): IMAGE_REL_I386_REL32 against '_puts' (external)"
+
+# Make.
+mkdir "$work/make"
+cp "$repo/tests/real/c/gcc-O2.obj" "$work/make/blob.obj"
+cp "$repo/tests/real/c/refused.obj" "$work/make/"
+cat >"$work/make/Makefile" <<MAKE
+PELTRAX_FOLD_FIRST = yes
+include $repo/recipes/peltrax.mk
+all: blob.bin blob.rel
+MAKE
+cd "$work/make"
+make -s PELTRAX="$peltrax" PELTRAX_FOLD="$fold" >log 2>&1 || fail "make: $(cat log)"
+cmp blob.bin "$work/hand/blob.bin" && cmp blob.rel "$work/hand/blob.rel" ||
+    fail "make: the outputs differ from those made by hand"
+[ "$(make PELTRAX="$peltrax" PELTRAX_FOLD="$fold")" = "make: Nothing to be done for 'all'." ] ||
+    fail "make: not up to date"
+if make -s PELTRAX="$peltrax" PELTRAX_FOLD="$fold" refused.bin >log 2>&1; then
+    fail "make folded a refused object"
+fi
+grep -qF "$refusal_line" log && grep -qx 'refused.obj: not folded (peltrax-fold status 2)' log ||
+    fail "make: the fold's lines are missing: $(cat log)"
+[ ! -e refused.bin ] && [ ! -e refused.rel ] && [ ! -e refused.folded.obj ] ||
+    fail "make: outputs left after a refusal"
+rm -f blob.bin blob.rel
+if make -s PELTRAX="$peltrax" PELTRAX_FOLD_FIRST= >log 2>&1; then
+    fail "make converted the C object without folding it"
+fi
+grep -q 'No relocations found' log || fail "make without the fold: $(cat log)"
+echo "ok make: folded and converted as by hand; a refusal names the relocations; unfolded, refused"
+
+# CMake, under each generator given.
+for generator in "$@"; do
+    project=$work/cmake-${generator// /-}
+    mkdir -p "$project/src"
+    cp "$repo/tests/real/c/gcc-O2.obj" "$project/src/blob.obj"
+    cp "$repo/tests/real/c/refused.obj" "$project/src/"
+    cat >"$project/src/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.25)
+project(fold_recipe NONE)
+list(APPEND CMAKE_MODULE_PATH "$repo/recipes")
+include(Peltrax)
+peltrax_convert(blob_image blob.obj FOLD)
+if(WITH_REFUSED)
+    peltrax_convert(refused_image refused.obj FOLD)
+endif()
+CMAKE
+    cmake -S "$project/src" -B "$project/build" -G "$generator" -DPELTRAX_EXECUTABLE="$peltrax" \
+        -DPELTRAX_FOLD_EXECUTABLE="$fold" >/dev/null
+    cmake --build "$project/build" >"$project/log" 2>&1 || fail "cmake ($generator): $(cat "$project/log")"
+    cmp "$project/build/blob.bin" "$work/hand/blob.bin" &&
+        cmp "$project/build/blob.rel" "$work/hand/blob.rel" ||
+        fail "cmake ($generator): the outputs differ from those made by hand"
+    cmake -S "$project/src" -B "$project/build" -DWITH_REFUSED=ON >/dev/null
+    if cmake --build "$project/build" >"$project/log" 2>&1; then
+        fail "cmake ($generator) folded a refused object"
+    fi
+    grep -qF "$refusal_line" "$project/log" && grep -q 'not folded (peltrax-fold status 2); outputs removed' "$project/log" ||
+        fail "cmake ($generator): the fold's lines are missing: $(cat "$project/log")"
+    [ ! -e "$project/build/refused.bin" ] && [ ! -e "$project/build/refused.rel" ] ||
+        fail "cmake ($generator): outputs left after a refusal"
+    echo "ok cmake ($generator): folded and converted as by hand; a refusal names the relocations"
+done

@@ -1,0 +1,596 @@
+// SPDX-License-Identifier: MIT
+// The fold inside the test process, on objects built in code: what each kind of relocation
+// becomes, that the converter then takes the object and what it makes of it, every refusal with
+// its lines, the output written aside and moved into place, and the arguments.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "coff_fixture.h"
+#include "peltrax_version.h"
+#include "expected_messages.h"
+#include "fake_kernel.h"
+
+namespace {
+
+constexpr std::uint16_t Dir32 = 6;
+constexpr std::uint16_t Dir32Nb = 7;
+constexpr std::uint16_t Rel32 = 20;
+constexpr std::uint32_t SymbolSize = 18;
+constexpr std::uint32_t SectionTable = 20;  // no optional header
+constexpr std::uint32_t RelocationCount = SectionTable + Fixture::NumberOfRelocations;
+constexpr std::uint32_t Characteristics = SectionTable + 36;
+
+struct Folded {
+    unsigned status;
+    std::string output;
+    std::string error;
+    Bytes object;   // the output, empty when it was not written
+    bool written;
+};
+
+Folded Fold(const Bytes& object, const std::string& command = "peltrax-fold in.obj out.obj") {
+    fake::Reset();
+    fake::files["in.obj"] = object;
+    const fake::Result result = fake::RunFold(command);
+    const bool written = fake::files.count("out.obj") != 0;
+    Folded folded{result.status, result.output, fake::standardError,
+                  written ? fake::files["out.obj"] : Bytes{}, written};
+    // Nothing but the output is left behind: no file written aside.
+    for (const auto& [name, bytes] : fake::files) {
+        EXPECT_TRUE(name == "in.obj" || name == "out.obj") << "left behind: " << name;
+    }
+    return folded;
+}
+
+Folded Fold(const FixtureObject& object) {
+    return Fold(BuildObject(object));
+}
+
+struct Converted {
+    unsigned status;
+    std::string output;
+    Bytes code;
+    Bytes table;
+};
+
+Converted Convert(const Bytes& object) {
+    fake::Reset();
+    fake::files["in.obj"] = object;
+    const fake::Result result = fake::Run("peltrax in.obj out.bin out.rel");
+    return Converted{result.status, result.output, fake::files["out.bin"], fake::files["out.rel"]};
+}
+
+std::uint32_t U32(const Bytes& bytes, std::uint32_t at) {
+    return bytes.at(at) | bytes.at(at + 1) << 8 | bytes.at(at + 2) << 16 |
+           std::uint32_t(bytes.at(at + 3)) << 24;
+}
+
+std::uint16_t U16(const Bytes& bytes, std::uint32_t at) {
+    return static_cast<std::uint16_t>(bytes.at(at) | bytes.at(at + 1) << 8);
+}
+
+Bytes Table(std::initializer_list<std::uint32_t> fields) {
+    Bytes table;
+    for (std::uint32_t field : fields) {
+        const Bytes entry = Le32(field);
+        table.insert(table.end(), entry.begin(), entry.end());
+    }
+    const Bytes end = Le32(0xFFFFFFFF);
+    table.insert(table.end(), end.begin(), end.end());
+    return table;
+}
+
+// A section of 24 bytes: three fields at 0, 4 and 8, the marker at 16.
+Bytes Data(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    return Concat({Le32(a), Le32(b), Le32(c), Le32(0x90909090), Text("2CUT"), Le32(0)});
+}
+
+// .flat with its own symbol (0) and two labels: "two" at 8 (1) and "six" at 0x18 (2).
+FixtureObject Labelled(const Bytes& data, std::vector<FixtureRelocation> relocations) {
+    FixtureObject object;
+    object.sections.push_back(FixtureSection{".flat", data, relocations});
+    object.symbols = {FixtureSymbol{".flat"}, FixtureSymbol{"two", 8}, FixtureSymbol{"six", 0x18}};
+    return object;
+}
+
+TEST(Fold, ObjectTheConverterTakesComesOutTheSameBytes) {
+    const Bytes object = BuildObject(MinimalObject());
+    const Folded folded = Fold(object);
+    EXPECT_EQ(folded.status, 0u);
+    EXPECT_EQ(folded.output,
+              "in.obj: nothing to fold: 1 relocation in the form peltrax takes: out.obj\n");
+    EXPECT_EQ(folded.error, "");
+    EXPECT_EQ(folded.object, object);
+}
+
+// DIR32 against a label: the label's value goes into the field, the record names the section's
+// start; REL32 against a symbol of .flat: the field becomes A + S - (P + 4), the record goes.
+TEST(Fold, LabelsAndRelativeReferencesBecomeWhatALinkerMakes) {
+    const FixtureObject object = Labelled(Data(2, 0xFFFFFFF0, 0x10),
+                                          {{0, 1, Dir32}, {4, 2, Rel32}, {8, 0, Dir32}});
+    const Folded folded = Fold(object);
+    ASSERT_EQ(folded.status, 0u) << folded.output;
+    EXPECT_EQ(folded.output,
+              "in.obj: folded 3 relocations into 2 (1 relative one resolved, 1 against labels "
+              "pointed at the section's start): out.obj\n");
+    FixtureLayout layout;
+    BuildObject(object, &layout);
+    const Bytes& out = folded.object;
+    const std::uint32_t data = layout.rawData[0];
+    EXPECT_EQ(U32(out, data + 0), 2u + 8u);
+    EXPECT_EQ(U32(out, data + 4), 0xFFFFFFF0u + 0x18u - (4u + 4u));
+    EXPECT_EQ(U32(out, data + 8), 0x10u);
+    EXPECT_EQ(U16(out, RelocationCount), 2u);
+    const std::uint32_t records = layout.relocations[0];
+    EXPECT_EQ(U32(out, records + 0), 0u);
+    EXPECT_EQ(U32(out, records + 4), 0u) << "retargeted at the section's own symbol";
+    EXPECT_EQ(U32(out, records + 10), 8u);
+    EXPECT_EQ(U32(out, records + 14), 0u);
+    EXPECT_EQ(Bytes(out.begin() + records + 20, out.begin() + records + 30), Bytes(10, 0))
+        << "the dropped record is cleared";
+    EXPECT_EQ(out.size(), BuildObject(object).size());
+
+    const Converted converted = Convert(out);
+    EXPECT_EQ(converted.status, 0u) << converted.output;
+    EXPECT_EQ(converted.table, Table({0, 8}));
+    EXPECT_EQ(converted.code, Bytes(out.begin() + data, out.begin() + data + 16));
+}
+
+// The displacement is worked out modulo 2^32, as the field holds it: wrapping either way.
+TEST(Fold, RelativeReferencesWrapAround) {
+    struct Case {
+        std::uint32_t addend;
+        std::uint32_t symbol;  // 0: the section at 0; 1: "two" at 8
+        std::uint32_t field;
+        std::uint32_t expected;
+    } cases[] = {
+        {0, 0, 0, 0xFFFFFFFC},             // a call to the section's start from its start
+        {0xFFFFFFFC, 1, 0, 0x00000000},    // the addend -4 that GNU as puts, to a label at 8
+        {0x7FFFFFFF, 1, 8, 0x7FFFFFFF - 4},
+        {0xFFFFFFFF, 0, 4, 0xFFFFFFF7},
+    };
+    for (const Case& c : cases) {
+        Bytes data = Data(0, 0, 0);
+        PutU32(data, c.field, c.addend);
+        const Folded folded = Fold(Labelled(data, {{c.field, c.symbol, Rel32}}));
+        ASSERT_EQ(folded.status, 0u) << folded.output;
+        FixtureLayout layout;
+        BuildObject(Labelled(data, {{c.field, c.symbol, Rel32}}), &layout);
+        EXPECT_EQ(U32(folded.object, layout.rawData[0] + c.field), c.expected)
+            << "addend " << c.addend << " at " << c.field;
+        EXPECT_EQ(U16(folded.object, RelocationCount), 0u);
+        EXPECT_EQ(U32(folded.object, SectionTable + Fixture::PointerToRelocations), 0u)
+            << "no records left: none pointed to";
+        const Converted converted = Convert(folded.object);
+        EXPECT_EQ(converted.status, 0u);
+        EXPECT_EQ(converted.table, Bytes{}) << "no relocations: an empty table";
+    }
+}
+
+// Any symbol of .flat at value 0 serves as the base, the first in table order; auxiliary records
+// are skipped, so none of them is taken for one.
+TEST(Fold, FirstSymbolAtTheSectionStartIsTheBaseAndAuxiliaryRecordsAreSkipped) {
+    FixtureObject object = Labelled(Data(0, 0, 0), {{0, 2, Dir32}});
+    object.symbols = {FixtureSymbol{"file", 0, -2}, FixtureSymbol{"aux", 0, 1},
+                      FixtureSymbol{"two", 8}, FixtureSymbol{".text", 0, 1, 2}};
+    Bytes bytes = BuildObject(object);
+    FixtureLayout layout;
+    BuildObject(object, &layout);
+    // Symbol 0 has one auxiliary record: "aux", which would otherwise pass for a base.
+    bytes.at(layout.symbolTable + 17) = 1;
+    const Folded folded = Fold(bytes);
+    ASSERT_EQ(folded.status, 0u) << folded.output;
+    EXPECT_EQ(U32(folded.object, layout.relocations[0] + 4), 3u);
+    EXPECT_EQ(U32(folded.object, layout.rawData[0]), 8u);
+}
+
+// With no symbol of .flat at value 0, one is added at the end of the symbol table: the string
+// table after it moves along, and long names still read.
+TEST(Fold, BaseSymbolIsAddedBeforeTheStringTableWhenThereIsNone) {
+    FixtureObject object = Labelled(Data(0, 0, 0), {{0, 1, Dir32}, {4, 0, Dir32}});
+    object.symbols = {FixtureSymbol{"one", 4}, FixtureSymbol{"two", 8}};
+    Bytes bytes = BuildObject(object);
+    FixtureLayout layout;
+    BuildObject(object, &layout);
+    // A long name for symbol 1, in a string table of its own.
+    const std::uint32_t strings = layout.symbolTable + 2 * SymbolSize;
+    bytes.resize(strings);
+    bytes = Concat({bytes, Le32(4 + 14), Text("a_long_label"), Bytes{0, 0}});
+    PutU32(bytes, layout.symbolTable + SymbolSize, 0);
+    PutU32(bytes, layout.symbolTable + SymbolSize + 4, 4);
+
+    const Folded folded = Fold(bytes);
+    ASSERT_EQ(folded.status, 0u) << folded.output;
+    EXPECT_EQ(folded.output,
+              "in.obj: folded 2 relocations into 2 (0 relative ones resolved, 2 against labels "
+              "pointed at the section's start), 1 symbol added: out.obj\n");
+    const Bytes& out = folded.object;
+    ASSERT_EQ(out.size(), bytes.size() + SymbolSize);
+    EXPECT_EQ(U32(out, Fixture::NumberOfSymbols), 3u);
+    const Bytes added(out.begin() + strings, out.begin() + strings + SymbolSize);
+    EXPECT_EQ(added, Concat({Text(".flat"), Bytes(3, 0), Le32(0), Bytes{1, 0, 0, 0, 3, 0}}));
+    EXPECT_EQ(Bytes(out.begin() + strings + SymbolSize, out.end()),
+              Bytes(bytes.begin() + strings, bytes.end()));
+    EXPECT_EQ(U32(out, layout.relocations[0] + 4), 2u);
+    EXPECT_EQ(U32(out, layout.relocations[0] + 14), 2u);
+    EXPECT_EQ(U32(out, layout.rawData[0]), 8u);
+    EXPECT_EQ(U32(out, layout.rawData[0] + 4), 4u);
+    const Converted converted = Convert(out);
+    EXPECT_EQ(converted.status, 0u) << converted.output;
+    EXPECT_EQ(converted.table, Table({0, 4}));
+}
+
+// Folding what the fold wrote changes nothing.
+TEST(Fold, FoldingAFoldedObjectChangesNothing) {
+    FixtureObject object = Labelled(Data(1, 2, 3), {{0, 1, Dir32}, {4, 2, Rel32}, {8, 1, Dir32}});
+    object.symbols = {FixtureSymbol{"two", 8}, FixtureSymbol{"six", 0x18}};
+    for (auto& relocation : object.sections[0].relocations) {
+        relocation.symbolIndex -= 1;
+    }
+    const Folded once = Fold(object);
+    ASSERT_EQ(once.status, 0u) << once.output;
+    const Folded twice = Fold(once.object);
+    EXPECT_EQ(twice.status, 0u);
+    EXPECT_EQ(twice.output,
+              "in.obj: nothing to fold: 2 relocations in the form peltrax takes: out.obj\n");
+    EXPECT_EQ(twice.object, once.object);
+}
+
+// The output may be the input: it is read whole and closed before anything is written.
+TEST(Fold, OutputMayBeTheInput) {
+    const FixtureObject object = Labelled(Data(0, 0, 0), {{0, 1, Dir32}});
+    fake::Reset();
+    fake::files["x.obj"] = BuildObject(object);
+    const fake::Result result = fake::RunFold("peltrax-fold x.obj x.obj");
+    EXPECT_EQ(result.status, 0u) << result.output;
+    EXPECT_EQ(fake::files.size(), 1u);
+    FixtureLayout layout;
+    BuildObject(object, &layout);
+    EXPECT_EQ(U32(fake::files["x.obj"], layout.rawData[0]), 8u);
+}
+
+struct Refusal {
+    const char* what;
+    FixtureObject object;
+    std::string output;
+};
+
+FixtureObject WithSymbol(std::vector<FixtureRelocation> relocations, FixtureSymbol symbol) {
+    FixtureObject object = Labelled(Data(0, 0, 0), relocations);
+    object.symbols.push_back(symbol);
+    object.sections.push_back(FixtureSection{".data", Bytes{1, 2, 3, 4}, {}});
+    return object;
+}
+
+const std::string NotFolded1 =
+    "in.obj: not folded: 1 of 1 relocations cannot be served by a load-address fix-up; out.obj "
+    "is left as it was\n";
+
+std::vector<Refusal> Refusals() {
+    return {
+        {"another section", WithSymbol({{0, 3, Dir32}}, FixtureSymbol{".data", 0, 2}),
+         "in.obj:(.flat+0x0): IMAGE_REL_I386_DIR32 against '.data' (.data): the target is in "
+         "another section, which the image does not hold; put it into .flat (NASM: section "
+         ".flat; GNU as: .section .flat; C: merge the sections with the linker script flat.ld, "
+         "then peltrax-fold)\n" +
+             NotFolded1},
+        {"an external call", WithSymbol({{4, 3, Rel32}}, FixtureSymbol{"_puts", 0, 0, 2}),
+         "in.obj:(.flat+0x4): IMAGE_REL_I386_REL32 against '_puts' (external): the target is "
+         "defined outside the object; reach outside code through a table of pointers that the "
+         "loader fills, or an address it passes in\n" +
+             NotFolded1},
+        {"a runtime helper", WithSymbol({{4, 3, Rel32}}, FixtureSymbol{"_memset", 0, 0, 2}),
+         "in.obj:(.flat+0x4): IMAGE_REL_I386_REL32 against '_memset' (external): a compiler "
+         "runtime helper, outside .flat; the compiler calls memcpy, memset, memmove or memcmp "
+         "for copies and clears of structures and arrays, even with -ffreestanding: define "
+         "them inside .flat\n" +
+             NotFolded1},
+        {"an image-relative address", WithSymbol({{8, 1, Dir32Nb}}, FixtureSymbol{"x", 0, 1}),
+         "in.obj:(.flat+0x8): IMAGE_REL_I386_DIR32NB against 'two' (.flat+0x8): an "
+         "image-relative address (unwind tables, exception data) has no meaning in a flat "
+         "image; compile with -fno-asynchronous-unwind-tables\n" +
+             NotFolded1},
+        {"a symbol past the table", WithSymbol({{0, 9, Dir32}}, FixtureSymbol{"x", 0, 1}),
+         "in.obj:(.flat+0x0): IMAGE_REL_I386_DIR32 against symbol 9 (past the 4 symbols of the "
+         "table): the object is damaged; make it anew\n" +
+             NotFolded1},
+        {"a field past the section's data",
+         WithSymbol({{21, 1, Dir32}}, FixtureSymbol{"x", 0, 1}),
+         "in.obj: the field of relocation 0 at .flat+0x15 is not 4 bytes of the section's data "
+         "apart from the object's headers, relocations and symbols: the object is damaged\n" +
+             NotFolded1},
+    };
+}
+
+// Every refusal names the relocation in the checker's words, ends with a line that says the
+// output is left as it was, and writes nothing.
+TEST(Fold, RefusedRelocationsAreNamedAndNothingIsWritten) {
+    for (const Refusal& refusal : Refusals()) {
+        const Folded folded = Fold(refusal.object);
+        EXPECT_EQ(folded.status, 2u) << refusal.what;
+        EXPECT_EQ(folded.output, refusal.output) << refusal.what;
+        EXPECT_FALSE(folded.written) << refusal.what;
+    }
+}
+
+// A field of exactly four bytes at the end of the section's data is folded; one byte further
+// it is refused.
+TEST(Fold, FieldEndingAtTheSectionsEndFitsAndOneByteFurtherDoesNot) {
+    EXPECT_EQ(Fold(Labelled(Data(0, 0, 0), {{20, 1, Dir32}})).status, 0u);
+    EXPECT_EQ(Fold(Labelled(Data(0, 0, 0), {{21, 1, Dir32}})).status, 2u);
+    EXPECT_EQ(Fold(Labelled(Data(0, 0, 0), {{0xFFFFFFFF, 1, Rel32}})).status, 2u);
+}
+
+TEST(Fold, EveryRefusedRelocationIsCountedAndTwentyAreShown) {
+    std::vector<FixtureRelocation> relocations;
+    for (std::uint32_t i = 0; i < 25; ++i) {
+        relocations.push_back({0, 1, Dir32Nb});
+    }
+    relocations.push_back({0, 1, Dir32});
+    const Folded folded = Fold(Labelled(Data(0, 0, 0), relocations));
+    EXPECT_EQ(folded.status, 2u);
+    const std::string last =
+        "... and 5 more\nin.obj: not folded: 25 of 26 relocations cannot be served by a "
+        "load-address fix-up; out.obj is left as it was\n";
+    ASSERT_GE(folded.output.size(), last.size());
+    EXPECT_EQ(folded.output.substr(folded.output.size() - last.size()), last);
+    std::size_t lines = 0;
+    for (char c : folded.output) {
+        lines += c == '\n';
+    }
+    EXPECT_EQ(lines, 22u);
+}
+
+// What the converter refuses before any relocation, the fold refuses with its message.
+TEST(Fold, ObjectsTheConverterRefusesOutrightAreRefusedWithItsMessage) {
+    using namespace expected;
+    FixtureObject noFlat = MinimalObject();
+    noFlat.sections[0].name = ".text";
+    FixtureObject noData = MinimalObject();
+    Bytes uninitialized = BuildObject(noData);
+    PutU32(uninitialized, SectionTable + Fixture::PointerToRawData, 0);
+    Bytes damaged = BuildObject(MinimalObject());
+    PutU32(damaged, SectionTable + Fixture::SizeOfRawData, 0x10000000);
+    const struct {
+        Bytes object;
+        std::string output;
+    } cases[] = {
+        {Text("MZ"), "in.obj: not folded: peltrax refuses the object with \"Source file is not "
+                     "COFF.\"\n"},
+        {BuildObject(noFlat), "in.obj: not folded: peltrax refuses the object with \"Source file "
+                              "doesn't contain .flat section.\"\n"},
+        {uninitialized, "in.obj: not folded: peltrax refuses the object with \"Source file's "
+                        ".flat section holds no data.\"\n"},
+        {damaged, "in.obj: the data of .flat (268435456 bytes at 0x3c) lies outside the file of "
+                  "108 bytes: the object is damaged\nin.obj: not folded: peltrax refuses the "
+                  "object with \"Source file is damaged.\"\n"},
+    };
+    for (const auto& c : cases) {
+        const Folded folded = Fold(c.object);
+        EXPECT_EQ(folded.status, 2u);
+        EXPECT_EQ(folded.output, c.output);
+        EXPECT_FALSE(folded.written);
+    }
+}
+
+TEST(Fold, UnreadableInputIsRefused) {
+    fake::Reset();
+    fake::Result result = fake::RunFold("peltrax-fold missing.obj out.obj");
+    EXPECT_EQ(result.status, 2u);
+    EXPECT_EQ(result.output, "missing.obj: not folded: source file not found\n");
+    const Folded large = Fold(Bytes(2000001, 0));
+    EXPECT_EQ(large.status, 2u);
+    EXPECT_EQ(large.output, "in.obj: not folded: Source file is too large.\n");
+}
+
+// Written, the headers, relocations or fields would change what the rules read to judge them.
+TEST(Fold, RecordsLaidOverOneAnotherAreRefusedWhenTheFoldMustWrite) {
+    // Symbol 0 is laid over the end of the section's data, the symbol table over the relocation
+    // record that follows it: symbol 0 is a label at 8, read from data bytes 14 to 19.
+    Bytes data(24, 0);
+    PutU32(data, 14, 8);
+    PutU16(data, 18, 1);
+    FixtureObject object = Labelled(data, {{0, 0, Dir32}});
+    FixtureLayout layout;
+    Bytes bytes = BuildObject(object, &layout);
+    PutU32(bytes, Fixture::PointerToSymbolTable, layout.relocations[0] - SymbolSize);
+    Folded folded = Fold(bytes);
+    EXPECT_EQ(folded.status, 2u);
+    EXPECT_EQ(folded.output,
+              "in.obj: the headers, the .flat relocations and the symbol table overlap one "
+              "another: the object is damaged\nin.obj: not folded: out.obj is left as it was\n");
+    EXPECT_FALSE(folded.written);
+
+    // The section's one relocation record lies in its own data, at 12, and names that field.
+    data = Bytes(32, 0x90);
+    PutU32(data, 12, 12);
+    PutU32(data, 16, 1);
+    PutU16(data, 20, Dir32);
+    object = Labelled(data, {});
+    bytes = BuildObject(object, &layout);
+    PutU32(bytes, SectionTable + Fixture::PointerToRelocations, layout.rawData[0] + 12);
+    PutU16(bytes, RelocationCount, 1);
+    folded = Fold(bytes);
+    EXPECT_EQ(folded.status, 2u);
+    EXPECT_EQ(folded.output,
+              "in.obj: the field of relocation 0 at .flat+0xc is not 4 bytes of the section's "
+              "data apart from the object's headers, relocations and symbols: the object is "
+              "damaged\n" + NotFolded1);
+}
+
+// The symbol is added only when nothing any header points to follows the symbol table, and
+// when the folded object still fits what the converter reads.
+TEST(Fold, SymbolIsAddedOnlyWhereNothingMovesAndTheObjectStaysReadable) {
+    FixtureObject object = Labelled(Data(0, 0, 0), {{0, 1, Dir32}});
+    object.symbols = {FixtureSymbol{"two", 8}, FixtureSymbol{"six", 0x18}};
+    for (auto& relocation : object.sections[0].relocations) {
+        relocation.symbolIndex = 0;
+    }
+    FixtureLayout layout;
+    const Bytes bytes = BuildObject(object, &layout);
+    const std::string noRoom =
+        "in.obj: not folded: no symbol of .flat stands at the section's start, and none can be "
+        "added: ";
+
+    Folded folded = Fold(bytes);
+    EXPECT_EQ(folded.status, 0u) << folded.output;
+
+    // The section's data moved after the string table: it would move again.
+    Bytes dataAfter = BuildObject(object, &layout);
+    const Bytes section(dataAfter.begin() + layout.rawData[0],
+                        dataAfter.begin() + layout.rawData[0] + 24);
+    dataAfter = Concat({dataAfter, section});
+    PutU32(dataAfter, SectionTable + Fixture::PointerToRawData,
+           static_cast<std::uint32_t>(dataAfter.size() - 24));
+    folded = Fold(dataAfter);
+    EXPECT_EQ(folded.status, 2u);
+    EXPECT_EQ(folded.output,
+              noRoom + "section data, relocations or line numbers follow the symbol table\n");
+
+    // The largest object to which 18 bytes can be added, and one byte more.
+    for (const std::uint32_t size : {2000000u - SymbolSize, 2000000u - SymbolSize + 1}) {
+        Bytes padded = bytes;
+        padded.resize(size, 0);
+        folded = Fold(padded);
+        if (size == 2000000u - SymbolSize) {
+            EXPECT_EQ(folded.status, 0u) << folded.output;
+            EXPECT_EQ(folded.object.size(), 2000000u);
+            EXPECT_EQ(Convert(folded.object).status, 0u);
+        } else {
+            EXPECT_EQ(folded.status, 2u);
+            EXPECT_EQ(folded.output, noRoom + "the folded object would be larger than the "
+                                              "2,000,000 bytes peltrax reads\n");
+        }
+    }
+}
+
+// The overflow form: 0xFFFF in the count, the real count (with itself) in the first record. Once
+// the relative references are resolved, up to 65,535 records remain in a plain count.
+Bytes Overflow(std::uint32_t absolute, std::uint32_t relative) {
+    FixtureObject object = Labelled(Data(0, 0, 0), {});
+    auto& relocations = object.sections[0].relocations;
+    relocations.push_back({absolute + relative + 1, 0, 0});
+    for (std::uint32_t i = 0; i < absolute; ++i) {
+        relocations.push_back({8, 1, Dir32});
+    }
+    for (std::uint32_t i = 0; i < relative; ++i) {
+        relocations.push_back({4, 1, Rel32});
+    }
+    Bytes bytes = BuildObject(object);
+    PutU16(bytes, RelocationCount, 0xFFFF);
+    PutU32(bytes, Characteristics, U32(bytes, Characteristics) | 0x01000000);
+    return bytes;
+}
+
+TEST(Fold, OverflowFormBecomesAPlainCountOfUpTo65535) {
+    const Folded folded = Fold(Overflow(65535, 2));
+    ASSERT_EQ(folded.status, 0u) << folded.output;
+    EXPECT_EQ(folded.output,
+              "in.obj: folded 65537 relocations into 65535 (2 relative ones resolved, 65535 "
+              "against labels pointed at the section's start), the count's overflow form made "
+              "plain: out.obj\n");
+    EXPECT_EQ(U16(folded.object, RelocationCount), 0xFFFF);
+    EXPECT_EQ(U32(folded.object, Characteristics) & 0x01000000, 0u);
+    const Converted converted = Convert(folded.object);
+    EXPECT_EQ(converted.status, 0u);
+    EXPECT_EQ(converted.table.size(), 4u * 65536);
+
+    const Folded tooMany = Fold(Overflow(65536, 2));
+    EXPECT_EQ(tooMany.status, 2u);
+    EXPECT_EQ(tooMany.output,
+              "in.obj: not folded: 65536 relocations would remain, more than the 65,535 that a "
+              "section's count holds for peltrax; split the code or its references\n");
+    EXPECT_FALSE(tooMany.written);
+}
+
+// The output appears only whole: written aside, moved into place, and on any failure the file
+// written aside is deleted and an earlier output left as it was.
+TEST(Fold, FailuresOnTheOutputLeaveTheEarlierOneAsItWas) {
+    const Bytes object = BuildObject(Labelled(Data(0, 0, 0), {{0, 1, Dir32}}));
+    const Bytes earlier = Text("earlier output");
+    const struct {
+        const char* what;
+        void (*fault)();
+        std::string output;
+    } cases[] = {
+        {"create", [] { fake::faults.failCreateNew = true; },
+         "in.obj: not folded: cannot create a file beside the output to write it to out.obj\n"},
+        {"write", [] { fake::faults.failWriteTo = "out.obj.fold-0"; },
+         "in.obj: not folded: cannot write the output\n"},
+        {"short write", [] { fake::faults.shortWriteTo = "out.obj.fold-0"; },
+         "in.obj: not folded: cannot write the output\n"},
+        {"close", [] { fake::faults.failCloseOf = "out.obj.fold-0"; },
+         "in.obj: not folded: cannot write the output\n"},
+        {"move", [] { fake::faults.failMove = true; },
+         "in.obj: not folded: cannot move the output into place as out.obj\n"},
+    };
+    for (const auto& c : cases) {
+        fake::Reset();
+        fake::files["in.obj"] = object;
+        fake::files["out.obj"] = earlier;
+        c.fault();
+        const fake::Result result = fake::RunFold("peltrax-fold in.obj out.obj");
+        EXPECT_EQ(result.status, 2u) << c.what;
+        EXPECT_EQ(result.output, c.output) << c.what;
+        EXPECT_EQ(fake::files["out.obj"], earlier) << c.what;
+        EXPECT_EQ(fake::files.size(), 2u) << c.what << ": the file written aside is left";
+    }
+}
+
+// A name taken by another file is passed over for the next.
+TEST(Fold, FileWrittenAsideTakesANameNoFileHas) {
+    fake::Reset();
+    fake::files["in.obj"] = BuildObject(MinimalObject());
+    for (int i = 0; i < 12; ++i) {
+        fake::files["out.obj.fold-" + std::to_string(i)] = Text("someone else's");
+    }
+    const fake::Result result = fake::RunFold("peltrax-fold in.obj out.obj");
+    EXPECT_EQ(result.status, 0u) << result.output;
+    EXPECT_EQ(fake::files["out.obj"], BuildObject(MinimalObject()));
+    EXPECT_EQ(fake::files.size(), 2u + 12u);
+    EXPECT_EQ(fake::files["out.obj.fold-11"], Text("someone else's"));
+}
+
+TEST(Fold, Arguments) {
+    const std::string usage =
+        "usage: peltrax-fold INPUT OUTPUT\nTry 'peltrax-fold --help' for more information.\n";
+    const struct {
+        const char* command;
+        unsigned status;
+        std::string output;
+        std::string error;
+    } cases[] = {
+        {"peltrax-fold", 2, "", "peltrax-fold: missing INPUT and OUTPUT\n" + usage},
+        {"peltrax-fold in.obj", 2, "", "peltrax-fold: missing OUTPUT after 'in.obj'\n" + usage},
+        {"peltrax-fold in.obj out.obj more", 2, "", "peltrax-fold: extra operand 'more'\n" + usage},
+        {"peltrax-fold -x in.obj out.obj", 2, "", "peltrax-fold: unknown option '-x'\n" + usage},
+        {"peltrax-fold in.obj out.obj --verbose", 2, "",
+         "peltrax-fold: unknown option '--verbose'\n" + usage},
+        {"peltrax-fold --version", 0, "peltrax-fold " PELTRAX_VERSION "\n", ""},
+        {"peltrax-fold in.obj --version", 0, "peltrax-fold " PELTRAX_VERSION "\n", ""},
+    };
+    for (const auto& c : cases) {
+        fake::Reset();
+        fake::files["in.obj"] = BuildObject(MinimalObject());
+        const fake::Result result = fake::RunFold(c.command);
+        EXPECT_EQ(result.status, c.status) << c.command;
+        EXPECT_EQ(result.output, c.output) << c.command;
+        EXPECT_EQ(fake::standardError, c.error) << c.command;
+        EXPECT_EQ(fake::files.size(), 1u) << c.command << ": nothing is written";
+    }
+    fake::Reset();
+    const fake::Result help = fake::RunFold("peltrax-fold --help");
+    EXPECT_EQ(help.status, 0u);
+    EXPECT_EQ(help.output.rfind("usage: peltrax-fold INPUT OUTPUT\n", 0), 0u);
+
+    // After "--", names that begin with "-" are files.
+    fake::Reset();
+    fake::files["-in.obj"] = BuildObject(MinimalObject());
+    const fake::Result dashes = fake::RunFold("peltrax-fold -- -in.obj -out.obj");
+    EXPECT_EQ(dashes.status, 0u) << dashes.output;
+    EXPECT_EQ(fake::files["-out.obj"], BuildObject(MinimalObject()));
+}
+
+}  // namespace
