@@ -276,7 +276,8 @@ void PutRefusedRelocation(const char* file, const RelocationFacts& facts,
         // The offset shown is the count itself, as the record holds it.
         Put("the first record of the overflow form, which holds the count of records, not a "
             "field: NASM and GNU as write that form for 65,535 relocations and more, which the "
-            "converter does not read; keep to 65,534 absolute references, or split the image");
+            "converter does not read; peltrax-fold makes the count plain when at most 65,535 "
+            "remain, or keep to 65,534 absolute references");
     } else {
         PutReasonAndHint(facts);
     }
