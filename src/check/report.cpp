@@ -32,7 +32,7 @@ void PutMessage(const char* message) {
 }
 
 void PutVerdict(const char* file, const char* message, unsigned status) {
-    Put(file);
+    PutFileName(file);
     if (message == nullptr) {
         Put(": converts");
     } else if (status == 1) {
@@ -158,7 +158,7 @@ void ReportRefusedRelocations(const char* file, const Analysis& analysis) {
 }
 
 void PutFieldLine(const char* file, uint32_t field) {
-    Put(file);
+    PutFileName(file);
     Put(":(.flat+");
     PutHex(field);
     Put("): ");
@@ -208,6 +208,22 @@ uint32_t ReportPlacerFields(const char* file, const Analysis& analysis) {
             ReadU32(check.records + i * IMAGE_SIZEOF_RELOCATION + Relocation::VirtualAddress);
         SortedFields[i] = field;
         if (length >= 4 && field <= length - 4) {
+            // A field inside the image that holds an offset into the part of the section the
+            // cut leaves out points at nothing once placed. An offset of the image's end itself
+            // is an end pointer, and offsets outside the section may be meant (label - 8).
+            const uint32_t target = LoadU32(ObjectImage + analysis.code.data + field);
+            if (analysis.code.markerFound && target > length && target < analysis.code.rawSize) {
+                if (++problems <= ReportLineLimit) {
+                    PutFieldLine(file, field);
+                    Put("field holds ");
+                    PutHex(target);
+                    Put(", past the cut at ");
+                    PutHex(length);
+                    Put(": it points into data the image leaves out; keep what it points to "
+                        "before the marker");
+                    PutLine();
+                }
+            }
             continue;
         }
         if (++problems > ReportLineLimit) {

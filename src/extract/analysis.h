@@ -36,6 +36,10 @@ enum DamagedRecord : unsigned char {
     DamagedLayout,
 };
 
+// The offset a symbol's Damage gives when the record lies at 4 GiB or past it, beyond any file
+// the area holds.
+inline constexpr uint32_t DamageOffsetPast4GiB = 0xFFFFFFFF;
+
 struct Damage {
     DamagedRecord record;
     uint32_t offset;      // where the record begins in the file (the symbol's index, for

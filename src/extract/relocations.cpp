@@ -67,10 +67,13 @@ void Refuse(const RelocationFacts& facts, uint32_t index, Finding* finding, Dama
         *damage = Damage{DamagedSymbolIndex, facts.symbolIndex, ReadU32(FileHeader::NumberOfSymbols),
                          index};
     } else if (facts.place == PlaceRecordOutside) {
-        // The record's offset as the format computes it, in 32 bits.
+        // The record's offset, PointerToSymbolTable + 18 * index. One past 4 GiB is given as
+        // DamageOffsetPast4GiB: printed in 32 bits it would name an offset inside the file.
+        const uint64_t offset = uint64_t(ReadU32(FileHeader::PointerToSymbolTable)) +
+                                uint64_t(facts.symbolIndex) * IMAGE_SIZEOF_SYMBOL;
         *damage = Damage{DamagedSymbol,
-                         ReadU32(FileHeader::PointerToSymbolTable) +
-                             facts.symbolIndex * IMAGE_SIZEOF_SYMBOL,
+                         offset >= DamageOffsetPast4GiB ? DamageOffsetPast4GiB
+                                                       : static_cast<uint32_t>(offset),
                          IMAGE_SIZEOF_SYMBOL, index};
     }
 }

@@ -39,8 +39,10 @@ void PutName(const char* name) {
 }
 
 [[noreturn]] void Finish(FoldStatus status) {
+    // A line that could not be written is a failure too, as it is for peltrax-check: a build
+    // must not take a run for done whose report was lost.
     FlushText(TextToOutput);
-    ExitProcess(status);
+    ExitProcess(TextFailed(TextToOutput) ? FoldFailed : status);
 }
 
 [[noreturn]] void UsageError(const char* what, const char* argument) {

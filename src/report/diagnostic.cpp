@@ -147,15 +147,22 @@ void PutWhere(const RelocationFacts& facts) {
         PutCount(ReadU32(FileHeader::NumberOfSymbols), "symbol", "symbols");
         Put(" of the table");
         break;
-    case PlaceRecordOutside:
-        // The record's offset as the format computes it, in 32 bits.
+    case PlaceRecordOutside: {
         PutCount(IMAGE_SIZEOF_SYMBOL, "byte", "bytes");
-        Put(" at ");
-        PutHex(ReadU32(FileHeader::PointerToSymbolTable) +
-               facts.symbolIndex * IMAGE_SIZEOF_SYMBOL);
+        // The record's offset, PointerToSymbolTable + 18 * index, may pass 2^32: then no file
+        // offset can name it, and printing it in 32 bits would name one inside the file.
+        const uint64_t offset = uint64_t(ReadU32(FileHeader::PointerToSymbolTable)) +
+                                uint64_t(facts.symbolIndex) * IMAGE_SIZEOF_SYMBOL;
+        if (offset > 0xFFFFFFFF) {
+            Put(" at an offset past 4 GiB");
+        } else {
+            Put(" at ");
+            PutHex(static_cast<uint32_t>(offset));
+        }
         Put(", outside the file of ");
         PutCount(ObjectSize, "byte", "bytes");
         break;
+    }
     }
 }
 
@@ -210,9 +217,9 @@ void PutReasonAndHint(const RelocationFacts& facts) {
         Put(", not of .flat's start (ld -r refers to each merged section so); peltrax-fold "
             "points it at the start");
     } else {
-        Put("the reference names a label, not the section's start, as LLVM makes them; "
-            "peltrax-fold points it at the start (or assemble with NASM or GNU as, which refer "
-            "to the section)");
+        Put("the reference names a label, not the section's start, as LLVM's assembler and "
+            "ld -r make them; peltrax-fold points it at the start (or, for assembly, use NASM "
+            "or GNU as, which refer to the section)");
     }
 }
 
@@ -252,7 +259,7 @@ void PutSectionName(uint32_t number) {
 
 void PutRefusedRelocation(const char* file, const RelocationFacts& facts,
                           bool overflowCountRecord) {
-    Put(file);
+    PutFileName(file);
     Put(":(.flat+");
     PutHex(facts.fieldOffset);
     Put("): ");
@@ -285,7 +292,7 @@ void PutRefusedRelocation(const char* file, const RelocationFacts& facts,
 }
 
 void PutDamage(const char* file, const Damage& damage) {
-    Put(file);
+    PutFileName(file);
     Put(": ");
     switch (damage.record) {
     case DamagedSymbolIndex:
@@ -341,7 +348,11 @@ void PutDamage(const char* file, const Damage& damage) {
     Put(" (");
     PutCount(damage.size, "byte", "bytes");
     Put(" at ");
-    PutHex(damage.offset);
+    if (damage.record == DamagedSymbol && damage.offset == DamageOffsetPast4GiB) {
+        Put("an offset past 4 GiB");
+    } else {
+        PutHex(damage.offset);
+    }
     Put(damage.record == DamagedRelocations ? ") lie outside the file of "
                                             : ") lies outside the file of ");
     PutCount(ObjectSize, "byte", "bytes");

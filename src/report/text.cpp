@@ -29,7 +29,7 @@ void Put(const char* text) {
 void PutEscaped(const unsigned char* bytes, uint32_t length) {
     for (uint32_t i = 0; i < length; ++i) {
         const unsigned char c = bytes[i];
-        if (c >= 0x20 && c < 0x7F && c != '\\') {
+        if (c >= 0x20 && c < 0x7F) {
             PutChar(static_cast<char>(c));
         } else {
             PutChar('\\');
@@ -38,6 +38,14 @@ void PutEscaped(const unsigned char* bytes, uint32_t length) {
             PutChar(HexDigits[c & 15]);
         }
     }
+}
+
+void PutFileName(const char* name) {
+    uint32_t length = 0;
+    while (name[length] != 0) {
+        ++length;
+    }
+    PutEscaped(reinterpret_cast<const unsigned char*>(name), length);
 }
 
 void PutDecimal(uint32_t value) {

@@ -15,8 +15,12 @@ enum TextStream : unsigned char { TextToOutput, TextToError };
 void Put(const char* text);
 
 // Appends length bytes as they are, but for bytes that are not printable ASCII, which appear as
-// \xHH, so that a name read from an object can neither break a line nor send control codes.
+// \xHH, so that a name read from an object can neither break a line nor send control codes. A
+// backslash stays itself: Windows paths are full of them.
 void PutEscaped(const unsigned char* bytes, uint32_t length);
+
+// Appends a NUL-terminated file name, escaped as PutEscaped does.
+void PutFileName(const char* name);
 
 // Appends a number in decimal, and in hexadecimal with 0x and lower-case digits.
 void PutDecimal(uint32_t value);

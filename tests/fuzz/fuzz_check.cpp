@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "coff_fixture.h"
+#include "extract/analysis.h"
 #include "fake_kernel.h"
 #include "finding.h"
 #include "peltrax_place.h"
@@ -56,10 +57,19 @@ std::uint64_t TrailingBytes(const std::string& line) {
 }
 
 // Whether the reference placer takes the table for the image, and no two fields share a byte.
-bool PlacesCleanly(Bytes code, const Bytes& table) {
+// rawSize: the section's size before the cut; a field inside the image that holds an offset past
+// the cut and inside the section points into data the image leaves out.
+bool PlacesCleanly(Bytes code, const Bytes& table, bool markerFound, std::uint32_t rawSize) {
+    const Bytes unplaced = code;
     if (peltrax_place(code.data(), code.size(), table.data(), table.size(), 0x00400000) !=
         PELTRAX_PLACED) {
         return false;
+    }
+    for (std::size_t at = 0; at + 4 < table.size(); at += 4) {
+        const std::uint32_t target = peltrax_read32(unplaced.data() + peltrax_read32(table.data() + at));
+        if (markerFound && target > code.size() && target < rawSize) {
+            return false;
+        }
     }
     std::vector<std::uint32_t> fields;
     for (std::size_t at = 0; at + 4 < table.size(); at += 4) {
@@ -100,7 +110,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
     // The status: the converter's, but 1 for a converted object whose table a placer refuses.
     if (converted.status == 0) {
-        Check(checked.status == (PlacesCleanly(code, table) ? 0u : 1u),
+        // The section's size, from the header the analysis found (the checker's run left the
+        // object in the area as it read it).
+        const Analysis analysis = AnalyzeObject();
+        Check(checked.status == (PlacesCleanly(code, table, analysis.code.markerFound,
+                                               analysis.code.rawSize)
+                                     ? 0u
+                                     : 1u),
               "status 0 or 1 against the placer's answer");
     } else {
         Check(checked.status == converted.status, "the status is not the converter's");

@@ -116,9 +116,9 @@ TEST_F(Check, RefusedObjectIsStatus2WithALinePerRefusedRelocation) {
               "is defined outside the object; reach outside code through a table of pointers "
               "that the loader fills, or an address it passes in\n"
               "in.obj:(.flat+0x8): IMAGE_REL_I386_DIR32 against 'label' (.flat+0x4): the "
-              "reference names a label, not the section's start, as LLVM makes them; "
-              "peltrax-fold points it at the start (or assemble with NASM or GNU as, which "
-              "refer to the section)\n",
+              "reference names a label, not the section's start, as LLVM's assembler and ld -r "
+              "make them; peltrax-fold points it at the start (or, for assembly, use NASM or GNU "
+              "as, which refer to the section)\n",
               "");
 }
 
@@ -339,8 +339,39 @@ TEST_F(Check, NamesAreEscaped) {
     Put("in.obj", BuildObject(object));
     const RunResult run = Start({"in.obj"});
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.out.find("against 'a\\x0ab\\x1b\\x5c' (external)"), std::string::npos)
+    // A backslash stays itself, as in every Windows path.
+    EXPECT_NE(run.out.find("against 'a\\x0ab\\x1b\\' (external)"), std::string::npos)
         << run.out;
+}
+
+// The object's own name is escaped in every line too, so that no name can break a line.
+TEST_F(Check, FileNamesAreEscapedInEveryLine) {
+    POSIX_ONLY("a Windows file name cannot hold a line feed");
+    FixtureObject object = MinimalObject();
+    object.sections[0].relocations[0].type = 0x14;
+    Put("a\nb.obj", BuildObject(object));
+    const RunResult run = Start({"a\nb.obj"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out.rfind("a\\x0ab.obj: refused with", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("\na\\x0ab.obj:(.flat+0x4): IMAGE_REL_I386_REL32"), std::string::npos)
+        << run.out;
+}
+
+// A field inside the image that holds an offset past the cut and inside the section points into
+// data the image leaves out: status 1. The offset of the image's end itself, and one past the
+// section's end, are taken (an end pointer; label arithmetic).
+TEST_F(Check, FieldPointingIntoTheCutOffDataIsStatus1) {
+    for (const auto& [held, status] :
+         std::vector<std::pair<std::uint32_t, int>>{{8, 0}, {9, 1}, {15, 1}, {16, 0}}) {
+        FixtureObject object = MinimalObject();
+        PutU32(object.sections[0].data, 4, held);
+        Put("in.obj", BuildObject(object));
+        const RunResult run = Start({"in.obj"});
+        EXPECT_EQ(run.status, status) << "the field holds " << held << ": " << run.out;
+        EXPECT_EQ(run.out.find("points into data the image leaves out") != std::string::npos,
+                  status == 1)
+            << run.out;
+    }
 }
 
 // A report that cannot be written is no report: status 2, whatever the objects.

@@ -69,6 +69,24 @@ TEST_F(FoldProgram, ReplacesAnEarlierOutputAndMayReplaceItsInput) {
     EXPECT_EQ(Get("x.obj"), folded);
 }
 
+// A path is printed as it is given: a backslash, the Windows separator, stays itself.
+TEST_F(FoldProgram, BackslashesInPathsArePrintedAsTheyStand) {
+    POSIX_ONLY("a Windows path's backslash is its separator, which the folder layout here lacks");
+    Put("a\\in.obj", BuildObject(LabelObject()));
+    Expect({"a\\in.obj", "out.obj"}, 0,
+           "a\\in.obj: folded 2 relocations into 1 (1 relative one resolved, 1 against labels "
+           "pointed at the section's start): out.obj\n");
+}
+
+// The line that says what was folded is part of the result: when it cannot be written the run
+// fails, as peltrax-check's does, though the output is in place.
+TEST_F(FoldProgram, ReportThatCannotBeWrittenIsStatus2) {
+    Put("in.obj", BuildObject(LabelObject()));
+    const RunResult run = Start({"in.obj", "out.obj"}, Stdout::BrokenPipe);
+    EXPECT_EQ(run.status, 2);
+    ExpectConverts("out.obj");
+}
+
 TEST_F(FoldProgram, RefusalLeavesAnEarlierOutputAsItWas) {
     FixtureObject object = LabelObject();
     object.sections[0].relocations[1].type = 7;  // DIR32NB
