@@ -27,38 +27,13 @@ const char Help[] =
     "missing-marker warning, or with table fields a placer refuses or places twice; 2 peltrax\n"
     "refuses an object, it cannot be read, or the arguments are wrong.\n";
 
-uint32_t Length(const char* text) {
-    uint32_t length = 0;
-    while (text[length] != 0) {
-        ++length;
-    }
-    return length;
-}
-
-bool Same(const char* a, const char* b) {
-    for (; *a != 0 && *a == *b; ++a, ++b) {
-    }
-    return *a == *b;
-}
-
 [[noreturn]] void Finish(unsigned status) {
     FlushText(TextToOutput);
     ExitProcess(status);
 }
 
 [[noreturn]] void UsageError(const char* what, const char* argument) {
-    SelectStream(TextToError);
-    Put("peltrax-check: ");
-    Put(what);
-    if (argument != nullptr) {
-        Put(" '");
-        PutEscaped(reinterpret_cast<const unsigned char*>(argument), Length(argument));
-        Put("'");
-    }
-    PutLine();
-    Put(Usage);
-    Put("Try 'peltrax-check --help' for more information.\n");
-    FlushText(TextToError);
+    PutUsageError("peltrax-check", what, argument, Usage);
     ExitProcess(CheckRefused);
 }
 
@@ -72,14 +47,14 @@ extern "C" void CheckEntry() {
     // Options first, wherever they stand: no object is read before every option is known.
     for (unsigned position = 1; const char* argument = ArgumentEntry(position); ++position) {
         if (options && argument[0] == '-' && argument[1] != 0) {
-            if (Same(argument, "--")) {
+            if (SameText(argument, "--")) {
                 options = false;
-            } else if (Same(argument, "--symbols")) {
+            } else if (SameText(argument, "--symbols")) {
                 symbols = true;
-            } else if (Same(argument, "--help")) {
+            } else if (SameText(argument, "--help")) {
                 Put(Help);
                 Finish(CheckConverts);
-            } else if (Same(argument, "--version")) {
+            } else if (SameText(argument, "--version")) {
                 Put(PeltraxVersionStamp);
                 PutLine();
                 Finish(CheckConverts);
@@ -98,7 +73,7 @@ extern "C" void CheckEntry() {
     options = true;
     for (unsigned position = 1; const char* argument = ArgumentEntry(position); ++position) {
         if (options && argument[0] == '-' && argument[1] != 0) {
-            options = !Same(argument, "--");
+            options = !SameText(argument, "--");
             continue;
         }
         CheckStatus status;

@@ -22,12 +22,8 @@ uint32_t SortedFields[0xFFFF];
 
 // A message of the converter as the report quotes it: without its line break.
 void PutMessage(const char* message) {
-    uint32_t length = 0;
-    while (message[length] != 0 && message[length] != '\r') {
-        ++length;
-    }
     Put("\"");
-    PutEscaped(reinterpret_cast<const unsigned char*>(message), length);
+    PutMessageText(message);
     Put("\"");
 }
 

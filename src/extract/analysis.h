@@ -36,9 +36,9 @@ enum DamagedRecord : unsigned char {
     DamagedLayout,
 };
 
-// The offset a symbol's Damage gives when the record lies at 4 GiB or past it, beyond any file
-// the area holds.
-inline constexpr uint32_t DamageOffsetPast4GiB = 0xFFFFFFFF;
+// The offset given for a symbol record that does not end below 4 GiB, beyond any file the area
+// holds: in 32 bits its real offset would wrap around to one inside the file.
+inline constexpr uint32_t SymbolPast4GiB = 0xFFFFFFFF;
 
 struct Damage {
     DamagedRecord record;
@@ -89,6 +89,10 @@ struct RelocationFacts {
     int32_t sectionNumber;   // the symbol's, when it lies in the file
     uint32_t value;          // the symbol's Value, when it lies in the file
 };
+
+// The file offset of the symbol record with this index, PointerToSymbolTable + 18 * index, or
+// SymbolPast4GiB when the record does not end below 4 GiB.
+uint32_t SymbolRecordOffset(uint32_t index);
 
 // Whether a judged relocation is the one kind the converter takes, and if not, what it is.
 bool RelocationTaken(const RelocationFacts& facts);

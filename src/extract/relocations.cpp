@@ -3,6 +3,14 @@
 #include "extract/coff.h"
 #include "extract/object_image.h"
 
+uint32_t SymbolRecordOffset(uint32_t index) {
+    // Computed past 32 bits: wrapped, an offset past 4 GiB would name one inside the file.
+    const uint64_t offset = uint64_t(ReadU32(FileHeader::PointerToSymbolTable)) +
+                            uint64_t(index) * IMAGE_SIZEOF_SYMBOL;
+    return offset + IMAGE_SIZEOF_SYMBOL > 0x100000000ull ? SymbolPast4GiB
+                                                         : static_cast<uint32_t>(offset);
+}
+
 bool RelocationTaken(const RelocationFacts& facts) {
     return facts.place == PlaceFlatStart && facts.type == IMAGE_REL_I386_DIR32;
 }
@@ -67,13 +75,7 @@ void Refuse(const RelocationFacts& facts, uint32_t index, Finding* finding, Dama
         *damage = Damage{DamagedSymbolIndex, facts.symbolIndex, ReadU32(FileHeader::NumberOfSymbols),
                          index};
     } else if (facts.place == PlaceRecordOutside) {
-        // The record's offset, PointerToSymbolTable + 18 * index. One past 4 GiB is given as
-        // DamageOffsetPast4GiB: printed in 32 bits it would name an offset inside the file.
-        const uint64_t offset = uint64_t(ReadU32(FileHeader::PointerToSymbolTable)) +
-                                uint64_t(facts.symbolIndex) * IMAGE_SIZEOF_SYMBOL;
-        *damage = Damage{DamagedSymbol,
-                         offset >= DamageOffsetPast4GiB ? DamageOffsetPast4GiB
-                                                       : static_cast<uint32_t>(offset),
+        *damage = Damage{DamagedSymbol, SymbolRecordOffset(facts.symbolIndex),
                          IMAGE_SIZEOF_SYMBOL, index};
     }
 }

@@ -20,24 +20,6 @@ const char* OutputPath;
 // The output's name, the suffix and a number of up to two digits.
 char TemporaryPath[MaxArgumentLength + sizeof FoldTemporarySuffix + 2];
 
-uint32_t Length(const char* text) {
-    uint32_t length = 0;
-    while (text[length] != 0) {
-        ++length;
-    }
-    return length;
-}
-
-bool Same(const char* a, const char* b) {
-    for (; *a != 0 && *a == *b; ++a, ++b) {
-    }
-    return *a == *b;
-}
-
-void PutName(const char* name) {
-    PutEscaped(reinterpret_cast<const unsigned char*>(name), Length(name));
-}
-
 [[noreturn]] void Finish(FoldStatus status) {
     // A line that could not be written is a failure too, as it is for peltrax-check: a build
     // must not take a run for done whose report was lost.
@@ -46,40 +28,20 @@ void PutName(const char* name) {
 }
 
 [[noreturn]] void UsageError(const char* what, const char* argument) {
-    SelectStream(TextToError);
-    Put(FoldProgramName);
-    Put(": ");
-    Put(what);
-    if (argument != nullptr) {
-        Put(" '");
-        PutName(argument);
-        Put("'");
-    }
-    PutLine();
-    Put(FoldUsage);
-    Put(FoldTryHelp);
-    FlushText(TextToError);
+    PutUsageError(FoldProgramName, what, argument, FoldUsage);
     ExitProcess(FoldFailed);
 }
 
 // "INPUT: not folded: " begins every refusal's last line.
 void PutNotFolded() {
-    PutName(InputPath);
+    PutFileName(InputPath);
     Put(": ");
     Put(FoldNotFolded);
 }
 
-// A message of the converter as a line quotes it: without its line break.
-void PutConverterMessage(const char* message) {
-    for (; *message != 0 && *message != '\r'; ++message) {
-        const char text[2] = {*message, 0};
-        Put(text);
-    }
-}
-
 [[noreturn]] void RefuseWithMessage(const char* message) {
     PutNotFolded();
-    PutConverterMessage(message);
+    PutMessageText(message);
     PutLine();
     Finish(FoldFailed);
 }
@@ -91,13 +53,13 @@ void PutConverterMessage(const char* message) {
     PutNotFolded();
     // Records laid over one another are the fold's own finding: the converter reads them.
     if (plan.damage.record == DamagedLayout) {
-        PutName(OutputPath);
+        PutFileName(OutputPath);
         Put(FoldLeftAsItWas);
         PutLine();
         Finish(FoldFailed);
     }
     Put(FoldConverterRefuses);
-    PutConverterMessage(MessageOf(plan.finding));
+    PutMessageText(MessageOf(plan.finding));
     Put("\"");
     PutLine();
     Finish(FoldFailed);
@@ -132,7 +94,7 @@ void PutConverterMessage(const char* message) {
     Put(FoldReportOf);
     PutDecimal(plan.end - plan.first);
     Put(FoldRefusedCountText);
-    PutName(OutputPath);
+    PutFileName(OutputPath);
     Put(FoldLeftAsItWas);
     PutLine();
     Finish(FoldFailed);
@@ -146,7 +108,7 @@ void PutConverterMessage(const char* message) {
     Put(what);
     if (withOutputName) {
         Put(" ");
-        PutName(OutputPath);
+        PutFileName(OutputPath);
     }
     PutLine();
     Finish(FoldFailed);
@@ -160,7 +122,7 @@ bool WriteAll(HANDLE file, const unsigned char* bytes, uint32_t count) {
 // Creates, exclusively, a file of a new name beside the output (the output's name with a suffix
 // and a number), so that it can be moved over the output in one step.
 HANDLE CreateTemporary() {
-    const uint32_t length = Length(OutputPath);
+    const uint32_t length = TextLength(OutputPath);
     for (uint32_t i = 0; i < length; ++i) {
         TemporaryPath[i] = OutputPath[i];
     }
@@ -192,7 +154,7 @@ void WriteFolded(const FoldOutput& output) {
         PutNotFolded();
         Put(FoldCannotCreate);
         Put(" ");
-        PutName(OutputPath);
+        PutFileName(OutputPath);
         PutLine();
         Finish(FoldFailed);
     }
@@ -212,7 +174,7 @@ void WriteFolded(const FoldOutput& output) {
 
 void PutReport(const FoldPlan& plan, const FoldOutput& output) {
     const uint32_t total = plan.end - plan.first;
-    PutName(InputPath);
+    PutFileName(InputPath);
     Put(": ");
     if (!output.changed) {
         Put(FoldNothing);
@@ -237,7 +199,7 @@ void PutReport(const FoldPlan& plan, const FoldOutput& output) {
         }
     }
     Put(": ");
-    PutName(OutputPath);
+    PutFileName(OutputPath);
     PutLine();
 }
 
@@ -252,12 +214,12 @@ extern "C" void FoldEntry() {
     // Options first, wherever they stand: nothing is read before every argument is known.
     for (unsigned position = 1; const char* argument = ArgumentEntry(position); ++position) {
         if (options && argument[0] == '-' && argument[1] != 0) {
-            if (Same(argument, "--")) {
+            if (SameText(argument, "--")) {
                 options = false;
-            } else if (Same(argument, "--help")) {
+            } else if (SameText(argument, "--help")) {
                 Put(FoldHelp);
                 Finish(FoldSucceeded);
-            } else if (Same(argument, "--version")) {
+            } else if (SameText(argument, "--version")) {
                 // The version stamp peltrax_program() gives the program: "peltrax-fold VERSION".
                 Put(PeltraxVersionStamp);
                 PutLine();

@@ -13,7 +13,6 @@ enum FoldStatus : unsigned int {
 inline constexpr char FoldProgramName[] = "peltrax-fold";
 
 inline constexpr char FoldUsage[] = "usage: peltrax-fold INPUT OUTPUT\n";
-inline constexpr char FoldTryHelp[] = "Try 'peltrax-fold --help' for more information.\n";
 inline constexpr char FoldHelp[] =
     "usage: peltrax-fold INPUT OUTPUT\n"
     "Writes OUTPUT, a copy of the i386 COFF object INPUT in which every relocation of its .flat\n"

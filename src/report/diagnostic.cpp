@@ -28,7 +28,7 @@ const TypeName TypeNames[] = {
 };
 
 // Whether the length bytes at `bytes` spell the whole text.
-bool SameText(const unsigned char* bytes, uint32_t length, const char* text) {
+bool NameIs(const unsigned char* bytes, uint32_t length, const char* text) {
     uint32_t i = 0;
     for (; i < length && text[i] != 0; ++i) {
         if (bytes[i] != static_cast<unsigned char>(text[i])) {
@@ -99,7 +99,7 @@ const char* HelperHint(uint32_t symbol) {
         }
     }
     for (const Helper& helper : Helpers) {
-        if (SameText(ObjectImage + name.offset, name.length, helper.name)) {
+        if (NameIs(ObjectImage + name.offset, name.length, helper.name)) {
             return helper.hint;
         }
     }
@@ -149,15 +149,12 @@ void PutWhere(const RelocationFacts& facts) {
         break;
     case PlaceRecordOutside: {
         PutCount(IMAGE_SIZEOF_SYMBOL, "byte", "bytes");
-        // The record's offset, PointerToSymbolTable + 18 * index, may pass 2^32: then no file
-        // offset can name it, and printing it in 32 bits would name one inside the file.
-        const uint64_t offset = uint64_t(ReadU32(FileHeader::PointerToSymbolTable)) +
-                                uint64_t(facts.symbolIndex) * IMAGE_SIZEOF_SYMBOL;
-        if (offset > 0xFFFFFFFF) {
-            Put(" at an offset past 4 GiB");
+        const uint32_t offset = SymbolRecordOffset(facts.symbolIndex);
+        if (offset == SymbolPast4GiB) {
+            Put(" reaching past 4 GiB");
         } else {
             Put(" at ");
-            PutHex(static_cast<uint32_t>(offset));
+            PutHex(offset);
         }
         Put(", outside the file of ");
         PutCount(ObjectSize, "byte", "bytes");
@@ -348,8 +345,8 @@ void PutDamage(const char* file, const Damage& damage) {
     Put(" (");
     PutCount(damage.size, "byte", "bytes");
     Put(" at ");
-    if (damage.record == DamagedSymbol && damage.offset == DamageOffsetPast4GiB) {
-        Put("an offset past 4 GiB");
+    if (damage.record == DamagedSymbol && damage.offset == SymbolPast4GiB) {
+        Put("an offset reaching past 4 GiB");
     } else {
         PutHex(damage.offset);
     }

@@ -5,15 +5,15 @@ namespace {
 
 const uint32_t TextCapacity = 16384;
 char TextBuffer[TextCapacity];
-uint32_t TextLength;
+uint32_t TextCount;
 TextStream Selected = TextToOutput;
 bool Failed[2];
 
 void PutChar(char c) {
-    if (TextLength == TextCapacity) {
+    if (TextCount == TextCapacity) {
         FlushText(Selected);
     }
-    TextBuffer[TextLength++] = c;
+    TextBuffer[TextCount++] = c;
 }
 
 const char HexDigits[] = "0123456789abcdef";
@@ -41,11 +41,48 @@ void PutEscaped(const unsigned char* bytes, uint32_t length) {
 }
 
 void PutFileName(const char* name) {
+    PutEscaped(reinterpret_cast<const unsigned char*>(name), TextLength(name));
+}
+
+void PutMessageText(const char* message) {
     uint32_t length = 0;
-    while (name[length] != 0) {
+    while (message[length] != 0 && message[length] != '\r') {
         ++length;
     }
-    PutEscaped(reinterpret_cast<const unsigned char*>(name), length);
+    PutEscaped(reinterpret_cast<const unsigned char*>(message), length);
+}
+
+uint32_t TextLength(const char* text) {
+    uint32_t length = 0;
+    while (text[length] != 0) {
+        ++length;
+    }
+    return length;
+}
+
+bool SameText(const char* a, const char* b) {
+    for (; *a != 0 && *a == *b; ++a, ++b) {
+    }
+    return *a == *b;
+}
+
+void PutUsageError(const char* program, const char* what, const char* argument,
+                   const char* usage) {
+    SelectStream(TextToError);
+    Put(program);
+    Put(": ");
+    Put(what);
+    if (argument != nullptr) {
+        Put(" '");
+        PutFileName(argument);
+        Put("'");
+    }
+    PutLine();
+    Put(usage);
+    Put("Try '");
+    Put(program);
+    Put(" --help' for more information.\n");
+    FlushText(TextToError);
 }
 
 void PutDecimal(uint32_t value) {
@@ -83,8 +120,8 @@ void PutLine() {
 }
 
 bool FlushText(TextStream stream) {
-    const DWORD count = TextLength;
-    TextLength = 0;
+    const DWORD count = TextCount;
+    TextCount = 0;
     if (count == 0) {
         return true;
     }

@@ -22,6 +22,19 @@ void PutEscaped(const unsigned char* bytes, uint32_t length);
 // Appends a NUL-terminated file name, escaped as PutEscaped does.
 void PutFileName(const char* name);
 
+// Appends one of the converter's messages as a report quotes it: its text without the line
+// break, escaped as PutEscaped does.
+void PutMessageText(const char* message);
+
+// The length of a NUL-terminated text, and whether two are the same.
+uint32_t TextLength(const char* text);
+bool SameText(const char* a, const char* b);
+
+// Writes a usage error to standard error in the style of a Unix tool: "PROGRAM: WHAT 'ARGUMENT'"
+// (without the argument when it is nullptr), the usage line, and where to find help.
+void PutUsageError(const char* program, const char* what, const char* argument,
+                   const char* usage);
+
 // Appends a number in decimal, and in hexadecimal with 0x and lower-case digits.
 void PutDecimal(uint32_t value);
 void PutHex(uint32_t value);

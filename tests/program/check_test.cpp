@@ -332,6 +332,22 @@ TEST_F(Check, PathsWithSpacesPassThrough) {
 }
 
 // Bytes of a name that are not printable ASCII cannot break the report's lines.
+// A symbol record that ends exactly at 4 GiB is named by its offset; one that reaches past it is
+// said to, never named by the offset its 32 bits would wrap around to.
+TEST_F(Check, SymbolRecordPast4GiBIsSaidSo) {
+    for (const auto& [table, where] : std::vector<std::pair<std::uint32_t, std::string>>{
+             {0xFFFFFFEE, "at 0xffffffee"}, {0xFFFFFFEF, "reaching past 4 GiB"}}) {
+        Bytes object = BuildObject(MinimalObject());
+        PutU32(object, Fixture::PointerToSymbolTable, table);
+        Put("in.obj", object);
+        const RunResult run = Start({"in.obj"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.out.find("against symbol 0 (18 bytes " + where + ", outside the file of"),
+                  std::string::npos)
+            << run.out;
+    }
+}
+
 TEST_F(Check, NamesAreEscaped) {
     FixtureObject object = MinimalObject();
     object.symbols[0].sectionNumber = 0;

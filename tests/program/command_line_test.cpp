@@ -26,18 +26,6 @@ struct Row {
 
 class CommandLine : public ProgramTest {
 protected:
-    RunResult Launch(const std::string& raw) {
-        WriteAll(scratch / "command-line", Text(raw));
-        std::vector<std::string> words;
-        if (!options.runner.empty()) {
-            words.push_back(options.runner);
-        }
-        words.push_back(options.launcher);
-        words.push_back(WindowsPath(options.program));
-        words.push_back(WindowsPath(scratch / "command-line"));
-        return StartCommand(words);
-    }
-
     void Check(const Row& row) {
         SCOPED_TRACE(row.what);
         for (const std::string& name : Listing()) {

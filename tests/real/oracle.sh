@@ -56,6 +56,17 @@ bases_for() {
     echo 0x00001000 0x00400000 0x7fff0000 "$(printf '0x%08x' $(( (0x100000000 - size) & ~0xFFF )))"
 }
 
+# The last conversion's image, placed with its table at BASE, must be what GNU ld links of the
+# section of ORIGINAL there (cut as the image is); linked.bin keeps ld's link.
+placed_as_linked() {
+    local original=$1 base=$2 what=$3
+    linked_at "$original" "$base" "$work/linked.bin"
+    head -c "$(stat -c %s "$work/out.bin")" "$work/linked.bin" >"$work/linked.cut"
+    "$place" "$work/out.bin" "$work/out.rel" "$base" "$work/placed.bin"
+    cmp "$work/placed.bin" "$work/linked.cut" ||
+        fail "$what, at $base: placed image differs from GNU ld's link of the original"
+}
+
 # Runs the command (the rest of the arguments) on a copy of the object in the work folder.
 convert() {
     local object=$1
@@ -85,10 +96,7 @@ for object in "$fixtures"/nasm/*.obj "$fixtures"/gas/*.obj; do
     cmp "$work/table" "$work/expected.table" || fail "$object: the table is not objdump's list of relocations"
 
     for base in $(bases_for "$work/section.bin"); do
-        linked_at "$object" "$base" "$work/linked.bin"
-        head -c "$(stat -c %s "$work/out.bin")" "$work/linked.bin" >"$work/linked.cut"
-        "$place" "$work/out.bin" "$work/out.rel" "$base" "$work/placed.bin"
-        cmp "$work/placed.bin" "$work/linked.cut" || fail "$object at $base: placed image differs from GNU ld's"
+        placed_as_linked "$object" "$base" "$object"
     done
     echo "ok $object: $(( $(stat -c %s "$work/out.rel") / 4 - 1 )) fields, placed as ld links at 4 bases"
 
@@ -144,11 +152,7 @@ for object in "$fixtures"/llvm/*.obj "$fixtures"/c/*.obj; do
         fail "$object folded: objdump shows relocations of another kind"
     section_bytes "$object" "$work/section.bin"
     for base in $(bases_for "$work/section.bin"); do
-        linked_at "$object" "$base" "$work/linked.bin"
-        head -c "$(stat -c %s "$work/out.bin")" "$work/linked.bin" >"$work/linked.cut"
-        "$place" "$work/out.bin" "$work/out.rel" "$base" "$work/placed.bin"
-        cmp "$work/placed.bin" "$work/linked.cut" ||
-            fail "$object folded, at $base: placed image differs from GNU ld's link of the original"
+        placed_as_linked "$object" "$base" "$object folded"
         linked_at "$work/folded.keep" "$base" "$work/refolded.bin"
         cmp "$work/refolded.bin" "$work/linked.bin" ||
             fail "$object folded, at $base: ld links the folded object otherwise"
@@ -190,10 +194,6 @@ convert "$work/overflow.folded" "$@"
 [ "$(( $(stat -c %s "$work/out.rel") / 4 - 1 ))" -eq 30000 ] || fail "overflow form folded: not 30,000 fields"
 section_bytes "$work/overflow.keep" "$work/section.bin"
 for base in $(bases_for "$work/section.bin"); do
-    linked_at "$work/overflow.keep" "$base" "$work/linked.bin"
-    head -c "$(stat -c %s "$work/out.bin")" "$work/linked.bin" >"$work/linked.cut"
-    "$place" "$work/out.bin" "$work/out.rel" "$base" "$work/placed.bin"
-    cmp "$work/placed.bin" "$work/linked.cut" ||
-        fail "overflow form folded, at $base: placed image differs from GNU ld's link of the original"
+    placed_as_linked "$work/overflow.keep" "$base" "overflow form folded"
 done
 echo "ok overflow form of ld -r: 70,000 relocations folded into a plain 30,000; placed as ld links at 4 bases"

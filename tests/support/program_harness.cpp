@@ -230,6 +230,18 @@ RunResult ProgramTest::Start(const std::vector<std::string>& arguments, const Co
     return StartCommand(words, how);
 }
 
+RunResult ProgramTest::Launch(const std::string& raw, const std::vector<std::string>& extra) {
+    WriteAll(scratch / "command-line", Text(raw));
+    std::vector<std::string> words;
+    if (!options.runner.empty()) {
+        words.push_back(options.runner);
+    }
+    words.insert(words.end(), {options.launcher, WindowsPath(options.program),
+                               WindowsPath(scratch / "command-line")});
+    words.insert(words.end(), extra.begin(), extra.end());
+    return StartCommand(words);
+}
+
 RunResult ProgramTest::StartHolding(const std::string& held, Hold how,
                                     const std::vector<std::string>& arguments) {
     if (OnWindows()) {
@@ -237,15 +249,7 @@ RunResult ProgramTest::StartHolding(const std::string& held, Hold how,
         for (const std::string& argument : arguments) {
             raw += " " + argument;
         }
-        WriteAll(scratch / "command-line", Text(raw));
-        std::vector<std::string> words;
-        if (!options.runner.empty()) {
-            words.push_back(options.runner);
-        }
-        words.insert(words.end(), {options.launcher, WindowsPath(options.program),
-                                   WindowsPath(scratch / "command-line"),
-                                   how == Hold::Reading ? "read" : "write", WindowsPath(dir / held)});
-        return StartCommand(words);
+        return Launch(raw, {how == Hold::Reading ? "read" : "write", WindowsPath(dir / held)});
     }
     const int fd = open((dir / held).c_str(), (how == Hold::Reading ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
     if (fd == -1 || flock(fd, (how == Hold::Reading ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {

@@ -101,6 +101,10 @@ protected:
         return Start(arguments, Conditions{where});
     }
 
+    // Runs the Windows program through the launcher with exactly this raw command line, the
+    // launcher's further arguments after it.
+    RunResult Launch(const std::string& raw, const std::vector<std::string>& extra = {});
+
     // Runs the program while another process holds the file of the test's folder open, as a
     // run of the same program would: for the native program the test process itself, with the
     // lock that run takes (shared for reading, exclusive for writing); for the Windows program

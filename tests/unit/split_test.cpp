@@ -59,6 +59,8 @@ const SplitCase SplitCases[] = {
     {"prog a\"b\"c d", {"a\"b\"c", "d"}},
     {"prog \"abc", {"abc"}},
     {"prog \"\" b", {"", "b"}},
+    // The README's and the manual page's example: the closing mark also ends the argument.
+    {"prog \"out dir\".bin", {"out dir", ".bin"}},
     {"prog a\rb c", {"a\rb", "c"}},
     {"prog a \rb c", {"a"}},
     {"prog\ta b", {"b"}},

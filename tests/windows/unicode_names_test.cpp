@@ -17,26 +17,8 @@ namespace {
 
 using namespace harness;
 
-std::string WindowsPath(const fs::path& path) {
-    std::string text = "Z:" + fs::absolute(path).string();
-    std::replace(text.begin(), text.end(), '/', '\\');
-    return text;
-}
-
 class UnicodeNames : public ProgramTest {
 protected:
-    RunResult Launch(const std::string& raw) {
-        WriteAll(scratch / "command-line", Text(raw));
-        std::vector<std::string> words;
-        if (!options.runner.empty()) {
-            words.push_back(options.runner);
-        }
-        words.push_back(options.launcher);
-        words.push_back(WindowsPath(options.program));
-        words.push_back(WindowsPath(scratch / "command-line"));
-        return StartCommand(words);
-    }
-
     // Converts an object of the given name into outputs of the given names, and checks that the
     // outputs are there under exactly those names (the folder holds nothing else).
     void ExpectConverted(const std::string& input, const std::string& code,
