@@ -1,13 +1,13 @@
 # SPDX-License-Identifier: MIT
 # The package's programs. Each is declared with one line of the top CMakeLists.txt:
 #
-#   peltrax_program(NAME ENTRY PATHS DESCRIPTION SOURCE...)
+#   peltrax_program(NAME ENTRY START DESCRIPTION PART...)
 #
-# NAME is built from the SOURCEs (source files, or objects such as $<TARGET_OBJECTS:lib>): the
-# tool's own code, compiled with PELTRAX_TOOL_FLAGS over the platform layer of the system
-# (platform/posix, or kernel32 alone on Windows). ENTRY is its entry routine: on POSIX systems
-# platform/posix/main.cpp calls it, told that the first PATHS arguments are paths (-1: all), and
-# on Windows it is the entry point.
+# NAME is built from the PARTs (object libraries of the top CMakeLists.txt: PART_objects) over
+# the platform layer of the system (platform/posix, or kernel32 alone on Windows). ENTRY is its
+# entry routine: on POSIX systems platform/posix/main.cpp calls it after PosixStart, handed the
+# PosixProgram named START that the program defines (platform/posix/posix.h); on Windows ENTRY is
+# the entry point.
 #
 # Every program gets, with no more lines:
 #   - the version: peltrax_version.h (generated from project(VERSION)) on its include path, and
@@ -15,6 +15,9 @@
 #     `strings` finds it and --version can print it;
 #   - on Windows, a VERSIONINFO resource (product "peltrax", the version, DESCRIPTION as the
 #     file's description) and an application manifest with the UTF-8 active code page;
+#   - on POSIX systems, a dynamically linked twin NAME_dynamic, built on demand, for the heap
+#     checks: valgrind counts only the allocations of a program whose allocator lives in a shared
+#     library;
 #   - its install rule, in the export set of the CMake package (find_package(Peltrax) gives
 #     Peltrax::NAME);
 #   - a place in the global property PELTRAX_PROGRAMS, and its DESCRIPTION in
@@ -31,12 +34,16 @@ else()
     set(PELTRAX_INSTALL_BINDIR ${CMAKE_INSTALL_BINDIR})
 endif()
 
-function(peltrax_program name entry paths description)
-    set(sources ${ARGN})
-    if(NOT sources)
-        message(FATAL_ERROR "peltrax_program(${name}): no sources")
+function(peltrax_program name entry start description)
+    set(parts ${ARGN})
+    if(NOT parts)
+        message(FATAL_ERROR "peltrax_program(${name}): no parts")
     endif()
     set(folder "${PROJECT_BINARY_DIR}/programs/${name}")
+    set(sources)
+    foreach(part ${parts})
+        list(APPEND sources $<TARGET_OBJECTS:${part}_objects>)
+    endforeach()
 
     set(PELTRAX_STAMP_PROGRAM "${name}")
     configure_file("${PROJECT_SOURCE_DIR}/cmake/version_stamp.cpp.in"
@@ -59,35 +66,31 @@ function(peltrax_program name entry paths description)
         configure_file("${PROJECT_SOURCE_DIR}/cmake/program.rc.in" "${folder}/${name}.rc" @ONLY)
         list(APPEND sources "${folder}/${name}.rc")
     else()
-        # The program's own start, told its entry routine and which arguments are paths.
+        # The program's own start, told its entry routine and its PosixProgram.
         add_library(${name}_main OBJECT "${PROJECT_SOURCE_DIR}/platform/posix/main.cpp")
-        target_include_directories(${name}_main PRIVATE "${PROJECT_SOURCE_DIR}/src"
-            "${PROJECT_SOURCE_DIR}/platform" "${PROJECT_SOURCE_DIR}/platform/posix"
-            "${PROJECT_SOURCE_DIR}")
+        target_include_directories(${name}_main PRIVATE "${PROJECT_SOURCE_DIR}/platform"
+            "${PROJECT_SOURCE_DIR}/platform/posix")
         target_compile_options(${name}_main PRIVATE -Wall -Wextra)
         target_compile_definitions(${name}_main PRIVATE PROGRAM_ENTRY=${entry}
-            PROGRAM_PATH_ARGUMENTS=${paths})
-        list(APPEND sources $<TARGET_OBJECTS:${name}_main> $<TARGET_OBJECTS:peltrax_posix>)
+            PROGRAM_START=${start})
+        list(APPEND sources $<TARGET_OBJECTS:${name}_main> $<TARGET_OBJECTS:posix_objects>)
     endif()
 
     add_executable(${name} ${sources})
-    target_include_directories(${name} PRIVATE
-        "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/platform" "${PELTRAX_GENERATED_DIR}")
+    target_include_directories(${name} PRIVATE "${PELTRAX_GENERATED_DIR}")
     target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${PELTRAX_TOOL_FLAGS}>)
     if(WIN32)
-        target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/platform/win32")
-        target_compile_options(${name} PRIVATE
-            $<$<COMPILE_LANGUAGE:CXX>:${PELTRAX_WINDOWS_FLAGS}>)
         # --gc-sections drops every section nothing refers to; the stamp is a root of its own,
         # so it stays without any code referring to it.
         target_link_options(${name} PRIVATE ${PELTRAX_WINDOWS_LINK_FLAGS} -Wl,--entry,_${entry}
             -Wl,--undefined=_PeltraxVersionStamp)
         target_link_libraries(${name} PRIVATE kernel32)
     else()
-        target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/platform/posix")
         if(PELTRAX_STATIC)
             target_link_options(${name} PRIVATE -static)
         endif()
+        add_executable(${name}_dynamic EXCLUDE_FROM_ALL ${sources})
+        target_include_directories(${name}_dynamic PRIVATE "${PELTRAX_GENERATED_DIR}")
     endif()
 
     install(TARGETS ${name} EXPORT PeltraxTargets RUNTIME DESTINATION ${PELTRAX_INSTALL_BINDIR})

@@ -4,7 +4,8 @@
 # through ExitProcess. Nothing the compiler might call behind the code's back (memset, memcpy,
 # 64-bit division, stack probes) is linked in: the code avoids it, the flags below keep the
 # compiler from making it up, and the link fails if anything of the kind is still asked for.
-# cmake/program.cmake links each program with these flags and gives it its resources.
+# Every part is compiled with these flags too (CMakeLists.txt); cmake/program.cmake links each
+# program with them and gives it its resources.
 
 # Only kernel32, not the list of Windows libraries CMake links by default.
 set(CMAKE_CXX_STANDARD_LIBRARIES "")
@@ -16,17 +17,8 @@ set(PELTRAX_WINDOWS_FLAGS
 set(PELTRAX_WINDOWS_LINK_FLAGS -nostdlib -nostartfiles -static
     -Wl,--subsystem,console -Wl,--gc-sections -Wl,--strip-all)
 
-# The core every program shares, and each program's entry over it.
-foreach(part core tool check_entry fold_entry)
-    add_library(peltrax_${part} OBJECT)
-    target_include_directories(peltrax_${part} PRIVATE src platform platform/win32
-        ${PELTRAX_GENERATED_DIR})
-    target_compile_options(peltrax_${part} PRIVATE ${PELTRAX_TOOL_FLAGS} ${PELTRAX_WINDOWS_FLAGS})
-endforeach()
-target_sources(peltrax_core PRIVATE ${PELTRAX_CORE_SOURCES})
-target_sources(peltrax_tool PRIVATE src/run/run.cpp)
-target_sources(peltrax_check_entry PRIVATE ${PELTRAX_CHECK_SOURCES})
-target_sources(peltrax_fold_entry PRIVATE ${PELTRAX_FOLD_SOURCES})
+set(PELTRAX_PLATFORM_FOLDER win32)
+list(APPEND PELTRAX_TOOL_FLAGS ${PELTRAX_WINDOWS_FLAGS})
 
 # The tests' own tools, which the ordinary MinGW runtime serves: the launcher starts a program
 # with an exact raw command line; file_properties prints a program's version resource as

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// platform/: the system services in kernel32's shape; includes nothing of src/ (doc/design.md).
 // The operating-system services the tool uses, under their Windows names and with the Windows
 // contract. On Windows they are kernel32's own functions; on other systems platform/posix/
 // provides each one with the same contract, over the system's own calls. The tool's code calls

@@ -14,38 +14,23 @@
 // and so more than the 4,096 bytes of the splitter's area (an argument takes at most three bytes
 // of text more than its characters, and exactly two bytes of the area more).
 #include <signal.h>
+#include <string.h>
 
 #include "kernel.h"
-#include "platform/posix/posix.h"
-#include "run/messages.h"
+#include "posix.h"
 
 namespace {
 
 const unsigned ProgramNameRoom = 4096;
 const unsigned ArgumentTextRoom = 8192;
-const char FallbackProgramName[] = "peltrax";
-const int StatusRefused = 2;
 
 // The name, a space, and the arguments, each with a space before it, quoted or not, and a NUL.
 char RawCommandLine[ProgramNameRoom + 3 + ArgumentTextRoom + 1];
 unsigned RawLength;
 unsigned RawLimit;  // where the text must stop: RawLength never passes it
 
-unsigned Length(const char* text) {
-    unsigned length = 0;
-    while (text[length] != 0) {
-        ++length;
-    }
-    return length;
-}
-
 bool Holds(const char* text, char wanted) {
-    for (; *text != 0; ++text) {
-        if (*text == wanted) {
-            return true;
-        }
-    }
-    return false;
+    return strchr(text, wanted) != nullptr;
 }
 
 // Whether the splitter would take the text apart or drop it unless it is quoted: empty, with a
@@ -73,7 +58,7 @@ void AppendQuotedIf(bool quoted, const char* text) {
 
 }  // namespace
 
-void PosixStart(int argc, char** argv, int pathArguments) {
+void PosixStart(int argc, char** argv, const PosixProgram& program) {
     // A console write that fails is ignored, as on Windows, rather than ending the process; and
     // a write that meets the file size limit (ulimit -f) fails, as a write to a full disk does.
     signal(SIGPIPE, SIG_IGN);
@@ -83,15 +68,16 @@ void PosixStart(int argc, char** argv, int pathArguments) {
     // more, the first three. The text ends before any other that cannot be carried, since
     // whatever follows it is either ignored (after the third) or not enough for a run (fewer
     // than three: the usage).
+    const int pathArguments = program.pathArguments;
     const int paths = pathArguments < 0 ? argc : pathArguments;
     int carried = argc;
     for (int i = 1; i < argc; ++i) {
         if (NeedsQuotes(argv[i], true) && Holds(argv[i], '"')) {
             if (pathArguments < 0 || (argc > paths && i <= paths)) {
                 DWORD written;
-                WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), MessageUnquotable,
-                          sizeof MessageUnquotable - 1, &written, nullptr);
-                ExitProcess(StatusRefused);
+                WriteFile(GetStdHandle(program.stream), program.unquotable,
+                          static_cast<DWORD>(strlen(program.unquotable)), &written, nullptr);
+                ExitProcess(program.status);
             }
             carried = i;
             break;
@@ -99,10 +85,10 @@ void PosixStart(int argc, char** argv, int pathArguments) {
     }
 
     // The splitter skips the name without storing it, so a name that cannot be carried, or that
-    // is longer than its room, is replaced by the tool's own.
-    const char* name = argc > 0 ? argv[0] : FallbackProgramName;
-    if (Length(name) > ProgramNameRoom || (NeedsQuotes(name, false) && Holds(name, '"'))) {
-        name = FallbackProgramName;
+    // is longer than its room, is replaced by the program's own.
+    const char* name = argc > 0 ? argv[0] : program.name;
+    if (strlen(name) > ProgramNameRoom || (NeedsQuotes(name, false) && Holds(name, '"'))) {
+        name = program.name;
     }
     RawLimit = ProgramNameRoom + 3;
     AppendQuotedIf(NeedsQuotes(name, false), name);

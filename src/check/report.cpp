@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "check/report.h"
 
-#include "extract/analysis.h"
-#include "extract/coff.h"
-#include "extract/names.h"
-#include "extract/object_image.h"
-#include "report/diagnostic.h"
-#include "report/text.h"
-#include "run/messages.h"
+#include "analysis/analysis.h"
+#include "coff/coff.h"
+#include "coff/names.h"
+#include "object/object_image.h"
+#include "diagnose/diagnostic.h"
+#include "common/text.h"
+#include "common/messages.h"
 
 // A report has three parts, always in this order: the verdict line; the facts of the section,
 // indented; then the diagnostics, one line each in the FILE:(.flat+0xOFFSET): form (damage,
@@ -18,7 +18,7 @@ namespace {
 
 // The fields of the table in offset order, for the overlap test; at most one per relocation
 // that a 16-bit count can hold.
-uint32_t SortedFields[0xFFFF];
+uint32_t SortedFields[RelocationCountFieldMax];
 
 // A message of the converter as the report quotes it: without its line break.
 void PutMessage(const char* message) {
@@ -65,7 +65,7 @@ void PutSection(const Analysis& analysis) {
     PutLine();
 }
 
-void PutCut(const CodeImage& code) {
+void PutCut(const ImageCut& code) {
     if (code.markerFound) {
         Put("  cut marker at ");
         PutHex(code.length);
@@ -84,7 +84,7 @@ bool RecordsReadable(const Analysis& analysis) {
 
 // How many relocations the converter refuses; it stops at the first, the report counts them all.
 uint32_t CountRefused(const Analysis& analysis) {
-    const RelocationCheck& check = analysis.relocations;
+    const RelocationScan& check = analysis.relocations;
     uint32_t refused = 0;
     for (uint32_t i = check.firstRefused; i < check.count; ++i) {
         refused += RelocationTaken(JudgeRelocation(analysis.flat, i)) ? 0 : 1;
@@ -93,7 +93,7 @@ uint32_t CountRefused(const Analysis& analysis) {
 }
 
 void PutRelocations(const Analysis& analysis, bool converts) {
-    const RelocationCheck& check = analysis.relocations;
+    const RelocationScan& check = analysis.relocations;
     Put("  ");
     if (check.count == 0) {
         Put("no relocations: an empty table file");
@@ -139,7 +139,7 @@ void PutMore(uint32_t shown, uint32_t all, const char* what) {
 
 // Every relocation the converter refuses, in record order, one line each up to the limit.
 void ReportRefusedRelocations(const char* file, const Analysis& analysis) {
-    const RelocationCheck& check = analysis.relocations;
+    const RelocationScan& check = analysis.relocations;
     uint32_t refused = 0;
     for (uint32_t i = check.firstRefused; i < check.count; ++i) {
         const RelocationFacts facts = JudgeRelocation(analysis.flat, i);
@@ -195,9 +195,10 @@ void SortFields(uint32_t count) {
 // must lie wholly inside the image, and no two may share a byte, or the address is added twice.
 // Returns how many were found.
 uint32_t ReportPlacerFields(const char* file, const Analysis& analysis) {
-    const RelocationCheck& check = analysis.relocations;
+    const RelocationScan& check = analysis.relocations;
     const uint32_t length = analysis.code.length;
-    const uint32_t count = check.count < 0xFFFF ? check.count : 0xFFFF;
+    const uint32_t count =
+        check.count < RelocationCountFieldMax ? check.count : RelocationCountFieldMax;
     uint32_t problems = 0;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t field =
@@ -313,17 +314,17 @@ void ReportSymbols(FlatSection flat) {
 
 }  // namespace
 
-CheckStatus ReportUnreadable(const char* file, const char* message) {
+ExitStatus ReportUnreadable(const char* file, const char* message) {
     PutVerdict(file, message, 2);
-    return CheckRefused;
+    return ExitFatal;
 }
 
-CheckStatus ReportObject(const char* file, bool symbols) {
+ExitStatus ReportObject(const char* file, bool symbols) {
     const Analysis analysis = AnalyzeObject();
     const bool converts = analysis.finding == FindingNone;
-    CheckStatus status = CheckRefused;
+    ExitStatus status = ExitFatal;
     if (converts) {
-        status = analysis.code.markerFound ? CheckConverts : CheckWarns;
+        status = analysis.code.markerFound ? ExitSuccess : ExitNotice;
         PutVerdict(file, analysis.code.markerFound ? nullptr : MessageNoMarker, status);
     } else {
         PutVerdict(file, MessageOf(analysis.finding), status);
@@ -346,7 +347,7 @@ CheckStatus ReportObject(const char* file, bool symbols) {
         if (!converts) {
             ReportRefusedRelocations(file, analysis);
         } else if (ReportPlacerFields(file, analysis) != 0) {
-            status = CheckWarns;
+            status = ExitNotice;
         }
     }
     if (symbols && analysis.flat.number != 0) {

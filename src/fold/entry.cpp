@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: MIT
 // peltrax-fold: writes a copy of an object whose .flat relocations are all in the form the
 // converter takes, or says, one line each, which ones no load-address fix-up can serve.
-#include "extract/object_image.h"
+#include "common/arguments.h"
+#include "common/input.h"
+#include "common/messages.h"
+#include "common/output.h"
+#include "common/status.h"
+#include "common/text.h"
+#include "diagnose/diagnostic.h"
 #include "fold/fold.h"
 #include "fold/messages.h"
 #include "kernel.h"
+#include "object/object_image.h"
 #include "peltrax_version.h"
-#include "report/diagnostic.h"
-#include "report/text.h"
-#include "run/arguments.h"
-#include "run/input.h"
-#include "run/messages.h"
 
 namespace {
 
@@ -20,16 +22,15 @@ const char* OutputPath;
 // The output's name, the suffix and a number of up to two digits.
 char TemporaryPath[MaxArgumentLength + sizeof FoldTemporarySuffix + 2];
 
-[[noreturn]] void Finish(FoldStatus status) {
+[[noreturn]] void Finish(ExitStatus status) {
     // A line that could not be written is a failure too, as it is for peltrax-check: a build
     // must not take a run for done whose report was lost.
-    FlushText(TextToOutput);
-    ExitProcess(TextFailed(TextToOutput) ? FoldFailed : status);
+    ExitProcess(FinishText(status));
 }
 
 [[noreturn]] void UsageError(const char* what, const char* argument) {
     PutUsageError(FoldProgramName, what, argument, FoldUsage);
-    ExitProcess(FoldFailed);
+    ExitProcess(ExitFatal);
 }
 
 // "INPUT: not folded: " begins every refusal's last line.
@@ -39,48 +40,39 @@ void PutNotFolded() {
     Put(FoldNotFolded);
 }
 
-[[noreturn]] void RefuseWithMessage(const char* message) {
+[[noreturn]] void NotFoldedWith(const char* message) {
     PutNotFolded();
     PutMessageText(message);
     PutLine();
-    Finish(FoldFailed);
+    Finish(ExitFatal);
 }
 
-[[noreturn]] void RefuseObject(const FoldPlan& plan) {
+[[noreturn]] void NotFoldedObject(const FoldPlan& plan) {
     if (plan.finding == FindingDamaged) {
         PutDamage(InputPath, plan.damage);
     }
     PutNotFolded();
-    // Records laid over one another are the fold's own finding: the converter reads them.
-    if (plan.damage.record == DamagedLayout) {
-        PutFileName(OutputPath);
-        Put(FoldLeftAsItWas);
-        PutLine();
-        Finish(FoldFailed);
-    }
     Put(FoldConverterRefuses);
     PutMessageText(MessageOf(plan.finding));
     Put("\"");
     PutLine();
-    Finish(FoldFailed);
+    Finish(ExitFatal);
 }
 
 // Every relocation that no fix-up serves, in record order, up to the line limit.
-[[noreturn]] void RefuseRelocations(const FoldPlan& plan) {
+[[noreturn]] void NotFoldedRelocations(const FoldPlan& plan) {
     uint32_t shown = 0;
-    for (uint32_t i = plan.first; i < plan.end; ++i) {
-        RelocationFacts facts;
-        const FoldAction action = JudgeFold(plan, i, &facts);
-        if (action != FoldRefuse && action != FoldFieldDamaged) {
+    for (uint32_t i = plan.first; i < plan.end && shown < FoldLineLimit; ++i) {
+        const FoldAction action = PlannedAction(i);
+        if (action != FoldNoFixUp && action != FoldFieldDamaged) {
             continue;
         }
-        if (++shown > FoldLineLimit) {
-            continue;
-        }
-        if (action == FoldRefuse) {
+        ++shown;
+        const RelocationFacts facts = JudgeRelocation(plan.flat, i);
+        if (action == FoldNoFixUp) {
             PutRefusedRelocation(InputPath, facts, false);
         } else {
-            PutDamage(InputPath, Damage{DamagedField, facts.fieldOffset, 4, i});
+            PutDamagedField(InputPath, i, facts.fieldOffset);
         }
     }
     if (plan.refused > FoldLineLimit) {
@@ -97,7 +89,7 @@ void PutNotFolded() {
     PutFileName(OutputPath);
     Put(FoldLeftAsItWas);
     PutLine();
-    Finish(FoldFailed);
+    Finish(ExitFatal);
 }
 
 // Ends the run for a failure on the file written aside, which is deleted: the output stays as it
@@ -111,12 +103,7 @@ void PutNotFolded() {
         PutFileName(OutputPath);
     }
     PutLine();
-    Finish(FoldFailed);
-}
-
-bool WriteAll(HANDLE file, const unsigned char* bytes, uint32_t count) {
-    DWORD written = 0;
-    return count == 0 || (WriteFile(file, bytes, count, &written, nullptr) && written == count);
+    Finish(ExitFatal);
 }
 
 // Creates, exclusively, a file of a new name beside the output (the output's name with a suffix
@@ -156,14 +143,14 @@ void WriteFolded(const FoldOutput& output) {
         Put(" ");
         PutFileName(OutputPath);
         PutLine();
-        Finish(FoldFailed);
+        Finish(ExitFatal);
     }
     const bool written =
-        WriteAll(file, ObjectImage, output.insertAt) &&
-        (!output.symbolAdded || WriteAll(file, output.symbol, sizeof output.symbol)) &&
-        WriteAll(file, ObjectImage + output.insertAt, ObjectSize - output.insertAt);
+        WriteOutput(file, ObjectImage, output.insertAt) &&
+        (!output.symbolAdded || WriteOutput(file, output.symbol, sizeof output.symbol)) &&
+        WriteOutput(file, ObjectImage + output.insertAt, ObjectSize - output.insertAt);
     // A file system may report only at the close that the data could not be stored.
-    const bool closed = CloseHandle(file) != 0;
+    const bool closed = CloseOutput(file);
     if (!written || !closed) {
         FailOutput(FoldCannotWrite, false);
     }
@@ -209,7 +196,9 @@ extern "C" void FoldEntry() {
     InputPath = nullptr;
     OutputPath = nullptr;
     SelectStream(TextToOutput);
-    SplitCommandLine(GetCommandLineA());
+    if (!SplitCommandLine(GetCommandLineA())) {
+        UsageError(FoldCommandLineTooLong, nullptr);
+    }
     bool options = true;
     // Options first, wherever they stand: nothing is read before every argument is known.
     for (unsigned position = 1; const char* argument = ArgumentEntry(position); ++position) {
@@ -218,12 +207,12 @@ extern "C" void FoldEntry() {
                 options = false;
             } else if (SameText(argument, "--help")) {
                 Put(FoldHelp);
-                Finish(FoldSucceeded);
+                Finish(ExitSuccess);
             } else if (SameText(argument, "--version")) {
                 // The version stamp peltrax_program() gives the program: "peltrax-fold VERSION".
                 Put(PeltraxVersionStamp);
                 PutLine();
-                Finish(FoldSucceeded);
+                Finish(ExitSuccess);
             } else {
                 UsageError(FoldUnknownOption, argument);
             }
@@ -246,36 +235,44 @@ extern "C" void FoldEntry() {
     // name it.
     const HANDLE input = OpenInput(InputPath);
     if (input == INVALID_HANDLE_VALUE) {
-        RefuseWithMessage(MessageSourceNotFound);
+        NotFoldedWith(MessageSourceNotFound);
     }
     if (const char* refusal = ReadObjectImage(input)) {
-        RefuseWithMessage(refusal);
+        NotFoldedWith(refusal);
     }
 
     // The rules decide; the run acts on what they found.
     const FoldPlan plan = PlanFold();
     switch (plan.refusal) {
     case FoldRefusedObject:
-        RefuseObject(plan);
+        NotFoldedObject(plan);
     case FoldRefusedRelocations:
-        RefuseRelocations(plan);
+        NotFoldedRelocations(plan);
     case FoldRefusedCount:
         PutNotFolded();
         PutDecimal(plan.kept + plan.retargeted);
         Put(FoldTooManyText);
         PutLine();
-        Finish(FoldFailed);
+        Finish(ExitFatal);
     case FoldRefusedNoSymbolRoom:
         PutNotFolded();
         Put(FoldNoRoomText);
         Put(FoldRoomReason(plan.room));
         PutLine();
-        Finish(FoldFailed);
+        Finish(ExitFatal);
+    case FoldRefusedLayout:
+        // Records laid over one another are the fold's own finding: the converter reads them.
+        PutDamagedLayout(InputPath);
+        PutNotFolded();
+        PutFileName(OutputPath);
+        Put(FoldLeftAsItWas);
+        PutLine();
+        Finish(ExitFatal);
     case FoldRefusedNothing:
         break;
     }
     const FoldOutput output = ApplyFold(plan);
     WriteFolded(output);
     PutReport(plan, output);
-    Finish(FoldSucceeded);
+    Finish(ExitSuccess);
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "fold/fold.h"
 
-#include "extract/names.h"
-#include "extract/object_image.h"
+#include "coff/names.h"
+#include "object/object_image.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ SymbolRoom RoomForSymbol(const FoldPlan& plan) {
     return RoomToAdd;
 }
 
-FoldPlan RefuseObject(FoldPlan plan, Finding finding) {
+FoldPlan ObjectRefused(FoldPlan plan, Finding finding) {
     plan.refusal = FoldRefusedObject;
     plan.finding = finding;
     return plan;
@@ -107,6 +107,94 @@ unsigned char* FieldAt(const FoldPlan& plan, uint32_t field) {
     return ObjectImage + plan.code.data + field;
 }
 
+// One action per relocation record, by index, as the last plan chose them.
+FoldAction Actions[FoldRecordCapacity];
+
+// The section's relocation records and their range: the converter's own scan gives the records
+// and their range check, and in the overflow form the real count, which must lie in the file
+// too. Returns false, with the damage set, when they do not.
+bool PlaceRecords(FoldPlan* plan) {
+    Finding finding = FindingNone;
+    Damage damage{};
+    const RelocationScan scan = ScanRelocations(plan->flat, &finding, &damage);
+    if (finding == FindingDamaged && damage.record == DamagedRelocations) {
+        plan->damage = damage;
+        return false;
+    }
+    plan->records = scan.records;
+    plan->first = 0;
+    plan->end = scan.count;
+    plan->overflowForm = scan.overflowForm;
+    if (plan->overflowForm) {
+        // The first record's VirtualAddress counts the records, itself included.
+        const uint32_t count = scan.overflowCount;
+        if (count == 0 || count > FoldRecordCapacity ||
+            !InObject(plan->records, count * IMAGE_SIZEOF_RELOCATION)) {
+            plan->damage = Damage{DamagedRelocations, plan->records,
+                                  count <= FoldRecordCapacity ? count * IMAGE_SIZEOF_RELOCATION
+                                                              : 0xFFFFFFFF,
+                                  0};
+            return false;
+        }
+        plan->first = 1;
+        plan->end = count;
+    }
+    plan->headers = Headers();
+    plan->relocationRecords =
+        ObjectRange{plan->records, plan->records + plan->end * IMAGE_SIZEOF_RELOCATION};
+    plan->symbols = SymbolRecords();
+    return true;
+}
+
+// Judges every relocation once, keeps its action and counts the actions.
+void ClassifyRecords(FoldPlan* plan) {
+    for (uint32_t i = plan->first; i < plan->end; ++i) {
+        RelocationFacts facts;
+        const FoldAction action = JudgeFold(*plan, i, &facts);
+        Actions[i] = action;
+        switch (action) {
+        case FoldKeep:
+            ++plan->kept;
+            break;
+        case FoldRetarget:
+            ++plan->retargeted;
+            break;
+        case FoldResolve:
+            ++plan->resolved;
+            break;
+        case FoldNoFixUp:
+        case FoldFieldDamaged:
+            ++plan->refused;
+            break;
+        }
+    }
+}
+
+// What the fold writes (headers, records, fields) must not change what the converter reads to
+// judge them, or the folded object would not be what was judged.
+bool LayoutApart(const FoldPlan& plan) {
+    return !Overlap(plan.headers, plan.relocationRecords) &&
+           !Overlap(plan.headers, plan.symbols) && !Overlap(plan.relocationRecords, plan.symbols);
+}
+
+// The symbol that retargeted records will name: one of .flat at value 0, or one to be added.
+// Returns false, with the reason in plan->room, when there is none and none can be added.
+bool ChooseBaseSymbol(FoldPlan* plan) {
+    if (plan->retargeted == 0 || FindBaseSymbol(plan->flat, &plan->base)) {
+        return true;
+    }
+    plan->room = RoomForSymbol(*plan);
+    if (plan->room != RoomToAdd) {
+        return false;
+    }
+    plan->base = ReadU32(FileHeader::NumberOfSymbols);
+    return true;
+}
+
+bool NothingToChange(const FoldPlan& plan) {
+    return plan.retargeted == 0 && plan.resolved == 0 && !plan.overflowForm;
+}
+
 }  // namespace
 
 FoldPlan PlanFold() {
@@ -115,91 +203,32 @@ FoldPlan PlanFold() {
     plan.room = RoomFound;
     plan.flat = FindFlatSection(&plan.finding, &plan.damage);
     if (plan.finding != FindingNone) {
-        return RefuseObject(plan, plan.finding);
+        return ObjectRefused(plan, plan.finding);
     }
     plan.code = CutCodeImage(plan.flat, &plan.finding, &plan.damage);
     if (plan.finding != FindingNone) {
-        return RefuseObject(plan, plan.finding);
+        return ObjectRefused(plan, plan.finding);
     }
-    // The converter's own check gives the records and their range check; its verdict on each
-    // relocation is made again below for every one, not only up to the first it refuses.
-    Finding relocationFinding = FindingNone;
-    Damage relocationDamage{};
-    const RelocationCheck check =
-        CheckRelocations(plan.flat, &relocationFinding, &relocationDamage);
-    if (relocationFinding == FindingDamaged && relocationDamage.record == DamagedRelocations) {
-        plan.damage = relocationDamage;
-        return RefuseObject(plan, FindingDamaged);
+    if (!PlaceRecords(&plan)) {
+        return ObjectRefused(plan, FindingDamaged);
     }
-    plan.records = check.records;
-    plan.first = 0;
-    plan.end = check.count;
-    plan.overflowForm = check.overflowForm;
-    if (plan.overflowForm) {
-        // The first record's VirtualAddress counts the records, itself included.
-        const uint32_t count = check.overflowCount;
-        if (count == 0 || count > ObjectImageSize / IMAGE_SIZEOF_RELOCATION ||
-            !InObject(plan.records, count * IMAGE_SIZEOF_RELOCATION)) {
-            plan.damage = Damage{DamagedRelocations, plan.records,
-                                 count <= ObjectImageSize / IMAGE_SIZEOF_RELOCATION
-                                     ? count * IMAGE_SIZEOF_RELOCATION
-                                     : 0xFFFFFFFF,
-                                 0};
-            return RefuseObject(plan, FindingDamaged);
-        }
-        plan.first = 1;
-        plan.end = count;
-    }
-    plan.headers = Headers();
-    plan.relocationRecords =
-        ObjectRange{plan.records, plan.records + plan.end * IMAGE_SIZEOF_RELOCATION};
-    plan.symbols = SymbolRecords();
-
-    for (uint32_t i = plan.first; i < plan.end; ++i) {
-        RelocationFacts facts;
-        switch (JudgeFold(plan, i, &facts)) {
-        case FoldKeep:
-            ++plan.kept;
-            break;
-        case FoldRetarget:
-            ++plan.retargeted;
-            break;
-        case FoldResolve:
-            ++plan.resolved;
-            break;
-        case FoldRefuse:
-        case FoldFieldDamaged:
-            ++plan.refused;
-            break;
-        }
-    }
+    ClassifyRecords(&plan);
     if (plan.refused != 0) {
         plan.refusal = FoldRefusedRelocations;
-        return plan;
-    }
-    if (plan.kept + plan.retargeted > PlainRelocationCountLimit) {
+    } else if (plan.kept + plan.retargeted > RelocationCountFieldMax) {
         plan.refusal = FoldRefusedCount;
-        return plan;
-    }
-    if (plan.retargeted == 0 && plan.resolved == 0 && !plan.overflowForm) {
-        return plan;  // nothing to change
-    }
-    // What the fold writes (headers, records, fields) must not change what the converter reads
-    // to judge them, or the folded object would not be what was judged.
-    if (Overlap(plan.headers, plan.relocationRecords) || Overlap(plan.headers, plan.symbols) ||
-        Overlap(plan.relocationRecords, plan.symbols)) {
-        plan.damage = Damage{DamagedLayout, 0, 0, 0};
-        return RefuseObject(plan, FindingDamaged);
-    }
-    if (plan.retargeted != 0 && !FindBaseSymbol(plan.flat, &plan.base)) {
-        plan.room = RoomForSymbol(plan);
-        if (plan.room != RoomToAdd) {
-            plan.refusal = FoldRefusedNoSymbolRoom;
-            return plan;
-        }
-        plan.base = ReadU32(FileHeader::NumberOfSymbols);
+    } else if (NothingToChange(plan)) {
+        // Taken as it stands.
+    } else if (!LayoutApart(plan)) {
+        plan.refusal = FoldRefusedLayout;
+    } else if (!ChooseBaseSymbol(&plan)) {
+        plan.refusal = FoldRefusedNoSymbolRoom;
     }
     return plan;
+}
+
+FoldAction PlannedAction(uint32_t index) {
+    return index < FoldRecordCapacity ? Actions[index] : FoldNoFixUp;
 }
 
 FoldAction JudgeFold(const FoldPlan& plan, uint32_t index, RelocationFacts* facts) {
@@ -207,9 +236,9 @@ FoldAction JudgeFold(const FoldPlan& plan, uint32_t index, RelocationFacts* fact
     if (RelocationTaken(*facts)) {
         return FoldKeep;
     }
-    const bool inFlat = facts->place == PlaceFlatStart || facts->place == PlaceFlatLabel;
+    const bool inFlat = facts->home == HomeFlatStart || facts->home == HomeFlatLabel;
     if (!inFlat || (facts->type != IMAGE_REL_I386_DIR32 && facts->type != IMAGE_REL_I386_REL32)) {
-        return FoldRefuse;
+        return FoldNoFixUp;
     }
     // The field must be four bytes of the section's data, and none of the records that the
     // converter reads.
@@ -229,8 +258,7 @@ FoldOutput ApplyFold(const FoldPlan& plan) {
     FoldOutput output{};
     output.insertAt = ObjectSize;
     output.newSize = ObjectSize;
-    if (plan.refusal != FoldRefusedNothing ||
-        (plan.retargeted == 0 && plan.resolved == 0 && !plan.overflowForm)) {
+    if (plan.refusal != FoldRefusedNothing || NothingToChange(plan)) {
         return output;
     }
     output.changed = true;
@@ -238,23 +266,29 @@ FoldOutput ApplyFold(const FoldPlan& plan) {
     // place, so that no record is written before it has been read.
     uint32_t kept = 0;
     for (uint32_t i = plan.first; i < plan.end; ++i) {
-        RelocationFacts facts;
-        const FoldAction action = JudgeFold(plan, i, &facts);
+        const FoldAction action = Actions[i];
+        const uint32_t from = plan.records + i * IMAGE_SIZEOF_RELOCATION;
+        unsigned char* const to = ObjectImage + plan.records + kept * IMAGE_SIZEOF_RELOCATION;
+        if (action == FoldKeep) {
+            // Taken as it stands: moved down, byte by byte from its start, over records read.
+            for (uint32_t b = 0; b < IMAGE_SIZEOF_RELOCATION; ++b) {
+                to[b] = ObjectImage[from + b];
+            }
+            ++kept;
+            continue;
+        }
+        const RelocationFacts facts = JudgeRelocation(plan.flat, i);
         unsigned char* const field = FieldAt(plan, facts.fieldOffset);
-        uint32_t symbol = facts.symbolIndex;
         if (action == FoldResolve) {
             // What a linker puts there: the target's address less the address of the field's
             // end, plus the addend that the field holds. Both addresses move with the image.
             StoreU32(field, LoadU32(field) + facts.value - (facts.fieldOffset + 4));
             continue;
         }
-        if (action == FoldRetarget) {
-            StoreU32(field, LoadU32(field) + facts.value);
-            symbol = plan.base;
-        }
-        unsigned char* const to = ObjectImage + plan.records + kept * IMAGE_SIZEOF_RELOCATION;
+        // FoldRetarget: the only other action of a plan that refused nothing.
+        StoreU32(field, LoadU32(field) + facts.value);
         StoreU32(to + Relocation::VirtualAddress, facts.fieldOffset);
-        StoreU32(to + Relocation::SymbolTableIndex, symbol);
+        StoreU32(to + Relocation::SymbolTableIndex, plan.base);
         to[Relocation::Type] = static_cast<unsigned char>(facts.type);
         to[Relocation::Type + 1] = static_cast<unsigned char>(facts.type >> 8);
         ++kept;

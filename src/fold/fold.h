@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: MIT
+// src/fold/: peltrax-fold; includes diagnose/ and below, no other program (doc/design.md).
 // The fold: puts every relocation of .flat that a load-address fix-up can serve into the one form
 // the converter takes, with a linker's semantics, by the rules of the shared analysis
-// (extract/analysis.h). PlanFold reads the object and says what would be done and what cannot be;
+// (analysis/analysis.h). PlanFold reads the object and says what would be done and what cannot be;
 // ApplyFold changes ObjectImage in place and says how the folded object is laid out. Nothing here
 // writes a file or prints.
 #pragma once
 
 #include <stdint.h>
 
-#include "extract/analysis.h"
-#include "extract/coff.h"
+#include "analysis/analysis.h"
+#include "coff/coff.h"
+#include "object/object_image.h"
 
 // What the fold does with one relocation of .flat.
 enum FoldAction : unsigned char {
@@ -18,7 +20,7 @@ enum FoldAction : unsigned char {
                        // record pointed at a symbol of .flat at value 0
     FoldResolve,       // REL32 against a symbol of .flat: the displacement does not depend on the
                        // address, so it is resolved into the field and the record dropped
-    FoldRefuse,        // anything else: no load-address fix-up serves it
+    FoldNoFixUp,        // anything else: no load-address fix-up serves it
     FoldFieldDamaged,  // a field the fold must change is not in the section's data, or lies
                        // over the object's own records
 };
@@ -30,6 +32,8 @@ enum FoldRefusal : unsigned char {
     FoldRefusedRelocations,   // relocations that no fix-up serves, or whose fields are damaged
     FoldRefusedCount,         // more relocations would remain than a 16-bit count holds
     FoldRefusedNoSymbolRoom,  // a symbol of .flat at value 0 is needed and cannot be added
+    FoldRefusedLayout,        // the headers, the .flat relocations and the symbol records that
+                              // the fold would write or read overlap one another: damaged
 };
 
 // Whether a symbol can be added at the end of the symbol table, and if not, why.
@@ -42,9 +46,6 @@ enum SymbolRoom : unsigned char {
                          // table, and would move
 };
 
-// The largest count of relocations that NumberOfRelocations holds in its plain form.
-inline constexpr uint32_t PlainRelocationCountLimit = 0xFFFF;
-
 // A range of bytes of the object, [begin, end).
 struct ObjectRange {
     uint32_t begin;
@@ -56,7 +57,7 @@ struct FoldPlan {
     Finding finding;      // for FoldRefusedObject
     Damage damage;        // for FoldRefusedObject with FindingDamaged
     FlatSection flat;
-    CodeImage code;
+    ImageCut code;
     uint32_t records;     // offset of the section's first relocation record
     uint32_t first;       // index of its first relocation: 1 in the overflow form, whose first
                           // record holds the count
@@ -70,14 +71,22 @@ struct FoldPlan {
     uint32_t kept;        // FoldKeep
     uint32_t retargeted;  // FoldRetarget
     uint32_t resolved;    // FoldResolve
-    uint32_t refused;     // FoldRefuse and FoldFieldDamaged
+    uint32_t refused;     // FoldNoFixUp and FoldFieldDamaged
     uint32_t base;        // the symbol that retargeted records name
     SymbolRoom room;
 };
 
-// Judges the object of ObjectSize bytes in ObjectImage: every relocation of .flat, and whether
-// the folded object can be written.
+// The most relocation records that a section of the largest object the converter reads can hold:
+// the plan keeps one action for each.
+inline constexpr uint32_t FoldRecordCapacity = ObjectImageSize / IMAGE_SIZEOF_RELOCATION;
+
+// Judges the object of ObjectSize bytes in ObjectImage: every relocation of .flat, once, into one
+// action per record, and whether the folded object can be written.
 FoldPlan PlanFold();
+
+// The action the last plan chose for relocation `index` of the section (FoldNoFixUp for an index
+// the plan did not judge). The apply step and the refusal lines walk these.
+FoldAction PlannedAction(uint32_t index);
 
 // What the fold does with relocation `index` of the section, and the analysis' facts of it.
 FoldAction JudgeFold(const FoldPlan& plan, uint32_t index, RelocationFacts* facts);

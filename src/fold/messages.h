@@ -3,12 +3,8 @@
 // line that begins with the input's name; usage errors go to standard error.
 #pragma once
 
+#include "common/status.h"
 #include "fold/fold.h"
-
-enum FoldStatus : unsigned int {
-    FoldSucceeded = 0,  // the output written and moved into place
-    FoldFailed = 2,     // refused, unreadable, not written, or wrong arguments; the output as it was
-};
 
 inline constexpr char FoldProgramName[] = "peltrax-fold";
 
@@ -33,6 +29,12 @@ inline constexpr char FoldNoOperands[] = "missing INPUT and OUTPUT";
 inline constexpr char FoldNoOutput[] = "missing OUTPUT after";
 inline constexpr char FoldExtraOperand[] = "extra operand";
 inline constexpr char FoldUnknownOption[] = "unknown option";
+inline constexpr char FoldCommandLineTooLong[] = "command line is too long";
+// Printed by the POSIX layer (fold/posix_program.cpp) for a name with a quotation mark that needs
+// quoting, which no raw command line can carry.
+inline constexpr char FoldUnquotable[] =
+    "peltrax-fold: an argument holds a quotation mark and needs quoting, which the command line "
+    "cannot carry\n";
 
 // After the input's name and ": ".
 inline constexpr char FoldNotFolded[] = "not folded: ";

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-inline void Check(bool holds, const char* what) {
+inline void Require(bool holds, const char* what) {
     if (!holds) {
         std::fprintf(stderr, "finding: %s\n", what);
         std::abort();

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "coff_fixture.h"
-#include "extract/analysis.h"
+#include "analysis/analysis.h"
 #include "fake_kernel.h"
 #include "finding.h"
 #include "peltrax_place.h"
@@ -40,7 +40,7 @@ std::vector<std::string> Lines(const std::string& text) {
     for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
         lines.push_back(text.substr(at, end - at));
     }
-    Check(at == text.size(), "the report ends inside a line");
+    Require(at == text.size(), "the report ends inside a line");
     return lines;
 }
 
@@ -52,7 +52,7 @@ bool StartsWith(const std::string& line, const std::string& start) {
 std::uint64_t TrailingBytes(const std::string& line) {
     const std::size_t word = line.rfind(' ');
     const std::size_t number = line.rfind(' ', word - 1);
-    Check(word != std::string::npos && number != std::string::npos, "a fact without a size");
+    Require(word != std::string::npos && number != std::string::npos, "a fact without a size");
     return std::stoull(line.substr(number + 1, word - number - 1));
 }
 
@@ -93,19 +93,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const fake::Result converted = fake::Run("peltrax in.obj out.bin out.rel");
     const Bytes code = fake::files["out.bin"];
     const Bytes table = fake::files["out.rel"];
-    Check(converted.exited && converted.status <= 2, "the converter's end");
+    Require(converted.exited && converted.status <= 2, "the converter's end");
 
     fake::Reset();
     fake::files["in.obj"] = input;
-    const fake::Result checked = fake::Check("peltrax-check in.obj");
-    Check(checked.exited, "the checker returned");
-    Check(fake::standardError.empty(), "the checker wrote to standard error");
-    Check(fake::files["in.obj"] == input, "the checker changed the input");
+    const fake::Result checked = fake::RunCheck("peltrax-check in.obj");
+    Require(checked.exited, "the checker returned");
+    Require(fake::standardError.empty(), "the checker wrote to standard error");
+    Require(fake::files["in.obj"] == input, "the checker changed the input");
     for (const char c : checked.output) {
-        Check(c == '\n' || (c >= 0x20 && c < 0x7F), "a byte in the report that is not text");
+        Require(c == '\n' || (c >= 0x20 && c < 0x7F), "a byte in the report that is not text");
     }
     const std::vector<std::string> lines = Lines(checked.output);
-    Check(!lines.empty() && lines[0] == Verdict(converted.status, converted.output),
+    Require(!lines.empty() && lines[0] == Verdict(converted.status, converted.output),
           "the verdict is not the converter's message and status");
 
     // The status: the converter's, but 1 for a converted object whose table a placer refuses.
@@ -113,13 +113,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         // The section's size, from the header the analysis found (the checker's run left the
         // object in the area as it read it).
         const Analysis analysis = AnalyzeObject();
-        Check(checked.status == (PlacesCleanly(code, table, analysis.code.markerFound,
+        Require(checked.status == (PlacesCleanly(code, table, analysis.code.markerFound,
                                                analysis.code.rawSize)
                                      ? 0u
                                      : 1u),
               "status 0 or 1 against the placer's answer");
     } else {
-        Check(checked.status == converted.status, "the status is not the converter's");
+        Require(checked.status == converted.status, "the status is not the converter's");
     }
 
     // The facts: the image and the table as the converter wrote them.
@@ -129,31 +129,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     std::size_t diagnostics = 0;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const std::string& line = lines[i];
-        Check(!line.empty(), "an empty line");
+        Require(!line.empty(), "an empty line");
         if (StartsWith(line, "  cut marker at ") || StartsWith(line, "  no cut marker: ")) {
             cutShown = true;
-            Check(TrailingBytes(line) == code.size(), "the image size is not the code file's");
+            Require(TrailingBytes(line) == code.size(), "the image size is not the code file's");
         } else if (line == "  no relocations: an empty table file") {
             tableShown = true;
-            Check(table.empty(), "no relocations, but a table was written");
+            Require(table.empty(), "no relocations, but a table was written");
         } else if (StartsWith(line, "  ") &&
                    (line.find(" relocation: table of ") != std::string::npos ||
                     line.find(" relocations: table of ") != std::string::npos)) {
             tableShown = true;
-            Check(TrailingBytes(line) == table.size(), "the table size is not the table file's");
+            Require(TrailingBytes(line) == table.size(), "the table size is not the table file's");
         } else if (StartsWith(line, "in.obj:")) {
             ++diagnostics;
         }
         damageShown = damageShown || line.find("the object is damaged") != std::string::npos;
     }
-    Check(cutShown || code.empty(), "an image was written, and the report gives no size");
-    Check(converted.status == 2 || tableShown, "a converted object's report gives no table");
-    Check(diagnostics <= 1 + 2 * 20, "more diagnostic lines than the limits allow");
+    Require(cutShown || code.empty(), "an image was written, and the report gives no size");
+    Require(converted.status == 2 || tableShown, "a converted object's report gives no table");
+    Require(diagnostics <= 1 + 2 * 20, "more diagnostic lines than the limits allow");
     if (converted.output == "Source file is damaged.\r\n") {
-        Check(damageShown, "a damaged object's report does not say what is damaged");
+        Require(damageShown, "a damaged object's report does not say what is damaged");
     }
     if (converted.output == "No relocations found.\r\n") {
-        Check(diagnostics != 0, "a refused relocation is not named");
+        Require(diagnostics != 0, "a refused relocation is not named");
     }
     return 0;
 }

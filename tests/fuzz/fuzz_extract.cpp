@@ -12,7 +12,7 @@
 
 #include "coff_fixture.h"
 #include "expected_messages.h"
-#include "extract/object_image.h"
+#include "object/object_image.h"
 #include "fake_kernel.h"
 #include "finding.h"
 
@@ -121,15 +121,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     fake::files["in.obj"] = input;
     const fake::Result got = fake::Run("peltrax in.obj out.bin out.rel");
     const Expected want = Model(input);
-    Check(got.status == want.status, "exit status");
-    Check(got.output == want.output, "console output");
-    Check(fake::files["out.bin"] == want.code, "code image");
-    Check(fake::files["out.rel"] == want.table, "relocation table");
-    Check(fake::files["in.obj"] == input, "the input was changed");
+    Require(got.status == want.status, "exit status");
+    Require(got.output == want.output, "console output");
+    Require(fake::files["out.bin"] == want.code, "code image");
+    Require(fake::files["out.rel"] == want.table, "relocation table");
+    Require(fake::files["in.obj"] == input, "the input was changed");
     // Nothing may be written into the area beyond the bytes read.
     const std::size_t end = size < ObjectImageSize ? size : ObjectImageSize;
     for (std::size_t at = end; at < end + 4096 && at < ObjectImageSize; ++at) {
-        Check(ObjectImage[at] == 0, "a write beyond the bytes read");
+        Require(ObjectImage[at] == 0, "a write beyond the bytes read");
     }
     return 0;
 }

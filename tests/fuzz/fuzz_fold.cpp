@@ -7,7 +7,7 @@
 #include <string>
 
 #include "coff_fixture.h"
-#include "extract/object_image.h"
+#include "object/object_image.h"
 #include "fake_kernel.h"
 #include "finding.h"
 
@@ -50,24 +50,24 @@ fake::Result RunOn(const Bytes& input, bool fold) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     const Bytes input(bytes, bytes + size);
     const fake::Result folded = RunOn(input, true);
-    Check(folded.exited && (folded.status == 0 || folded.status == 2), "fold status");
-    Check(fake::files["in.obj"] == input, "the input was changed");
-    Check(fake::standardError.empty(), "the fold wrote to standard error");
+    Require(folded.exited && (folded.status == 0 || folded.status == 2), "fold status");
+    Require(fake::files["in.obj"] == input, "the input was changed");
+    Require(fake::standardError.empty(), "the fold wrote to standard error");
     if (folded.status == 2) {
-        Check(fake::files.size() == 1, "a refusal left a file behind");
+        Require(fake::files.size() == 1, "a refusal left a file behind");
         return 0;
     }
-    Check(fake::files.size() == 2 && fake::files.count("out.obj") == 1,
+    Require(fake::files.size() == 2 && fake::files.count("out.obj") == 1,
           "the fold left a file other than its output");
     const Bytes output = fake::files["out.obj"];
-    Check(output.size() == input.size() || output.size() == input.size() + 18,
+    Require(output.size() == input.size() || output.size() == input.size() + 18,
           "the output is neither the input's size nor one symbol more");
 
     const fake::Result converted = RunOn(output, false);
-    Check(converted.status == 0 || converted.status == 1, "the converter refused a folded object");
+    Require(converted.status == 0 || converted.status == 1, "the converter refused a folded object");
 
     const fake::Result again = RunOn(output, true);
-    Check(again.status == 0, "a folded object was refused");
-    Check(fake::files["out.obj"] == output, "folding a folded object changed it");
+    Require(again.status == 0, "a folded object was refused");
+    Require(fake::files["out.obj"] == output, "folding a folded object changed it");
     return 0;
 }

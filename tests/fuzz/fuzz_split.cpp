@@ -13,7 +13,7 @@
 #include "expected_messages.h"
 #include "fake_kernel.h"
 #include "finding.h"
-#include "run/arguments.h"
+#include "common/arguments.h"
 
 namespace {
 
@@ -64,23 +64,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
     fake::Reset();
     fake::commandLine = raw;
-    const fake::Result result = fake::Call([] { SplitCommandLine(fake::commandLine.c_str()); });
-    const bool refused = result.exited;
+    const bool refused = !SplitCommandLine(fake::commandLine.c_str());
     if (refused) {
-        Check(result.status == 2, "status of a refusal");
-        Check(result.output == expected::TooLong, "message of a refusal");
+        Require(ArgumentEntry(1) == nullptr, "an empty list after a refusal");
+        Require(fake::standardOutput.empty() && fake::standardError.empty(),
+              "nothing printed by the splitter");
     }
-    Check(refused == !fits, "refused exactly the lines beyond a limit");
+    Require(refused == !fits, "refused exactly the lines beyond a limit");
     if (fits) {
         std::size_t at = 0;
         for (std::size_t i = 0; i < want.size(); ++i) {
-            Check(ArgumentList[at] == want[i].size() + 1, "length byte");
-            Check(std::string(ArgumentEntry(static_cast<unsigned>(i + 1))) == want[i], "entry");
-            Check(ArgumentList[at + want[i].size() + 1] == 0, "NUL after an entry");
+            Require(ArgumentList[at] == want[i].size() + 1, "length byte");
+            Require(std::string(ArgumentEntry(static_cast<unsigned>(i + 1))) == want[i], "entry");
+            Require(ArgumentList[at + want[i].size() + 1] == 0, "NUL after an entry");
             at += want[i].size() + 2;
         }
-        Check(ArgumentList[at] == 0, "closing zero byte");
-        Check(ArgumentEntry(static_cast<unsigned>(want.size() + 1)) == nullptr, "entry count");
+        Require(ArgumentList[at] == 0, "closing zero byte");
+        Require(ArgumentEntry(static_cast<unsigned>(want.size() + 1)) == nullptr, "entry count");
     }
     return 0;
 }

@@ -17,7 +17,7 @@ rendered=$(MANWIDTH=200 man -l "$pages/peltrax.1" 2>/dev/null | col -bx | tr -s 
 # Every quoted text of the one header that holds every message, one line a line of it (the usage
 # text has two).
 messages() {
-    grep -v '#include' "$repo/src/run/messages.h" |
+    grep -v '#include' "$repo/src/common/messages.h" |
         grep -o '"[^"]*"' | sed 's/^"//; s/"$//; s/\\r\\n$//; s/\\r\\n/\n/g'
 }
 missing=0

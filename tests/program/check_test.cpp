@@ -399,18 +399,33 @@ TEST_F(Check, ReportThatCannotBeWrittenIsStatus2) {
 }
 
 // The command line is split as the converter splits it: an object named by 254 characters is
-// read, one of 255 is refused with the converter's message, on standard output.
+// read, one of 255 is refused as a usage error, on standard error in the checker's own
+// convention, with nothing on standard output.
 TEST_F(Check, NameOf254CharactersIsReadAnd255IsTooLong) {
     const std::string longest(254, 'c');
     Put(longest, minimal);
     ExpectRun(Start({longest}), 0, MinimalReport(longest), "");
-    ExpectRun(Start({longest + "c"}), 2, TooLong, "");
+    ExpectRun(Start({longest + "c"}), 2, "",
+              "peltrax-check: command line is too long\n" + UsageLines);
 }
 
 TEST_F(Check, ArgumentNoRawTextCanCarryIsRefusedBeforeAnyObjectIsRead) {
     POSIX_ONLY("on Windows the command line is the raw text itself");
     Put("in.obj", minimal);
-    ExpectRun(Start({"in.obj", "\"quoted name\""}), 2, Unquotable, "");
+    ExpectRun(Start({"in.obj", "\"quoted name\""}), 2, "",
+              "peltrax-check: an argument holds a quotation mark and needs quoting, which the "
+              "command line cannot carry\n");
+}
+
+// A help or version text that cannot be written is no success.
+TEST_F(Check, HelpAndVersionThatCannotBeWrittenAreStatus2) {
+    for (const char* option : {"--help", "--version"}) {
+        EXPECT_EQ(Start({option}, Stdout::BrokenPipe).status, 2) << option;
+        // Wine gives a closed standard output a handle that takes every write.
+        if (!OnWindows()) {
+            EXPECT_EQ(Start({option}, Stdout::Closed).status, 2) << option;
+        }
+    }
 }
 
 }  // namespace

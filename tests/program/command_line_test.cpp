@@ -26,7 +26,7 @@ struct Row {
 
 class CommandLine : public ProgramTest {
 protected:
-    void Check(const Row& row) {
+    void ExpectRow(const Row& row) {
         SCOPED_TRACE(row.what);
         for (const std::string& name : Listing()) {
             fs::remove(dir / name);
@@ -80,14 +80,14 @@ TEST_F(CommandLine, SplitsTheRawTextRowByRow) {
          ""},
     };
     for (const Row& row : rows) {
-        Check(row);
+        ExpectRow(row);
     }
 }
 
 TEST_F(CommandLine, ArgumentOf254CharactersPassesAnd255IsTooLong) {
     const std::string longest(254, 'c');
-    Check({"254 characters", "prog a " + longest + " t", "a", 0, "", longest, "t"});
-    Check({"255 characters", "prog a " + longest + "c t", "a", 2, TooLong, "", ""});
+    ExpectRow({"254 characters", "prog a " + longest + " t", "a", 0, "", longest, "t"});
+    ExpectRow({"255 characters", "prog a " + longest + "c t", "a", 2, TooLong, "", ""});
 }
 
 // The entries a, b and c take 3 bytes each and fifteen entries of 254 characters 256 each:
@@ -98,8 +98,8 @@ TEST_F(CommandLine, ListThatFillsTheAreaExactlyPassesAndOneMoreByteIsTooLong) {
     for (int i = 0; i < 15; ++i) {
         raw += " " + std::string(254, static_cast<char>('d' + i));
     }
-    Check({"exact fit", raw + " " + std::string(244, 'z'), "a", 0, "", "b", "c"});
-    Check({"one byte over", raw + " " + std::string(245, 'z'), "a", 2, TooLong, "", ""});
+    ExpectRow({"exact fit", raw + " " + std::string(244, 'z'), "a", 0, "", "b", "c"});
+    ExpectRow({"one byte over", raw + " " + std::string(245, 'z'), "a", 2, TooLong, "", ""});
 }
 
 }  // namespace

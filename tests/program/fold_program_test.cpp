@@ -152,6 +152,37 @@ TEST_F(FoldProgram, UsageErrorsGoToStandardErrorAndTouchNothing) {
     EXPECT_EQ(Listing(), std::vector<std::string>{"in.obj"});
 }
 
+// Refusals of the command line itself are usage errors too, in the fold's own convention.
+TEST_F(FoldProgram, CommandLineTooLongOrUncarriableIsAUsageErrorOnStandardError) {
+    Put("in.obj", BuildObject(LabelObject()));
+    const RunResult tooLong = Start({"in.obj", std::string(255, 'o')});
+    EXPECT_EQ(tooLong.status, 2);
+    EXPECT_EQ(tooLong.out, "");
+    EXPECT_EQ(tooLong.err,
+              "peltrax-fold: command line is too long\nusage: peltrax-fold INPUT OUTPUT\n"
+              "Try 'peltrax-fold --help' for more information.\n");
+    if (!OnWindows()) {
+        const RunResult uncarried = Start({"in.obj", "\"quoted name\""});
+        EXPECT_EQ(uncarried.status, 2);
+        EXPECT_EQ(uncarried.out, "");
+        EXPECT_EQ(uncarried.err,
+                  "peltrax-fold: an argument holds a quotation mark and needs quoting, which the "
+                  "command line cannot carry\n");
+    }
+    EXPECT_EQ(Listing(), std::vector<std::string>{"in.obj"});
+}
+
+// A help or version text that cannot be written is no success.
+TEST_F(FoldProgram, HelpAndVersionThatCannotBeWrittenAreStatus2) {
+    for (const char* option : {"--help", "--version"}) {
+        EXPECT_EQ(Start({option}, Stdout::BrokenPipe).status, 2) << option;
+        // Wine gives a closed standard output a handle that takes every write.
+        if (!OnWindows()) {
+            EXPECT_EQ(Start({option}, Stdout::Closed).status, 2) << option;
+        }
+    }
+}
+
 TEST_F(FoldProgram, VersionAndHelp) {
     Expect({"--version"}, 0, "peltrax-fold " PELTRAX_VERSION "\n");
     const RunResult help = Start({"--help"});

@@ -4,10 +4,10 @@
 #include <csetjmp>
 #include <cstring>
 
-#include "extract/object_image.h"
+#include "object/object_image.h"
 #include "kernel.h"
-#include "run/arguments.h"
-#include "run/run.h"
+#include "common/arguments.h"
+#include "convert/entry.h"
 
 extern "C" [[noreturn]] void CheckEntry();
 extern "C" [[noreturn]] void FoldEntry();
@@ -82,7 +82,7 @@ Result Run(const std::string& rawCommandLine) {
     return Call([] { PeltraxEntry(); });
 }
 
-Result Check(const std::string& rawCommandLine) {
+Result RunCheck(const std::string& rawCommandLine) {
     commandLine = rawCommandLine;
     return Call([] { CheckEntry(); });
 }

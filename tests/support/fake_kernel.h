@@ -52,7 +52,7 @@ Result Call(void (*routine)());
 Result Run(const std::string& rawCommandLine);
 
 // Runs peltrax-check's entry routine on the raw command line.
-Result Check(const std::string& rawCommandLine);
+Result RunCheck(const std::string& rawCommandLine);
 // Runs the fold's entry routine on the raw command line.
 Result RunFold(const std::string& rawCommandLine);
 

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "coff_fixture.h"
-#include "extract/analysis.h"
-#include "extract/names.h"
-#include "extract/object_image.h"
+#include "analysis/analysis.h"
+#include "coff/names.h"
+#include "object/object_image.h"
 #include "fake_kernel.h"
-#include "run/input.h"
+#include "common/input.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ TEST_F(Analysis, BuildRelocationTableWritesNothingUnlessEveryRecordInTheFileWasT
     const std::uint32_t size = static_cast<std::uint32_t>(object.size());
     const struct {
         const char* what;
-        RelocationCheck check;
+        RelocationScan check;
     } rows[] = {
         {"no relocations, records at 0", {0, 0, 0, false, 0}},
         {"no relocations, records at the end of the area",
@@ -103,7 +103,7 @@ TEST_F(Analysis, BuildRelocationTableWritesNothingUnlessEveryRecordInTheFileWasT
         EXPECT_EQ(Area(), before) << row.what;
     }
     // Records that end exactly at the file's end are in it.
-    const TableArea table = BuildRelocationTable(RelocationCheck{size - 10, 1, 1, false, 0});
+    const TableArea table = BuildRelocationTable(RelocationScan{size - 10, 1, 1, false, 0});
     EXPECT_EQ(table.offset, size - 10);
     EXPECT_EQ(table.size, 8u);
 }
@@ -115,7 +115,7 @@ TEST_F(Analysis, BuildRelocationTableAfterARefusedSecondRecordWritesNothing) {
     Finding finding = FindingNone;
     Damage damage{};
     const FlatSection flat = FindFlatSection(&finding, &damage);
-    const RelocationCheck check = CheckRelocations(flat, &finding, &damage);
+    const RelocationScan check = ScanRelocations(flat, &finding, &damage);
     EXPECT_EQ(finding, FindingBadRelocation);
     EXPECT_EQ(check.firstRefused, 1u);
     const Bytes before = Area();
@@ -128,10 +128,10 @@ TEST_F(Analysis, JudgeRelocationOutsideTheRecordsOrTheSectionIsOutside) {
     const Bytes object = BuildObject(MinimalObject(), &layout);
     Load(object);
     const FlatSection flat{layout.sectionTable, 1};
-    EXPECT_EQ(JudgeRelocation(flat, 0).place, PlaceFlatStart);
+    EXPECT_EQ(JudgeRelocation(flat, 0).home, HomeFlatStart);
     const std::uint32_t lastInFile =
         (static_cast<std::uint32_t>(object.size()) - layout.relocations[0]) / 10 - 1;
-    EXPECT_NE(JudgeRelocation(flat, lastInFile).place, PlaceRecordOutside);
+    EXPECT_NE(JudgeRelocation(flat, lastInFile).home, HomeRecordOutside);
     const struct {
         const char* what;
         FlatSection flat;
@@ -148,7 +148,7 @@ TEST_F(Analysis, JudgeRelocationOutsideTheRecordsOrTheSectionIsOutside) {
     };
     for (const auto& row : rows) {
         const RelocationFacts facts = JudgeRelocation(row.flat, row.index);
-        EXPECT_EQ(facts.place, PlaceRecordOutside) << row.what;
+        EXPECT_EQ(facts.home, HomeRecordOutside) << row.what;
         EXPECT_EQ(facts.record, 0u) << row.what;
         EXPECT_EQ(RelocationFinding(facts), FindingDamaged) << row.what;
     }
@@ -160,11 +160,11 @@ TEST_F(Analysis, StepsHandedASectionOutsideTheFileReadNothing) {
                                    FlatSection{0xFFFFFFF0, 1}}) {
         Finding finding = FindingNone;
         Damage damage{};
-        const CodeImage code = CutCodeImage(flat, &finding, &damage);
+        const ImageCut code = CutCodeImage(flat, &finding, &damage);
         EXPECT_EQ(finding, FindingNoFlatSection);
         EXPECT_EQ(code.length, 0u);
         finding = FindingNone;
-        const RelocationCheck check = CheckRelocations(flat, &finding, &damage);
+        const RelocationScan check = ScanRelocations(flat, &finding, &damage);
         EXPECT_EQ(finding, FindingNoFlatSection);
         EXPECT_EQ(check.count, 0u);
         EXPECT_EQ(BuildRelocationTable(check).size, 0u);

@@ -5,28 +5,26 @@
 #include <string>
 #include <vector>
 
-#include "expected_messages.h"
 #include "fake_kernel.h"
-#include "run/arguments.h"
+#include "common/arguments.h"
 
 namespace {
 
 using Entries = std::vector<std::string>;
 
-// Splits fake::commandLine.
-fake::Result SplitIt(const std::string& raw) {
+// Splits the text; false when the splitter refused it. The splitter never ends the process
+// itself: each program says in its own convention that the line is too long.
+bool SplitIt(const std::string& raw) {
     fake::Reset();
     fake::commandLine = raw;
-    return fake::Call([] { SplitCommandLine(fake::commandLine.c_str()); });
+    return SplitCommandLine(fake::commandLine.c_str());
 }
 
 // Splits the text and reads the list back the way the run does. Fails the test, and returns no
-// entries, if the splitter ended the process.
+// entries, if the splitter refused it.
 Entries Split(const std::string& raw) {
-    const fake::Result result = SplitIt(raw);
-    if (result.exited) {
-        ADD_FAILURE() << "the splitter ended the run with " << result.status << ": "
-                      << result.output;
+    if (!SplitIt(raw)) {
+        ADD_FAILURE() << "the splitter refused a command line of " << raw.size() << " bytes";
         return {};
     }
     Entries entries;
@@ -36,12 +34,13 @@ Entries Split(const std::string& raw) {
     return entries;
 }
 
-// Splits the text, which must be refused as too long.
+// Splits the text, which must be refused as too long, leaving an empty list and printing
+// nothing.
 void ExpectTooLong(const std::string& raw) {
-    const fake::Result result = SplitIt(raw);
-    EXPECT_TRUE(result.exited) << "accepted a command line of " << raw.size() << " bytes";
-    EXPECT_EQ(result.status, 2u);
-    EXPECT_EQ(result.output, expected::TooLong);
+    EXPECT_FALSE(SplitIt(raw)) << "accepted a command line of " << raw.size() << " bytes";
+    EXPECT_EQ(ArgumentEntry(1), nullptr);
+    EXPECT_EQ(fake::standardOutput, "");
+    EXPECT_EQ(fake::standardError, "");
 }
 
 struct SplitCase {

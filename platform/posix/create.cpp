@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: MIT
+// Opening, creating and closing files, with the Windows contract over POSIX calls; the sharing
+// rules (sharing.cpp) are applied before a file is emptied.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "kernel.h"
+#include "open_file.h"
+
+namespace {
+
+// Opens the file on a descriptor above 2. Left closed by the parent, descriptors 0 to 2 would be
+// handed out first, and the tool's messages, written to 1, would land in a file it opened.
+int OpenAboveStandardDescriptors(const char* name, int flags) {
+    const int fd = open(name, flags, 0666);  // the umask applies, as for any new file
+    if (fd == -1 || fd > STDERR_FILENO) {
+        return fd;
+    }
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    close(fd);
+    return moved;
+}
+
+}  // namespace
+
+HANDLE CreateFileA(const char* name, DWORD access, DWORD shareMode, void*, DWORD disposition,
+                   DWORD, HANDLE) {
+    // Only the two share modes whose rule a lock can give are taken.
+    const bool sharedRead = shareMode == FILE_SHARE_READ && access == GENERIC_READ;
+    OpenFile* handle = FreeHandle();
+    if (handle == nullptr || (shareMode != 0 && !sharedRead) ||
+        (disposition != OPEN_EXISTING && disposition != CREATE_ALWAYS &&
+         disposition != CREATE_NEW)) {
+        return INVALID_HANDLE_VALUE;
+    }
+    int flags = O_CLOEXEC | O_NOCTTY;
+    if ((access & GENERIC_READ) && (access & GENERIC_WRITE)) {
+        flags |= O_RDWR;
+    } else if (access & GENERIC_WRITE) {
+        flags |= O_WRONLY;
+    } else {
+        flags |= O_RDONLY;
+    }
+    // CREATE_ALWAYS opens without truncating: the sharing checks must come first, or naming a
+    // file that is in use (the input, or another run's output) as an output would empty it.
+    if (disposition == CREATE_ALWAYS) {
+        flags |= O_CREAT;
+    } else if (disposition == CREATE_NEW) {
+        flags |= O_CREAT | O_EXCL;
+    }
+    const int fd = OpenAboveStandardDescriptors(name, flags);
+    if (fd == -1) {
+        return INVALID_HANDLE_VALUE;
+    }
+    struct stat status;
+    if (fstat(fd, &status) != 0) {
+        close(fd);
+        return INVALID_HANDLE_VALUE;
+    }
+    const bool regular = S_ISREG(status.st_mode);
+    const bool alone = regular || S_ISFIFO(status.st_mode);
+    // Windows opens no directory as a file. Every sharing rule (the run's own files, standard
+    // output's, other processes' locks) is applied before the file is emptied; and only a regular
+    // file is emptied, so that a device or FIFO (/dev/null, /dev/stdout) serves as it is.
+    if (S_ISDIR(status.st_mode) || (alone && HeldByTheRun(status, sharedRead)) ||
+        (regular && (access & GENERIC_WRITE) && IsStandardOutput(status)) ||
+        (regular && !Lock(fd, sharedRead)) ||
+        (disposition == CREATE_ALWAYS && regular && ftruncate(fd, 0) != 0)) {
+        close(fd);
+        return INVALID_HANDLE_VALUE;
+    }
+    *handle = OpenFile{fd, alone, sharedRead, status.st_dev, status.st_ino};
+    return handle;
+}
+
+BOOL CloseHandle(HANDLE file) {
+    OpenFile* handle = FileOf(file);
+    ReleaseStream(handle);
+    const int fd = handle->fd;
+    handle->fd = -1;
+    return close(fd) == 0;
+}
+

@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: MIT
+// src/analysis/: the rules; includes object/ and coff/ (doc/design.md).
+// What the object in ObjectImage holds, as the tool's rules judge it: the one analysis that every
+// program acts on. The converter writes its files from it, the checker prints its report from
+// it, the fold rewrites relocations from it. Nothing here writes a file or prints.
+//
+// The rules run in a fixed order (the file header, the section lookup, the section's data, its
+// relocations), and the first thing they refuse is the object's finding: the converter meets the
+// same refusal at the same step, so its message and status follow from the finding alone.
+#pragma once
+
+#include <stdint.h>
+
+// What the rules refused, in the order they look.
+enum Finding : unsigned char {
+    FindingNone = 0,        // everything is taken
+    FindingNotCoff,         // the machine value is not i386 (also a file too short to hold it)
+    FindingNoFlatSection,   // no section is named ".flat"
+    FindingNoData,          // ".flat" is uninitialized: a size but no data in the file
+    FindingDamaged,         // a record the rules read lies outside the file
+    FindingBadRelocation,   // a relocation of another kind than the one a fix-up serves
+};
+
+// Which record a damaged object has outside the file.
+enum DamagedRecord : unsigned char {
+    DamagedNothing = 0,
+    DamagedFileHeader,
+    DamagedSectionTable,  // a section header
+    DamagedRawData,       // the section's data
+    DamagedRelocations,   // the section's relocation records
+    DamagedSymbolIndex,   // a relocation names a symbol past NumberOfSymbols
+    DamagedSymbol,        // a symbol record
+};
+
+// The offset given for a symbol record that does not end below 4 GiB, beyond any file the area
+// holds: in 32 bits its real offset would wrap around to one inside the file.
+inline constexpr uint32_t SymbolPast4GiB = 0xFFFFFFFF;
+
+struct Damage {
+    DamagedRecord record;
+    uint32_t offset;       // where the record begins in the file
+    uint32_t size;         // how many bytes it takes
+    uint32_t relocation;   // for a symbol: the index of the relocation record that names it
+    uint32_t symbolIndex = 0;  // for DamagedSymbolIndex: the index that record names,
+    uint32_t symbolCount = 0;  // and NumberOfSymbols, which it is not below
+};
+
+// The section the tool converts: where its header stands in ObjectImage, and its section number
+// (from 1, in section-table order), which its own symbols carry as their SectionNumber. A number
+// of 0 means that no section was found.
+struct FlatSection {
+    uint32_t header;
+    uint32_t number;
+};
+
+// The code image: the section's data up to the first cut marker at a multiple of 4 from its
+// start, or all of it.
+struct ImageCut {
+    uint32_t data;          // offset of the section's data in the file
+    uint32_t rawSize;       // SizeOfRawData
+    uint32_t length;        // bytes of the image
+    bool markerFound;       // false: no marker, the image is the whole section
+};
+
+// Where a relocation's target symbol is defined, as far as a load-address fix-up cares.
+enum SymbolHome : unsigned char {
+    HomeFlatStart,     // a symbol of .flat with value 0: the section's base
+    HomeFlatLabel,     // a symbol of .flat with another value: a label inside it
+    HomeOtherSection,  // a symbol of another section
+    HomeExternal,      // IMAGE_SYM_UNDEFINED: defined outside the object
+    HomeAbsolute,      // IMAGE_SYM_ABSOLUTE
+    HomeDebug,         // IMAGE_SYM_DEBUG
+    HomeNoSection,     // a negative section number below the debug one, or past the table
+    HomeIndexPastTable,  // the index is not below NumberOfSymbols: the object is damaged
+    HomeRecordOutside,   // the symbol record lies outside the file: the object is damaged
+};
+
+// One relocation of .flat, read and judged.
+struct RelocationFacts {
+    uint32_t record;         // offset of the relocation record in the file
+    uint32_t fieldOffset;    // VirtualAddress: the field's offset in the section
+    uint32_t symbolIndex;
+    uint16_t type;
+    SymbolHome home;
+    uint32_t symbol;         // offset of the symbol record, when it lies in the file
+    int32_t sectionNumber;   // the symbol's, when it lies in the file
+    uint32_t value;          // the symbol's Value, when it lies in the file
+};
+
+// The file offset of the symbol record with this index, PointerToSymbolTable + 18 * index, or
+// SymbolPast4GiB when the record does not end below 4 GiB.
+uint32_t SymbolRecordOffset(uint32_t index);
+
+// Whether a judged relocation is the one kind the converter takes, and if not, what it is.
+bool RelocationTaken(const RelocationFacts& facts);
+Finding RelocationFinding(const RelocationFacts& facts);  // FindingNone when taken
+
+// The section's relocations as the converter reads them.
+struct RelocationScan {
+    uint32_t records;      // offset of the first record in the file
+    uint32_t count;        // NumberOfRelocations, used as it stands
+    uint32_t firstRefused; // the index of the first refused record, or count when none is
+    bool overflowForm;     // IMAGE_SCN_LNK_NRELOC_OVFL with the count RelocationCountOverflow
+    uint32_t overflowCount;  // in the overflow form, the real count the first record holds
+};
+
+// The whole analysis.
+struct Analysis {
+    Finding finding;
+    Damage damage;           // when finding is FindingDamaged
+    FlatSection flat;        // number 0 until the section is found
+    bool codeReady;          // the code image below is the one to write
+    ImageCut code;
+    RelocationScan relocations;  // read when codeReady
+};
+
+// Judges the object of ObjectSize bytes in ObjectImage.
+Analysis AnalyzeObject();
+
+// The steps of AnalyzeObject, each safe on any object and any arguments.
+
+// Finds the first section named ".flat"; sets finding (and damage) when there is none.
+FlatSection FindFlatSection(Finding* finding, Damage* damage);
+
+// The section's data and where its cut marker stands; sets finding and damage when the data is
+// not in the file, or FindingNoData when the section has a size and no data at all.
+ImageCut CutCodeImage(FlatSection flat, Finding* finding, Damage* damage);
+
+// Reads record `index` of the section's relocations and judges it. The record must lie in the
+// file (ScanRelocations has required it); a record outside it is judged HomeRecordOutside.
+RelocationFacts JudgeRelocation(FlatSection flat, uint32_t index);
+
+// Judges every relocation of the section in record order, stopping at the first refused one;
+// sets finding and damage as the converter meets them.
+RelocationScan ScanRelocations(FlatSection flat, Finding* finding, Damage* damage);
+
+// The relocation table, built in ObjectImage over the section's relocation records: where it
+// stands and its size in bytes (0 for a section without relocations: no table at all).
+struct TableArea {
+    uint32_t offset;
+    uint32_t size;
+};
+
+// Builds the table of a section whose every relocation was taken (check.firstRefused ==
+// check.count): each record's VirtualAddress in order, then RelocationTableEnd, over the records
+// in place. Changes nothing and gives an empty area for a check that refused a record, or whose
+// records are not in the file.
+TableArea BuildRelocationTable(const RelocationScan& check);

@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: MIT
+// peltrax-check: tells, for each object, what the converter would do with it and why.
+#include "check/messages.h"
+#include "check/report.h"
+#include "common/arguments.h"
+#include "common/input.h"
+#include "common/messages.h"
+#include "common/status.h"
+#include "common/text.h"
+#include "kernel.h"
+#include "peltrax_version.h"
+
+namespace {
+
+[[noreturn]] void Finish(ExitStatus status) {
+    ExitProcess(FinishText(status));
+}
+
+[[noreturn]] void UsageError(const char* what, const char* argument) {
+    PutUsageError(CheckProgramName, what, argument, CheckUsage);
+    ExitProcess(ExitFatal);
+}
+
+}  // namespace
+
+extern "C" void CheckEntry() {
+    if (!SplitCommandLine(GetCommandLineA())) {
+        UsageError(CheckCommandLineTooLong, nullptr);
+    }
+    bool symbols = false;
+    bool options = true;
+    unsigned objects = 0;
+    // Options first, wherever they stand: no object is read before every option is known.
+    for (unsigned position = 1; const char* argument = ArgumentEntry(position); ++position) {
+        if (options && argument[0] == '-' && argument[1] != 0) {
+            if (SameText(argument, "--")) {
+                options = false;
+            } else if (SameText(argument, "--symbols")) {
+                symbols = true;
+            } else if (SameText(argument, "--help")) {
+                Put(CheckHelp);
+                Finish(ExitSuccess);
+            } else if (SameText(argument, "--version")) {
+                Put(PeltraxVersionStamp);
+                PutLine();
+                Finish(ExitSuccess);
+            } else {
+                UsageError(CheckUnknownOption, argument);
+            }
+        } else {
+            ++objects;
+        }
+    }
+    if (objects == 0) {
+        UsageError(CheckNoObject, nullptr);
+    }
+
+    ExitStatus worst = ExitSuccess;
+    options = true;
+    for (unsigned position = 1; const char* argument = ArgumentEntry(position); ++position) {
+        if (options && argument[0] == '-' && argument[1] != 0) {
+            options = !SameText(argument, "--");
+            continue;
+        }
+        ExitStatus status;
+        const HANDLE input = OpenInput(argument);
+        if (input == INVALID_HANDLE_VALUE) {
+            status = ReportUnreadable(argument, MessageSourceNotFound);
+        } else if (const char* refusal = ReadObjectImage(input)) {
+            status = ReportUnreadable(argument, refusal);
+        } else {
+            status = ReportObject(argument, symbols);
+        }
+        if (status > worst) {
+            worst = status;
+        }
+        FlushText(TextToOutput);
+    }
+    // A report that could not be written is no report: the status says so.
+    Finish(worst);
+}

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+// The texts of peltrax-check's command line. Reports go to standard output (check/report.cpp
+// puts them); usage errors go to standard error, in the style of a Unix tool, with status 2.
+#pragma once
+
+inline constexpr char CheckProgramName[] = "peltrax-check";
+
+inline constexpr char CheckUsage[] = "usage: peltrax-check [--symbols] OBJECT...\n";
+inline constexpr char CheckHelp[] =
+    "usage: peltrax-check [--symbols] OBJECT...\n"
+    "Tells, for each i386 COFF object, what peltrax would do with it and why: the verdict (the\n"
+    "message and status peltrax gives, or \"converts\"), the facts of the .flat section, then\n"
+    "one line for each relocation peltrax refuses and each table field a placer refuses or\n"
+    "places twice, in the FILE:(.flat+0xOFFSET): form of compilers and linkers.\n"
+    "\n"
+    "  --symbols    also list the symbols defined in .flat, with their offsets\n"
+    "  --help       print this text\n"
+    "  --version    print the version\n"
+    "  --           what follows are objects, even when they begin with -\n"
+    "\n"
+    "Exit status: 0 every object converts and places cleanly; 1 an object converts with the\n"
+    "missing-marker warning, or with table fields a placer refuses or places twice; 2 peltrax\n"
+    "refuses an object, it cannot be read, or the arguments are wrong.\n";
+
+inline constexpr char CheckUnknownOption[] = "unknown option";
+inline constexpr char CheckNoObject[] = "no object named";
+inline constexpr char CheckCommandLineTooLong[] = "command line is too long";
+// Printed by the POSIX layer (check/posix_program.cpp) for a name with a quotation mark that
+// needs quoting, which no raw command line can carry.
+inline constexpr char CheckUnquotable[] =
+    "peltrax-check: an argument holds a quotation mark and needs quoting, which the command line "
+    "cannot carry\n";

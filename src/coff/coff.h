@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: MIT
+// src/coff/: the COFF format, constants and names; includes object/ (doc/design.md).
+// The i386 COFF object format as far as the tool reads it: record sizes, field offsets within
+// each record and the values it compares with, under the format's published names. Records in a
+// file are not aligned, so fields are read by offset with the little-endian helpers of
+// object_image.h, never through a structure laid over the bytes. No code here.
+#pragma once
+
+#include <stdint.h>
+
+inline constexpr uint16_t IMAGE_FILE_MACHINE_I386 = 0x014C;
+
+// The relocation types of i386 objects. Only DIR32 is served by a load-address fix-up; the others
+// are named so that a refusal can say what it met.
+inline constexpr uint16_t IMAGE_REL_I386_ABSOLUTE = 0x0000;
+inline constexpr uint16_t IMAGE_REL_I386_DIR16 = 0x0001;
+inline constexpr uint16_t IMAGE_REL_I386_REL16 = 0x0002;
+inline constexpr uint16_t IMAGE_REL_I386_DIR32 = 0x0006;
+inline constexpr uint16_t IMAGE_REL_I386_DIR32NB = 0x0007;
+inline constexpr uint16_t IMAGE_REL_I386_SEG12 = 0x0009;
+inline constexpr uint16_t IMAGE_REL_I386_SECTION = 0x000A;
+inline constexpr uint16_t IMAGE_REL_I386_SECREL = 0x000B;
+inline constexpr uint16_t IMAGE_REL_I386_TOKEN = 0x000C;
+inline constexpr uint16_t IMAGE_REL_I386_SECREL7 = 0x000D;
+inline constexpr uint16_t IMAGE_REL_I386_REL32 = 0x0014;
+static_assert(IMAGE_REL_I386_DIR32 == 6 && IMAGE_REL_I386_REL32 == 20);
+
+// Section characteristics the tool reads.
+inline constexpr uint32_t IMAGE_SCN_CNT_UNINITIALIZED_DATA = 0x00000080;
+inline constexpr uint32_t IMAGE_SCN_ALIGN_MASK = 0x00F00000;  // (n + 1) << 20: 2^n bytes
+inline constexpr uint32_t IMAGE_SCN_ALIGN_SHIFT = 20;
+inline constexpr uint32_t IMAGE_SCN_LNK_NRELOC_OVFL = 0x01000000;
+static_assert(IMAGE_SCN_ALIGN_MASK >> IMAGE_SCN_ALIGN_SHIFT == 0xF);
+
+// The largest count the 16-bit NumberOfRelocations holds.
+inline constexpr uint32_t RelocationCountFieldMax = 0xFFFF;
+// That count with IMAGE_SCN_LNK_NRELOC_OVFL set is the overflow form: the real count is the
+// VirtualAddress of the first record, which is no relocation itself.
+inline constexpr uint16_t RelocationCountOverflow = RelocationCountFieldMax;
+
+// SectionNumber values that name no section.
+inline constexpr int16_t IMAGE_SYM_UNDEFINED = 0;
+inline constexpr int16_t IMAGE_SYM_ABSOLUTE = -1;
+inline constexpr int16_t IMAGE_SYM_DEBUG = -2;
+
+// Storage classes the tool names.
+inline constexpr uint8_t IMAGE_SYM_CLASS_EXTERNAL = 2;
+inline constexpr uint8_t IMAGE_SYM_CLASS_STATIC = 3;
+inline constexpr uint8_t IMAGE_SYM_CLASS_LABEL = 6;
+
+inline constexpr uint32_t IMAGE_SIZEOF_FILE_HEADER = 20;
+inline constexpr uint32_t IMAGE_SIZEOF_SECTION_HEADER = 40;
+inline constexpr uint32_t IMAGE_SIZEOF_RELOCATION = 10;
+inline constexpr uint32_t IMAGE_SIZEOF_SYMBOL = 18;
+inline constexpr uint32_t IMAGE_SIZEOF_SHORT_NAME = 8;
+inline constexpr uint32_t IMAGE_SIZEOF_LINENUMBER = 6;
+static_assert(IMAGE_SIZEOF_RELOCATION == 10 && IMAGE_SIZEOF_SYMBOL == 18 &&
+              IMAGE_SIZEOF_LINENUMBER == 6);
+
+// IMAGE_FILE_HEADER, at offset 0 of the object; the section table follows it after
+// SizeOfOptionalHeader bytes.
+namespace FileHeader {
+inline constexpr uint32_t Machine = 0;               // u16
+inline constexpr uint32_t NumberOfSections = 2;      // u16
+inline constexpr uint32_t TimeDateStamp = 4;         // u32
+inline constexpr uint32_t PointerToSymbolTable = 8;  // u32
+inline constexpr uint32_t NumberOfSymbols = 12;      // u32
+inline constexpr uint32_t SizeOfOptionalHeader = 16; // u16
+inline constexpr uint32_t Characteristics = 18;      // u16
+static_assert(Characteristics + 2 == IMAGE_SIZEOF_FILE_HEADER);
+}  // namespace FileHeader
+
+// IMAGE_SECTION_HEADER; sections are numbered from 1 in table order.
+namespace SectionHeader {
+inline constexpr uint32_t Name = 0;                   // 8 bytes, zero-padded
+inline constexpr uint32_t VirtualSize = 8;            // u32
+inline constexpr uint32_t VirtualAddress = 12;        // u32
+inline constexpr uint32_t SizeOfRawData = 16;         // u32
+inline constexpr uint32_t PointerToRawData = 20;      // u32
+inline constexpr uint32_t PointerToRelocations = 24;  // u32
+inline constexpr uint32_t PointerToLinenumbers = 28;  // u32
+inline constexpr uint32_t NumberOfRelocations = 32;   // u16
+inline constexpr uint32_t NumberOfLinenumbers = 34;   // u16
+inline constexpr uint32_t Characteristics = 36;       // u32
+static_assert(Characteristics + 4 == IMAGE_SIZEOF_SECTION_HEADER);
+}  // namespace SectionHeader
+
+// IMAGE_RELOCATION; records follow one another with no gap.
+namespace Relocation {
+inline constexpr uint32_t VirtualAddress = 0;    // u32: offset of the field in the section
+inline constexpr uint32_t SymbolTableIndex = 4;  // u32
+inline constexpr uint32_t Type = 8;              // u16
+static_assert(Type + 2 == IMAGE_SIZEOF_RELOCATION);
+}  // namespace Relocation
+
+// IMAGE_SYMBOL; the record with index i stands at PointerToSymbolTable + 18 * i.
+namespace Symbol {
+inline constexpr uint32_t Name = 0;                // 8 bytes
+inline constexpr uint32_t Value = 8;               // u32
+inline constexpr uint32_t SectionNumber = 12;      // i16, 1-based; 0 and below are not sections
+inline constexpr uint32_t Type = 14;               // u16
+inline constexpr uint32_t StorageClass = 16;       // u8
+inline constexpr uint32_t NumberOfAuxSymbols = 17; // u8
+static_assert(NumberOfAuxSymbols + 1 == IMAGE_SIZEOF_SYMBOL);
+// A name whose first four bytes are zero is a long one: bytes 4 to 7 hold its offset in the
+// string table, which follows the symbol table and begins with its own size (a u32).
+inline constexpr uint32_t LongNameOffset = 4;  // u32
+}  // namespace Symbol
+
+// A section name "/123" is a long one: the decimal number is its offset in the string table.
+inline constexpr unsigned char LongSectionNameMark = '/';
+inline constexpr uint32_t StringTableSizeField = 4;  // u32, counting itself
+
+// The name ".flat" padded with zeros to eight bytes, as two little-endian words.
+inline constexpr uint32_t FlatNameLow = '.' | 'f' << 8 | 'l' << 16 | uint32_t('a') << 24;
+inline constexpr uint32_t FlatNameHigh = 't';
+
+// The cut marker "2CUT" as one little-endian word.
+inline constexpr uint32_t CutMarker = '2' | 'C' << 8 | 'U' << 16 | uint32_t('T') << 24;
+static_assert(CutMarker == 0x54554332);
+
+// Ends the relocation table.
+inline constexpr uint32_t RelocationTableEnd = 0xFFFFFFFF;

@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+#include "coff/names.h"
+
+#include "coff/coff.h"
+#include "object/object_image.h"
+
+namespace {
+
+// Up to `limit` bytes from offset, ended by the first NUL; the bytes must lie in the file.
+NameRange Bounded(uint32_t offset, uint32_t limit) {
+    if (!InObject(offset, limit)) {
+        return NameRange{false, 0, 0};
+    }
+    uint32_t length = 0;
+    while (length < limit && ObjectImage[offset + length] != 0) {
+        ++length;
+    }
+    return NameRange{true, offset, length};
+}
+
+// The string table entry at this offset from the table's start: NUL-terminated, within the
+// table's stated size and the file.
+NameRange StringTableEntry(uint32_t entry) {
+    const uint32_t symbols = ReadU32(FileHeader::PointerToSymbolTable);
+    const uint32_t count = ReadU32(FileHeader::NumberOfSymbols);
+    // The string table follows the last symbol record.
+    if (count > ObjectImageSize / IMAGE_SIZEOF_SYMBOL) {
+        return NameRange{false, 0, 0};
+    }
+    const uint32_t records = count * IMAGE_SIZEOF_SYMBOL;
+    if (!InObject(symbols, records) || !InObject(symbols + records, StringTableSizeField)) {
+        return NameRange{false, 0, 0};
+    }
+    const uint32_t table = symbols + records;
+    const uint32_t size = ReadU32(table);
+    // An entry begins after the size field and ends with a NUL before the table's end.
+    if (entry < StringTableSizeField || entry >= size || !InObject(table, size)) {
+        return NameRange{false, 0, 0};
+    }
+    uint32_t length = 0;
+    while (entry + length < size && ObjectImage[table + entry + length] != 0) {
+        ++length;
+    }
+    if (entry + length == size) {
+        return NameRange{false, 0, 0};
+    }
+    return NameRange{true, table + entry, length};
+}
+
+}  // namespace
+
+NameRange SymbolName(uint32_t symbol) {
+    if (!InObject(symbol, IMAGE_SIZEOF_SYMBOL)) {
+        return NameRange{false, 0, 0};
+    }
+    if (ReadU32(symbol + Symbol::Name) == 0) {
+        return StringTableEntry(ReadU32(symbol + Symbol::Name + Symbol::LongNameOffset));
+    }
+    return Bounded(symbol + Symbol::Name, IMAGE_SIZEOF_SHORT_NAME);
+}
+
+NameRange SectionName(uint32_t header) {
+    const NameRange name = Bounded(header + SectionHeader::Name, IMAGE_SIZEOF_SHORT_NAME);
+    if (!name.found || name.length < 2 || ObjectImage[name.offset] != LongSectionNameMark) {
+        return name;
+    }
+    uint32_t entry = 0;
+    for (uint32_t i = 1; i < name.length; ++i) {
+        const unsigned char digit = ObjectImage[name.offset + i];
+        if (digit < '0' || digit > '9') {
+            return name;  // not a long name after all: shown as it stands
+        }
+        entry = entry * 10 + (digit - '0');  // at most seven digits: no overflow
+    }
+    return StringTableEntry(entry);
+}
+
+bool SectionHeaderOf(uint32_t number, uint32_t* header) {
+    if (!InObject(0, IMAGE_SIZEOF_FILE_HEADER) || number == 0 ||
+        number > ReadU16(FileHeader::NumberOfSections)) {
+        return false;
+    }
+    const uint32_t table = IMAGE_SIZEOF_FILE_HEADER + ReadU16(FileHeader::SizeOfOptionalHeader);
+    return RecordInObject(table, number - 1, IMAGE_SIZEOF_SECTION_HEADER, header);
+}
+
+uint32_t SectionAlignment(uint32_t header) {
+    if (!InObject(header, IMAGE_SIZEOF_SECTION_HEADER)) {
+        return 0;
+    }
+    const uint32_t code =
+        (ReadU32(header + SectionHeader::Characteristics) & IMAGE_SCN_ALIGN_MASK) >>
+        IMAGE_SCN_ALIGN_SHIFT;
+    // 1 asks for 1 byte, 2 for 2, up to 14 for 8192; 0 and 15 ask for nothing the format names.
+    return code == 0 || code == 15 ? 0 : uint32_t(1) << (code - 1);
+}

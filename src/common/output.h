@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+// Output files, the same way for every program. Each routine says whether it succeeded; the
+// program decides what a failure means: a build must never take a file that was not fully
+// written for a finished one.
+#pragma once
+
+#include "kernel.h"
+
+// Creates the file empty, replacing any earlier one; INVALID_HANDLE_VALUE when that fails (also
+// when the run already has the file open, as the input or another output).
+HANDLE CreateOutput(const char* path);
+
+// Writes count bytes in one write (none for a count of 0); false for a failed or short write.
+bool WriteOutput(HANDLE file, const unsigned char* bytes, DWORD count);
+
+// Closes an output; false when the close reports that the data could not be stored.
+bool CloseOutput(HANDLE file);

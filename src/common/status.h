@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: MIT
+// src/common/: what the programs share; includes analysis/ and below (doc/design.md).
+// The exit statuses of the three programs: one set of values, which each program's manual page
+// gives its meaning.
+//
+//   status   peltrax                      peltrax-check                 peltrax-fold
+//   0        both files written           every object converts        OUTPUT written
+//   1        the usage text, or no        an object converts with a    -
+//            cut marker found             warning, or a placer refuses
+//                                         some of its fields
+//   2        a fatal error                an object is refused or      refused, unreadable or
+//                                         unreadable, or bad arguments not written, or bad
+//                                                                       arguments
+#pragma once
+
+enum ExitStatus : unsigned int {
+    ExitSuccess = 0,
+    ExitNotice = 1,
+    ExitFatal = 2,
+};

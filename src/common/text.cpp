@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: MIT
+#include "common/text.h"
+
+namespace {
+
+const uint32_t TextCapacity = 16384;
+char TextBuffer[TextCapacity];
+uint32_t TextCount;
+TextStream Selected = TextToOutput;
+bool Failed[2];
+
+void PutChar(char c) {
+    if (TextCount == TextCapacity) {
+        FlushText(Selected);
+    }
+    TextBuffer[TextCount++] = c;
+}
+
+const char HexDigits[] = "0123456789abcdef";
+
+}  // namespace
+
+void Put(const char* text) {
+    for (; *text != 0; ++text) {
+        PutChar(*text);
+    }
+}
+
+void PutEscaped(const unsigned char* bytes, uint32_t length) {
+    for (uint32_t i = 0; i < length; ++i) {
+        const unsigned char c = bytes[i];
+        if (c >= 0x20 && c < 0x7F) {
+            PutChar(static_cast<char>(c));
+        } else {
+            PutChar('\\');
+            PutChar('x');
+            PutChar(HexDigits[c >> 4]);
+            PutChar(HexDigits[c & 15]);
+        }
+    }
+}
+
+void PutFileName(const char* name) {
+    PutEscaped(reinterpret_cast<const unsigned char*>(name), TextLength(name));
+}
+
+void PutMessageText(const char* message) {
+    uint32_t length = 0;
+    while (message[length] != 0 && message[length] != '\r') {
+        ++length;
+    }
+    PutEscaped(reinterpret_cast<const unsigned char*>(message), length);
+}
+
+uint32_t TextLength(const char* text) {
+    uint32_t length = 0;
+    while (text[length] != 0) {
+        ++length;
+    }
+    return length;
+}
+
+bool SameText(const char* a, const char* b) {
+    for (; *a != 0 && *a == *b; ++a, ++b) {
+    }
+    return *a == *b;
+}
+
+void PutUsageError(const char* program, const char* what, const char* argument,
+                   const char* usage) {
+    SelectStream(TextToError);
+    Put(program);
+    Put(": ");
+    Put(what);
+    if (argument != nullptr) {
+        Put(" '");
+        PutFileName(argument);
+        Put("'");
+    }
+    PutLine();
+    Put(usage);
+    Put("Try '");
+    Put(program);
+    Put(" --help' for more information.\n");
+    FlushText(TextToError);
+}
+
+void PutDecimal(uint32_t value) {
+    char digits[10];
+    unsigned count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (count != 0) {
+        PutChar(digits[--count]);
+    }
+}
+
+void PutHex(uint32_t value) {
+    PutChar('0');
+    PutChar('x');
+    int shift = 28;
+    while (shift > 0 && (value >> shift & 15) == 0) {
+        shift -= 4;
+    }
+    for (; shift >= 0; shift -= 4) {
+        PutChar(HexDigits[value >> shift & 15]);
+    }
+}
+
+void PutCount(uint32_t count, const char* one, const char* many) {
+    PutDecimal(count);
+    PutChar(' ');
+    Put(count == 1 ? one : many);
+}
+
+void PutLine() {
+    PutChar('\n');
+}
+
+bool FlushText(TextStream stream) {
+    const DWORD count = TextCount;
+    TextCount = 0;
+    if (count == 0) {
+        return true;
+    }
+    DWORD written = 0;
+    const HANDLE handle =
+        GetStdHandle(stream == TextToOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    if (!WriteFile(handle, TextBuffer, count, &written, nullptr) || written != count) {
+        Failed[stream] = true;
+        return false;
+    }
+    return true;
+}
+
+bool TextFailed(TextStream stream) {
+    return Failed[stream];
+}
+
+void SelectStream(TextStream stream) {
+    if (stream != Selected) {
+        FlushText(Selected);
+        Selected = stream;
+    }
+}
+
+ExitStatus FinishText(ExitStatus status) {
+    FlushText(TextToOutput);
+    return TextFailed(TextToOutput) ? ExitFatal : status;
+}

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+// Text for people: a report put together in a fixed buffer and written in as few writes as it
+// takes. The companion programs print through it; the converter's own messages do not, as each
+// of them is one fixed text. Nothing here knows the object formats.
+#pragma once
+
+#include <stdint.h>
+
+#include "common/status.h"
+#include "kernel.h"
+
+// Where the text goes: standard output (reports, diagnostics) or standard error (usage errors).
+enum TextStream : unsigned char { TextToOutput, TextToError };
+
+// Appends a NUL-terminated text.
+void Put(const char* text);
+
+// Appends length bytes as they are, but for bytes that are not printable ASCII, which appear as
+// \xHH, so that a name read from an object can neither break a line nor send control codes. A
+// backslash stays itself: Windows paths are full of them.
+void PutEscaped(const unsigned char* bytes, uint32_t length);
+
+// Appends a NUL-terminated file name, escaped as PutEscaped does.
+void PutFileName(const char* name);
+
+// Appends one of the converter's messages as a report quotes it: its text without the line
+// break, escaped as PutEscaped does.
+void PutMessageText(const char* message);
+
+// The length of a NUL-terminated text, and whether two are the same.
+uint32_t TextLength(const char* text);
+bool SameText(const char* a, const char* b);
+
+// Writes a usage error to standard error in the style of a Unix tool: "PROGRAM: WHAT 'ARGUMENT'"
+// (without the argument when it is nullptr), the usage line, and where to find help.
+void PutUsageError(const char* program, const char* what, const char* argument,
+                   const char* usage);
+
+// Appends a number in decimal, and in hexadecimal with 0x and lower-case digits.
+void PutDecimal(uint32_t value);
+void PutHex(uint32_t value);
+
+// Appends a count and the word for it: "1 byte", "2 bytes".
+void PutCount(uint32_t count, const char* one, const char* many);
+
+// Ends the line with a line feed.
+void PutLine();
+
+// Writes what has been put to the stream and empties the buffer. Returns false when a write
+// failed or fell short; the text is dropped either way.
+bool FlushText(TextStream stream);
+
+// Whether a write of this stream failed since the start of the run.
+bool TextFailed(TextStream stream);
+
+// The one way a companion finishes: writes what is left to standard output, and gives the status
+// to end with, which is ExitFatal when any write to standard output failed in the run (a report
+// or a help text that was lost is no success, for a build or a script).
+ExitStatus FinishText(ExitStatus status);
+
+// Selects the stream the buffer is flushed to when it fills up before FlushText.
+void SelectStream(TextStream stream);

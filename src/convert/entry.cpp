@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: MIT
+#include "convert/entry.h"
+
+#include "analysis/analysis.h"
+#include "common/arguments.h"
+#include "common/input.h"
+#include "common/messages.h"
+#include "common/output.h"
+#include "common/status.h"
+#include "convert/console.h"
+#include "kernel.h"
+#include "object/object_image.h"
+
+namespace {
+
+// A file slot first names its path, an entry of ArgumentList, then holds the open file.
+struct FileSlot {
+    const char* path;
+    HANDLE file;
+};
+
+FileSlot InputSlot;
+FileSlot CodeImageSlot;
+FileSlot RelocationTableSlot;
+
+HANDLE CreateOrFail(const char* path) {
+    const HANDLE file = CreateOutput(path);
+    if (file == INVALID_HANDLE_VALUE) {
+        FailWithMessage(MessageCannotCreate);
+    }
+    return file;
+}
+
+void WriteOrFail(HANDLE file, const unsigned char* bytes, DWORD count) {
+    if (!WriteOutput(file, bytes, count)) {
+        FailWithMessage(MessageCannotWrite);
+    }
+}
+
+void CloseOrFail(HANDLE file) {
+    if (!CloseOutput(file)) {
+        FailWithMessage(MessageCannotWrite);
+    }
+}
+
+}  // namespace
+
+extern "C" void PeltraxEntry() {
+    if (!SplitCommandLine(GetCommandLineA())) {
+        FailWithMessage(MessageCommandLineTooLong);
+    }
+    InputSlot.path = ArgumentEntry(1);
+    CodeImageSlot.path = ArgumentEntry(2);
+    RelocationTableSlot.path = ArgumentEntry(3);
+    // Entries stand one after another, so without a third there are fewer than three.
+    if (RelocationTableSlot.path == nullptr) {
+        PrintText(MessageUsage);
+        ExitProcess(ExitNotice);
+    }
+
+    InputSlot.file = OpenInput(InputSlot.path);
+    if (InputSlot.file == INVALID_HANDLE_VALUE) {
+        FailWithMessage(MessageSourceNotFound);
+    }
+    // Both outputs exist, empty, from here on, whatever happens later in the run.
+    CodeImageSlot.file = CreateOrFail(CodeImageSlot.path);
+    RelocationTableSlot.file = CreateOrFail(RelocationTableSlot.path);
+    if (const char* refusal = ReadObjectImage(InputSlot.file)) {
+        FailWithMessage(refusal);
+    }
+
+    // The rules decide; the run writes what they found, in their order: the code image stands
+    // before a relocation is refused, and the table only when every relocation was taken.
+    const Analysis analysis = AnalyzeObject();
+    if (!analysis.codeReady) {
+        FailWithMessage(MessageOf(analysis.finding));
+    }
+    if (analysis.code.length != 0) {
+        WriteOrFail(CodeImageSlot.file, ObjectImage + analysis.code.data, analysis.code.length);
+    }
+    if (analysis.finding != FindingNone) {
+        FailWithMessage(MessageOf(analysis.finding));
+    }
+    // A section without relocations leaves the table file empty, without even the end value.
+    const TableArea table = BuildRelocationTable(analysis.relocations);
+    if (table.size != 0) {
+        WriteOrFail(RelocationTableSlot.file, ObjectImage + table.offset, table.size);
+    }
+    CloseOrFail(CodeImageSlot.file);
+    CloseOrFail(RelocationTableSlot.file);
+
+    // The warning comes only now, so both files are complete when it is seen.
+    if (!analysis.code.markerFound) {
+        PrintText(MessageNoMarker);
+        ExitProcess(ExitNotice);
+    }
+    ExitProcess(ExitSuccess);
+}

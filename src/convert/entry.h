@@ -1,0 +1,8 @@
+// SPDX-License-Identifier: MIT
+// src/convert/: peltrax; includes diagnose/ and below, no other program (doc/design.md).
+// The converter's entry routine.
+#pragma once
+
+// Carries one run from the raw command line to the exit status; never returns. On Windows it is
+// the program's entry point itself, called with no C runtime before it.
+extern "C" [[noreturn]] void PeltraxEntry();

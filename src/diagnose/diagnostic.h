@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+// src/diagnose/: the companions' diagnostics and hints; includes common/ and below.
+// The one-line diagnostics that the companion programs print about an object, in the form that
+// compilers and linkers use (FILE:(.flat+0xOFFSET): ...), so that editors and build logs pick
+// them up. They are put with common/text.h; each ends its line. Each reads the object only
+// through the range-checked routines, so any facts, even made up, are safe to put.
+#pragma once
+
+#include <stdint.h>
+
+#include "analysis/analysis.h"
+
+// The published name of a relocation type (IMAGE_REL_I386_REL32), or nullptr for a type the
+// format does not name.
+const char* RelocationTypeName(uint16_t type);
+
+// FILE:(.flat+0xOFFSET): TYPE against 'SYMBOL' (WHERE): REASON; HINT
+// for a relocation that the converter does not take; for one whose symbol is outside the file
+// or past the table, WHERE says where the record would be, and REASON that the object is damaged.
+// overflowCountRecord: the record is the first of a section in the overflow form, which holds
+// the real count rather than a relocation.
+void PutRefusedRelocation(const char* file, const RelocationFacts& facts, bool overflowCountRecord);
+
+// FILE: WHAT (SIZE bytes at 0xOFFSET) lies outside the file of N bytes: the object is damaged
+// for the record that the analysis found outside the file.
+void PutDamage(const char* file, const Damage& damage);
+
+// What the fold finds damaged, writing into the object: a field it must change that is not four
+// bytes of the section's data apart from the object's own records, and those records laid over
+// one another.
+void PutDamagedField(const char* file, uint32_t relocation, uint32_t fieldOffset);
+void PutDamagedLayout(const char* file);
+
+// The symbol's name in quotes, or a note that it lies outside the file.
+void PutSymbolName(uint32_t symbol);
+
+// The section's name, or "section N" when the name cannot be read.
+void PutSectionName(uint32_t number);

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The dependency rule of doc/design.md: a folder includes only the folders below it, a program
+# folder no other program's, and nothing under platform/ includes a file under src/.
+#   layers.sh REPOSITORY
+set -euo pipefail
+repo=$1
+# The layer of each folder of src/; the three programs share the top one.
+declare -A layer=([object]=1 [coff]=2 [elf]=2 [analysis]=3 [common]=4 [diagnose]=5
+    [convert]=6 [check]=6 [fold]=6)
+failed=0
+while IFS= read -r file; do
+    relative=${file#"$repo"/}
+    if [[ $relative == platform/* ]]; then
+        own=0
+        folder=platform
+    else
+        folder=${relative#src/}
+        folder=${folder%%/*}
+        own=${layer[$folder]:-}
+        if [ -z "$own" ]; then
+            echo "$relative: src/$folder is not a folder of doc/design.md"
+            failed=1
+            continue
+        fi
+    fi
+    while IFS= read -r included; do
+        target=${included%%/*}
+        [ "$target" = "$included" ] && continue  # a platform or generated header, no folder
+        theirs=${layer[$target]:-}
+        if [ -z "$theirs" ]; then
+            continue  # not a folder of src/ (a system header such as sys/stat.h)
+        fi
+        if [ "$own" -eq 0 ] || [ "$theirs" -gt "$own" ] ||
+            { [ "$theirs" -eq "$own" ] && [ "$target" != "$folder" ] && [ "$own" -eq 6 ]; }; then
+            echo "$relative includes $included: $folder may not include $target"
+            failed=1
+        fi
+    done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
+done < <(find "$repo/src" "$repo/platform" -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
+if [ "$failed" -eq 0 ]; then
+    echo "every include keeps the dependency rule"
+fi
+exit "$failed"
