@@ -5,8 +5,24 @@
 # for the mistakes of tests/real/mistakes also MinGW's GCC, clang for both Windows targets and
 # GNU ld -r. The objects go beside their sources, or below the folder given, in the same layout.
 #   bash scripts/make-fixtures.sh [output-root]
+#   bash scripts/make-fixtures.sh --versions    the producers' versions, one line each
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# Every producer this script runs, with its version: the committed objects are what these
+# versions make, and tests/real/producers.txt records them (tests/real/regenerate.sh compares
+# the objects only under the same versions). A producer added below is added here too.
+producer_versions() {
+    nasm -v
+    i686-w64-mingw32-as --version | head -1
+    i686-w64-mingw32-gcc --version | head -1
+    i686-w64-mingw32-ld --version | head -1
+    clang --version | head -1
+}
+if [ "${1:-}" = --versions ]; then
+    producer_versions
+    exit 0
+fi
 root=${1:-.}
 mkdir -p "$root/examples" "$root/tests/placed" "$root/tests/real/c" "$root/tests/real/nasm" \
     "$root/tests/real/gas" "$root/tests/real/llvm" "$root/tests/real/uninitialized" \

@@ -139,6 +139,13 @@ bool TextFailed(TextStream stream) {
     return Failed[stream];
 }
 
+void ResetText() {
+    TextCount = 0;
+    Selected = TextToOutput;
+    Failed[TextToOutput] = false;
+    Failed[TextToError] = false;
+}
+
 void SelectStream(TextStream stream) {
     if (stream != Selected) {
         FlushText(Selected);

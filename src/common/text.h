@@ -58,5 +58,10 @@ bool TextFailed(TextStream stream);
 // or a help text that was lost is no success, for a build or a script).
 ExitStatus FinishText(ExitStatus status);
 
+// Gives the buffer the state it has when a program starts: empty, standard output selected, no
+// write failed. A program starts so; a host that runs entry routines more than once in one
+// process (the in-process tests) calls it between them.
+void ResetText();
+
 // Selects the stream the buffer is flushed to when it fills up before FlushText.
 void SelectStream(TextStream stream);

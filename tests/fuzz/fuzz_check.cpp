@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "coff_fixture.h"
-#include "analysis/analysis.h"
 #include "fake_kernel.h"
 #include "finding.h"
 #include "peltrax_place.h"
@@ -84,6 +83,37 @@ bool PlacesCleanly(Bytes code, const Bytes& table, bool markerFound, std::uint32
     return true;
 }
 
+// The section the converter cut, read from the object's bytes by this target's own reading of
+// the format, apart from the analysis it checks: the first section named ".flat", its size,
+// and whether an aligned marker stands in its data. Only asked of an object the converter took,
+// whose section lies in the file.
+struct ModelCut {
+    bool markerFound;
+    std::uint32_t rawSize;
+};
+
+ModelCut CutOf(const Bytes& object) {
+    const std::uint32_t sections = GetU16(object, 2);
+    const std::uint32_t table = 20 + GetU16(object, 16);
+    for (std::uint32_t n = 0; n < sections; ++n) {
+        const std::uint32_t header = table + 40 * n;
+        static const char FlatName[8] = {'.', 'f', 'l', 'a', 't', 0, 0, 0};
+        if (!std::equal(FlatName, FlatName + 8, object.begin() + header)) {
+            continue;
+        }
+        const std::uint32_t rawSize = GetU32(object, header + 16);
+        const std::uint32_t data = GetU32(object, header + 20);
+        for (std::uint32_t at = 0; at + 4 <= rawSize; at += 4) {
+            if (GetU32(object, data + at) == 0x54554332) {  // "2CUT"
+                return ModelCut{true, rawSize};
+            }
+        }
+        return ModelCut{false, rawSize};
+    }
+    Require(false, "a converted object without a .flat section");
+    return ModelCut{false, 0};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
@@ -110,14 +140,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
     // The status: the converter's, but 1 for a converted object whose table a placer refuses.
     if (converted.status == 0) {
-        // The section's size, from the header the analysis found (the checker's run left the
-        // object in the area as it read it).
-        const Analysis analysis = AnalyzeObject();
-        Require(checked.status == (PlacesCleanly(code, table, analysis.code.markerFound,
-                                               analysis.code.rawSize)
-                                     ? 0u
-                                     : 1u),
-              "status 0 or 1 against the placer's answer");
+        const ModelCut cut = CutOf(input);
+        Require(checked.status ==
+                    (PlacesCleanly(code, table, cut.markerFound, cut.rawSize) ? 0u : 1u),
+                "status 0 or 1 against the placer's answer");
     } else {
         Require(checked.status == converted.status, "the status is not the converter's");
     }

@@ -13,6 +13,28 @@ void PutU32(Bytes& bytes, std::uint32_t offset, std::uint32_t value) {
     PutU16(bytes, offset + 2, static_cast<std::uint16_t>(value >> 16));
 }
 
+std::uint16_t GetU16(const Bytes& bytes, std::uint32_t offset) {
+    return static_cast<std::uint16_t>(bytes.at(offset) | bytes.at(offset + 1) << 8);
+}
+
+std::uint32_t GetU32(const Bytes& bytes, std::uint32_t offset) {
+    return bytes.at(offset) | bytes.at(offset + 1) << 8 | bytes.at(offset + 2) << 16 |
+           std::uint32_t(bytes.at(offset + 3)) << 24;
+}
+
+Bytes Words(std::initializer_list<std::uint32_t> values) {
+    Bytes words;
+    for (const std::uint32_t value : values) {
+        const Bytes word = Le32(value);
+        words.insert(words.end(), word.begin(), word.end());
+    }
+    return words;
+}
+
+Bytes TableOf(std::initializer_list<std::uint32_t> fields) {
+    return Concat({Words(fields), Le32(0xFFFFFFFF)});
+}
+
 Bytes Text(const std::string& text) {
     return Bytes(text.begin(), text.end());
 }

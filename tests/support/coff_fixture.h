@@ -63,6 +63,13 @@ Bytes Le32(std::uint32_t value);
 
 void PutU16(Bytes& bytes, std::uint32_t offset, std::uint16_t value);
 void PutU32(Bytes& bytes, std::uint32_t offset, std::uint32_t value);
+std::uint16_t GetU16(const Bytes& bytes, std::uint32_t offset);
+std::uint32_t GetU32(const Bytes& bytes, std::uint32_t offset);
+
+// The values as 32-bit little-endian words, one after another.
+Bytes Words(std::initializer_list<std::uint32_t> values);
+// A relocation table as the converter writes it: the field offsets, then the end value.
+Bytes TableOf(std::initializer_list<std::uint32_t> fields);
 
 // Field offsets, as the format publishes them, for the tests' own changes.
 namespace Fixture {

@@ -4,10 +4,11 @@
 #include <csetjmp>
 #include <cstring>
 
-#include "object/object_image.h"
-#include "kernel.h"
 #include "common/arguments.h"
+#include "common/text.h"
 #include "convert/entry.h"
+#include "kernel.h"
+#include "object/object_image.h"
 
 extern "C" [[noreturn]] void CheckEntry();
 extern "C" [[noreturn]] void FoldEntry();
@@ -27,7 +28,18 @@ namespace {
 struct Handle {
     bool open = false;
     std::string path;
+    DWORD access = 0;
+    DWORD shareMode = 0;
 };
+
+// Whether a share mode lets another open with this access have the file too: FILE_SHARE_READ
+// lets readers in, and nothing lets a writer in (FILE_SHARE_WRITE is not used by the tools).
+bool SharePermits(DWORD shareMode, DWORD access) {
+    if (access & GENERIC_WRITE) {
+        return false;
+    }
+    return (access & GENERIC_READ) == 0 || (shareMode & FILE_SHARE_READ) != 0;
+}
 
 std::jmp_buf* exitPoint;  // where ExitProcess returns to: the innermost Call
 unsigned exitStatus;
@@ -62,6 +74,7 @@ void Reset() {
     objectImageUsed = 0;
     ObjectSize = 0;
     std::memset(ArgumentList, 0, sizeof ArgumentList);
+    ResetText();
 }
 
 Result Call(void (*routine)()) {
@@ -92,6 +105,14 @@ Result RunFold(const std::string& rawCommandLine) {
     return Call([] { FoldEntry(); });
 }
 
+Converted Convert(const Bytes& object) {
+    Reset();
+    files["in.obj"] = object;
+    const Result result = Run("peltrax in.obj out.bin out.rel");
+    return Converted{result.status, result.output, files["out.bin"], files["out.rel"],
+                     files["in.obj"] == object};
+}
+
 }  // namespace fake
 
 using namespace fake;
@@ -100,11 +121,14 @@ char* GetCommandLineA(void) {
     return commandLine.data();
 }
 
-HANDLE CreateFileA(const char* name, DWORD, DWORD shareMode, void*, DWORD disposition, DWORD,
-                   HANDLE) {
+HANDLE CreateFileA(const char* name, DWORD access, DWORD shareMode, void*, DWORD disposition,
+                   DWORD, HANDLE) {
     const std::string path = name;
+    // Sharing works both ways, as on Windows: the new open must let the earlier holder keep its
+    // access, and the earlier holder's share mode must let the new open in.
     for (const Handle& handle : handles) {
-        if (handle.open && handle.path == path && shareMode == 0) {
+        if (handle.open && handle.path == path &&
+            (!SharePermits(handle.shareMode, access) || !SharePermits(shareMode, handle.access))) {
             return INVALID_HANDLE_VALUE;
         }
     }
@@ -123,7 +147,7 @@ HANDLE CreateFileA(const char* name, DWORD, DWORD shareMode, void*, DWORD dispos
     }
     for (Handle& handle : handles) {
         if (!handle.open) {
-            handle = Handle{true, path};
+            handle = Handle{true, path, access, shareMode};
             return &handle;
         }
     }

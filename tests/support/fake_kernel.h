@@ -56,4 +56,16 @@ Result RunCheck(const std::string& rawCommandLine);
 // Runs the fold's entry routine on the raw command line.
 Result RunFold(const std::string& rawCommandLine);
 
+// What the converter made of an object.
+struct Converted {
+    unsigned status;
+    std::string output;
+    Bytes code;
+    Bytes table;
+    bool inputUnchanged;  // whether in.obj holds after the run what it held before
+};
+
+// Converts the object from a fresh state: "peltrax in.obj out.bin out.rel".
+Converted Convert(const Bytes& object);
+
 }  // namespace fake

@@ -262,10 +262,11 @@ RunResult ProgramTest::StartHolding(const std::string& held, Hold how,
     return run;
 }
 
-void ProgramTest::ExpectResult(const RunResult& run, int status, const std::string& out) {
+void ProgramTest::ExpectResult(const RunResult& run, int status, const std::string& out,
+                               const std::string& err) {
     EXPECT_EQ(run.status, status);
     EXPECT_EQ(run.out, out);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, err);
 }
 
 void ProgramTest::Expect(const std::vector<std::string>& arguments, int status,

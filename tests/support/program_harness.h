@@ -113,8 +113,9 @@ protected:
     RunResult StartHolding(const std::string& held, Hold how,
                            const std::vector<std::string>& arguments);
 
-    // Checks a result's status, its whole output and that stderr stayed empty.
-    static void ExpectResult(const RunResult& run, int status, const std::string& out);
+    // Checks a result's status, its whole output and that stderr stayed empty, or held err.
+    static void ExpectResult(const RunResult& run, int status, const std::string& out,
+                             const std::string& err = "");
 
     // Runs the program and checks the result.
     void Expect(const std::vector<std::string>& arguments, int status, const std::string& out);

@@ -48,39 +48,7 @@ Folded Fold(const FixtureObject& object) {
     return Fold(BuildObject(object));
 }
 
-struct Converted {
-    unsigned status;
-    std::string output;
-    Bytes code;
-    Bytes table;
-};
-
-Converted Convert(const Bytes& object) {
-    fake::Reset();
-    fake::files["in.obj"] = object;
-    const fake::Result result = fake::Run("peltrax in.obj out.bin out.rel");
-    return Converted{result.status, result.output, fake::files["out.bin"], fake::files["out.rel"]};
-}
-
-std::uint32_t U32(const Bytes& bytes, std::uint32_t at) {
-    return bytes.at(at) | bytes.at(at + 1) << 8 | bytes.at(at + 2) << 16 |
-           std::uint32_t(bytes.at(at + 3)) << 24;
-}
-
-std::uint16_t U16(const Bytes& bytes, std::uint32_t at) {
-    return static_cast<std::uint16_t>(bytes.at(at) | bytes.at(at + 1) << 8);
-}
-
-Bytes Table(std::initializer_list<std::uint32_t> fields) {
-    Bytes table;
-    for (std::uint32_t field : fields) {
-        const Bytes entry = Le32(field);
-        table.insert(table.end(), entry.begin(), entry.end());
-    }
-    const Bytes end = Le32(0xFFFFFFFF);
-    table.insert(table.end(), end.begin(), end.end());
-    return table;
-}
+using fake::Convert;
 
 // A section of 24 bytes: three fields at 0, 4 and 8, the marker at 16.
 Bytes Data(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
@@ -119,22 +87,22 @@ TEST(Fold, LabelsAndRelativeReferencesBecomeWhatALinkerMakes) {
     BuildObject(object, &layout);
     const Bytes& out = folded.object;
     const std::uint32_t data = layout.rawData[0];
-    EXPECT_EQ(U32(out, data + 0), 2u + 8u);
-    EXPECT_EQ(U32(out, data + 4), 0xFFFFFFF0u + 0x18u - (4u + 4u));
-    EXPECT_EQ(U32(out, data + 8), 0x10u);
-    EXPECT_EQ(U16(out, RelocationCount), 2u);
+    EXPECT_EQ(GetU32(out, data + 0), 2u + 8u);
+    EXPECT_EQ(GetU32(out, data + 4), 0xFFFFFFF0u + 0x18u - (4u + 4u));
+    EXPECT_EQ(GetU32(out, data + 8), 0x10u);
+    EXPECT_EQ(GetU16(out, RelocationCount), 2u);
     const std::uint32_t records = layout.relocations[0];
-    EXPECT_EQ(U32(out, records + 0), 0u);
-    EXPECT_EQ(U32(out, records + 4), 0u) << "retargeted at the section's own symbol";
-    EXPECT_EQ(U32(out, records + 10), 8u);
-    EXPECT_EQ(U32(out, records + 14), 0u);
+    EXPECT_EQ(GetU32(out, records + 0), 0u);
+    EXPECT_EQ(GetU32(out, records + 4), 0u) << "retargeted at the section's own symbol";
+    EXPECT_EQ(GetU32(out, records + 10), 8u);
+    EXPECT_EQ(GetU32(out, records + 14), 0u);
     EXPECT_EQ(Bytes(out.begin() + records + 20, out.begin() + records + 30), Bytes(10, 0))
         << "the dropped record is cleared";
     EXPECT_EQ(out.size(), BuildObject(object).size());
 
-    const Converted converted = Convert(out);
+    const fake::Converted converted = Convert(out);
     EXPECT_EQ(converted.status, 0u) << converted.output;
-    EXPECT_EQ(converted.table, Table({0, 8}));
+    EXPECT_EQ(converted.table, TableOf({0, 8}));
     EXPECT_EQ(converted.code, Bytes(out.begin() + data, out.begin() + data + 16));
 }
 
@@ -158,12 +126,12 @@ TEST(Fold, RelativeReferencesWrapAround) {
         ASSERT_EQ(folded.status, 0u) << folded.output;
         FixtureLayout layout;
         BuildObject(Labelled(data, {{c.field, c.symbol, Rel32}}), &layout);
-        EXPECT_EQ(U32(folded.object, layout.rawData[0] + c.field), c.expected)
+        EXPECT_EQ(GetU32(folded.object, layout.rawData[0] + c.field), c.expected)
             << "addend " << c.addend << " at " << c.field;
-        EXPECT_EQ(U16(folded.object, RelocationCount), 0u);
-        EXPECT_EQ(U32(folded.object, SectionTable + Fixture::PointerToRelocations), 0u)
+        EXPECT_EQ(GetU16(folded.object, RelocationCount), 0u);
+        EXPECT_EQ(GetU32(folded.object, SectionTable + Fixture::PointerToRelocations), 0u)
             << "no records left: none pointed to";
-        const Converted converted = Convert(folded.object);
+        const fake::Converted converted = Convert(folded.object);
         EXPECT_EQ(converted.status, 0u);
         EXPECT_EQ(converted.table, Bytes{}) << "no relocations: an empty table";
     }
@@ -182,8 +150,8 @@ TEST(Fold, FirstSymbolAtTheSectionStartIsTheBaseAndAuxiliaryRecordsAreSkipped) {
     bytes.at(layout.symbolTable + 17) = 1;
     const Folded folded = Fold(bytes);
     ASSERT_EQ(folded.status, 0u) << folded.output;
-    EXPECT_EQ(U32(folded.object, layout.relocations[0] + 4), 3u);
-    EXPECT_EQ(U32(folded.object, layout.rawData[0]), 8u);
+    EXPECT_EQ(GetU32(folded.object, layout.relocations[0] + 4), 3u);
+    EXPECT_EQ(GetU32(folded.object, layout.rawData[0]), 8u);
 }
 
 // With no symbol of .flat at value 0, one is added at the end of the symbol table: the string
@@ -208,18 +176,18 @@ TEST(Fold, BaseSymbolIsAddedBeforeTheStringTableWhenThereIsNone) {
               "pointed at the section's start), 1 symbol added: out.obj\n");
     const Bytes& out = folded.object;
     ASSERT_EQ(out.size(), bytes.size() + SymbolSize);
-    EXPECT_EQ(U32(out, Fixture::NumberOfSymbols), 3u);
+    EXPECT_EQ(GetU32(out, Fixture::NumberOfSymbols), 3u);
     const Bytes added(out.begin() + strings, out.begin() + strings + SymbolSize);
     EXPECT_EQ(added, Concat({Text(".flat"), Bytes(3, 0), Le32(0), Bytes{1, 0, 0, 0, 3, 0}}));
     EXPECT_EQ(Bytes(out.begin() + strings + SymbolSize, out.end()),
               Bytes(bytes.begin() + strings, bytes.end()));
-    EXPECT_EQ(U32(out, layout.relocations[0] + 4), 2u);
-    EXPECT_EQ(U32(out, layout.relocations[0] + 14), 2u);
-    EXPECT_EQ(U32(out, layout.rawData[0]), 8u);
-    EXPECT_EQ(U32(out, layout.rawData[0] + 4), 4u);
-    const Converted converted = Convert(out);
+    EXPECT_EQ(GetU32(out, layout.relocations[0] + 4), 2u);
+    EXPECT_EQ(GetU32(out, layout.relocations[0] + 14), 2u);
+    EXPECT_EQ(GetU32(out, layout.rawData[0]), 8u);
+    EXPECT_EQ(GetU32(out, layout.rawData[0] + 4), 4u);
+    const fake::Converted converted = Convert(out);
     EXPECT_EQ(converted.status, 0u) << converted.output;
-    EXPECT_EQ(converted.table, Table({0, 4}));
+    EXPECT_EQ(converted.table, TableOf({0, 4}));
 }
 
 // Folding what the fold wrote changes nothing.
@@ -248,7 +216,7 @@ TEST(Fold, OutputMayBeTheInput) {
     EXPECT_EQ(fake::files.size(), 1u);
     FixtureLayout layout;
     BuildObject(object, &layout);
-    EXPECT_EQ(U32(fake::files["x.obj"], layout.rawData[0]), 8u);
+    EXPECT_EQ(GetU32(fake::files["x.obj"], layout.rawData[0]), 8u);
 }
 
 struct Refusal {
@@ -480,7 +448,7 @@ Bytes Overflow(std::uint32_t absolute, std::uint32_t relative) {
     }
     Bytes bytes = BuildObject(object);
     PutU16(bytes, RelocationCount, 0xFFFF);
-    PutU32(bytes, Characteristics, U32(bytes, Characteristics) | 0x01000000);
+    PutU32(bytes, Characteristics, GetU32(bytes, Characteristics) | 0x01000000);
     return bytes;
 }
 
@@ -491,9 +459,9 @@ TEST(Fold, OverflowFormBecomesAPlainCountOfUpTo65535) {
               "in.obj: folded 65537 relocations into 65535 (2 relative ones resolved, 65535 "
               "against labels pointed at the section's start), the count's overflow form made "
               "plain: out.obj\n");
-    EXPECT_EQ(U16(folded.object, RelocationCount), 0xFFFF);
-    EXPECT_EQ(U32(folded.object, Characteristics) & 0x01000000, 0u);
-    const Converted converted = Convert(folded.object);
+    EXPECT_EQ(GetU16(folded.object, RelocationCount), 0xFFFF);
+    EXPECT_EQ(GetU32(folded.object, Characteristics) & 0x01000000, 0u);
+    const fake::Converted converted = Convert(folded.object);
     EXPECT_EQ(converted.status, 0u);
     EXPECT_EQ(converted.table.size(), 4u * 65536);
 

@@ -30,13 +30,6 @@ std::string MinimalReport(const std::string& name) {
 
 class Check : public ProgramTest {
 protected:
-    static void ExpectRun(const RunResult& run, int status, const std::string& out,
-                          const std::string& err) {
-        EXPECT_EQ(run.status, status);
-        EXPECT_EQ(run.out, out);
-        EXPECT_EQ(run.err, err);
-    }
-
     // The minimal object with its one section's data and relocation offsets replaced.
     static Bytes WithFields(const Bytes& data, const std::vector<std::uint32_t>& fields) {
         FixtureObject object = MinimalObject();
@@ -50,8 +43,8 @@ protected:
 };
 
 TEST_F(Check, WithoutAnObjectIsAUsageErrorOnStandardError) {
-    ExpectRun(Start({}), 2, "", "peltrax-check: no object named\n" + UsageLines);
-    ExpectRun(Start({"--symbols"}), 2, "", "peltrax-check: no object named\n" + UsageLines);
+    ExpectResult(Start({}), 2, "", "peltrax-check: no object named\n" + UsageLines);
+    ExpectResult(Start({"--symbols"}), 2, "", "peltrax-check: no object named\n" + UsageLines);
 }
 
 // Every option is known before any object is read: an unknown one after an object stops the run
@@ -59,7 +52,7 @@ TEST_F(Check, WithoutAnObjectIsAUsageErrorOnStandardError) {
 TEST_F(Check, UnknownOptionIsNamedOnStandardErrorBeforeAnyObjectIsRead) {
     Put("in.obj", minimal);
     for (const char* option : {"--frobnicate", "-s", "--symbols=yes", "--help=me"}) {
-        ExpectRun(Start({"in.obj", option}), 2, "",
+        ExpectResult(Start({"in.obj", option}), 2, "",
                   "peltrax-check: unknown option '" + std::string(option) + "'\n" + UsageLines);
     }
 }
@@ -72,28 +65,28 @@ TEST_F(Check, HelpAndVersionGoToStandardOutputWithStatus0) {
     for (const char* option : {"--symbols", "--help", "--version", "--"}) {
         EXPECT_NE(help.out.find("\n  " + std::string(option) + " "), std::string::npos) << option;
     }
-    ExpectRun(Start({"--version"}), 0, "peltrax-check " PELTRAX_VERSION "\n", "");
+    ExpectResult(Start({"--version"}), 0, "peltrax-check " PELTRAX_VERSION "\n", "");
     // They answer alone: no object named with them is read.
-    ExpectRun(Start({"missing.obj", "--version"}), 0, "peltrax-check " PELTRAX_VERSION "\n", "");
+    ExpectResult(Start({"missing.obj", "--version"}), 0, "peltrax-check " PELTRAX_VERSION "\n", "");
 }
 
 TEST_F(Check, DoubleDashMakesEveryArgumentAfterItAnObject) {
     Put("--symbols", minimal);
     Put("-", minimal);
-    ExpectRun(Start({"--", "--symbols", "-"}), 0, MinimalReport("--symbols") + MinimalReport("-"),
+    ExpectResult(Start({"--", "--symbols", "-"}), 0, MinimalReport("--symbols") + MinimalReport("-"),
               "");
     // A lone "-" is an object's name without the double dash too.
-    ExpectRun(Start({"-"}), 0, MinimalReport("-"), "");
+    ExpectResult(Start({"-"}), 0, MinimalReport("-"), "");
 }
 
 TEST_F(Check, ObjectThatConvertsCleanlyIsStatus0) {
     Put("in.obj", minimal);
-    ExpectRun(Start({"in.obj"}), 0, MinimalReport("in.obj"), "");
+    ExpectResult(Start({"in.obj"}), 0, MinimalReport("in.obj"), "");
 }
 
 TEST_F(Check, MissingMarkerIsStatus1WithTheConvertersWarning) {
     Put("in.obj", WithFields(Bytes(12, 0x90), {4}));
-    ExpectRun(Start({"in.obj"}), 1,
+    ExpectResult(Start({"in.obj"}), 1,
               "in.obj: converts with the warning \"Warning no 2CUT found\" (status 1)\n"
               "  section 1 '.flat': 12 bytes of data at 0x3c, aligned to 16 bytes\n"
               "  no cut marker: the image is the whole section, 12 bytes\n"
@@ -107,7 +100,7 @@ TEST_F(Check, RefusedObjectIsStatus2WithALinePerRefusedRelocation) {
     object.symbols.push_back(FixtureSymbol{"_puts", 0, 0, 2});
     object.symbols.push_back(FixtureSymbol{"label", 4, 1, 3});
     Put("in.obj", BuildObject(object));
-    ExpectRun(Start({"in.obj"}), 2,
+    ExpectResult(Start({"in.obj"}), 2,
               "in.obj: refused with \"No relocations found.\" (status 2)\n"
               "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
               "  cut marker at 0x8: image of 8 bytes\n"
@@ -247,9 +240,9 @@ TEST_F(Check, SymbolsOfTheSectionOnRequestWhereverTheOptionStands) {
                                "  symbol '.flat' at .flat+0x0 (static)\n"
                                "  symbol '_entry' at .flat+0x0 (global)\n"
                                "  symbol '_table' at .flat+0x4 (label)\n";
-    ExpectRun(Start({"--symbols", "in.obj"}), 0, report, "");
-    ExpectRun(Start({"in.obj", "--symbols"}), 0, report, "");
-    ExpectRun(Start({"in.obj"}), 0, MinimalReport("in.obj"), "");
+    ExpectResult(Start({"--symbols", "in.obj"}), 0, report, "");
+    ExpectResult(Start({"in.obj", "--symbols"}), 0, report, "");
+    ExpectResult(Start({"in.obj"}), 0, MinimalReport("in.obj"), "");
 }
 
 // Each object's report in the order named, and the status of the worst.
@@ -266,7 +259,7 @@ TEST_F(Check, ManyObjectsInOneRunEndWithTheWorstStatus) {
         many.push_back("good.obj");
         reports += MinimalReport("good.obj");
     }
-    ExpectRun(Start(many), 0, reports, "");
+    ExpectResult(Start(many), 0, reports, "");
 
     const struct {
         std::vector<std::string> objects;
@@ -297,7 +290,7 @@ TEST_F(Check, ObjectsThatCannotBeReadAreReportedAndTheRunGoesOn) {
     Bytes large = minimal;
     large.resize(2000001, 0);
     Put("large.obj", large);
-    ExpectRun(Start({"missing.obj", "folder", "large.obj", "empty.obj", "good.obj"}), 2,
+    ExpectResult(Start({"missing.obj", "folder", "large.obj", "empty.obj", "good.obj"}), 2,
               "missing.obj: refused with \"source file not found\" (status 2)\n"
               "folder: refused with \"source file not found\" (status 2)\n"
               "large.obj: refused with \"Source file is too large.\" (status 2)\n"
@@ -307,7 +300,7 @@ TEST_F(Check, ObjectsThatCannotBeReadAreReportedAndTheRunGoesOn) {
     // The largest object the converter takes is read and reported.
     large.pop_back();
     Put("large.obj", large);
-    ExpectRun(Start({"large.obj"}), 0, MinimalReport("large.obj"), "");
+    ExpectResult(Start({"large.obj"}), 0, MinimalReport("large.obj"), "");
 }
 
 TEST_F(Check, DamagedObjectSaysWhichRecordLiesOutside) {
@@ -315,7 +308,7 @@ TEST_F(Check, DamagedObjectSaysWhichRecordLiesOutside) {
     Bytes object = BuildObject(MinimalObject(), &layout);
     PutU32(object, layout.sectionTable + Fixture::PointerToRelocations, 0xFFFFFFF0);
     Put("in.obj", object);
-    ExpectRun(Start({"in.obj"}), 2,
+    ExpectResult(Start({"in.obj"}), 2,
               "in.obj: refused with \"Source file is damaged.\" (status 2)\n"
               "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
               "  cut marker at 0x8: image of 8 bytes\n"
@@ -328,7 +321,7 @@ TEST_F(Check, DamagedObjectSaysWhichRecordLiesOutside) {
 
 TEST_F(Check, PathsWithSpacesPassThrough) {
     Put("in put.obj", minimal);
-    ExpectRun(Start({"in put.obj"}), 0, MinimalReport("in put.obj"), "");
+    ExpectResult(Start({"in put.obj"}), 0, MinimalReport("in put.obj"), "");
 }
 
 // Bytes of a name that are not printable ASCII cannot break the report's lines.
@@ -404,15 +397,15 @@ TEST_F(Check, ReportThatCannotBeWrittenIsStatus2) {
 TEST_F(Check, NameOf254CharactersIsReadAnd255IsTooLong) {
     const std::string longest(254, 'c');
     Put(longest, minimal);
-    ExpectRun(Start({longest}), 0, MinimalReport(longest), "");
-    ExpectRun(Start({longest + "c"}), 2, "",
+    ExpectResult(Start({longest}), 0, MinimalReport(longest), "");
+    ExpectResult(Start({longest + "c"}), 2, "",
               "peltrax-check: command line is too long\n" + UsageLines);
 }
 
 TEST_F(Check, ArgumentNoRawTextCanCarryIsRefusedBeforeAnyObjectIsRead) {
     POSIX_ONLY("on Windows the command line is the raw text itself");
     Put("in.obj", minimal);
-    ExpectRun(Start({"in.obj", "\"quoted name\""}), 2, "",
+    ExpectResult(Start({"in.obj", "\"quoted name\""}), 2, "",
               "peltrax-check: an argument holds a quotation mark and needs quoting, which the "
               "command line cannot carry\n");
 }

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The tools' own objects may refer to nothing outside themselves but the platform functions of
-# kernel.h: no C or C++ library, no runtime support. Usage: tool_imports.sh object...
+# kernel.h, the one list of them: no C or C++ library, no runtime support.
+# Usage: tool_imports.sh kernel.h object...
 set -eu
-allowed="CloseHandle CreateFileA DeleteFileA ExitProcess GetCommandLineA GetFileSize GetStdHandle MoveFileExA ReadFile WriteFile"
+allowed=$(sed -n 's/.*PLATFORM_CALL \([A-Za-z0-9_]*\)(.*/\1/p' "$1")
+[ -n "$allowed" ] || { echo "no function found in $1"; exit 1; }
+shift
 # And the program's own version stamp, which peltrax_program() links into every program.
 allowed="$allowed PeltraxVersionStamp"
 defined=$(nm --defined-only "$@" | awk 'NF == 3 { print $3 }' | sort -u)

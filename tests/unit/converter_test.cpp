@@ -15,19 +15,12 @@ namespace {
 using namespace expected;
 
 
-struct Outcome {
-    unsigned status;
-    std::string output;
-    Bytes code;
-    Bytes table;
-};
+using Outcome = fake::Converted;
 
 Outcome Convert(const Bytes& object) {
-    fake::Reset();
-    fake::files["in.obj"] = object;
-    const fake::Result result = fake::Run("peltrax in.obj out.bin out.rel");
-    EXPECT_EQ(fake::files.at("in.obj"), object) << "the input was changed";
-    return Outcome{result.status, result.output, fake::files["out.bin"], fake::files["out.rel"]};
+    const Outcome outcome = fake::Convert(object);
+    EXPECT_TRUE(outcome.inputUnchanged) << "the input was changed";
+    return outcome;
 }
 
 Outcome Convert(const FixtureObject& object) {

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# A Windows program imports kernel32.dll and nothing else, and of it only the functions of
-# platform/kernel.h. Usage: windows_imports.sh program.exe
+# A Windows program imports kernel32.dll and nothing else, and of it only the functions that
+# platform/kernel.h declares, the one list of them. Usage: imports.sh kernel.h program.exe
 set -eu
-allowed="CloseHandle CreateFileA DeleteFileA ExitProcess GetCommandLineA GetFileSize GetStdHandle MoveFileExA ReadFile WriteFile"
+allowed=$(sed -n 's/.*PLATFORM_CALL \([A-Za-z0-9_]*\)(.*/\1/p' "$1")
+[ -n "$allowed" ] || { echo "no function found in $1"; exit 1; }
+shift
 dump=$(i686-w64-mingw32-objdump -p "$1")
 dlls=$(printf '%s\n' "$dump" | awk '/DLL Name:/ { print $3 }' | sort -u)
 functions=$(printf '%s\n' "$dump" | awk '/DLL Name:/ { on = 1; next } on && /Member-Name/ { next }

@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: MIT
+// peltrax-check's report of one object inside the test process: one table row for each kind of
+// object, the minimal object with one thing changed, and the report and status it gets.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "coff_fixture.h"
+#include "fake_kernel.h"
+
+namespace {
+
+constexpr std::uint16_t Dir32Nb = 7;
+constexpr std::uint16_t Rel32 = 20;
+
+struct ReportCase {
+    const char* what;
+    std::function<void(FixtureObject&)> change;
+    unsigned status;
+    const char* report;
+};
+
+const ReportCase ReportCases[] = {
+    {"the minimal object", [](FixtureObject&) {}, 0,
+     "in.obj: converts\n"
+     "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
+     "  cut marker at 0x8: image of 8 bytes\n"
+     "  1 relocation: table of 8 bytes\n"},
+    {"another machine", [](FixtureObject& o) { o.machine = 0x8664; }, 2,
+     "in.obj: refused with \"Source file is not COFF.\" (status 2)\n"},
+    {"no .flat section", [](FixtureObject& o) { o.sections[0].name = ".text"; }, 2,
+     "in.obj: refused with \"Source file doesn't contain .flat section.\" (status 2)\n"},
+    {"no marker", [](FixtureObject& o) { o.sections[0].data.resize(8); }, 1,
+     "in.obj: converts with the warning \"Warning no 2CUT found\" (status 1)\n"
+     "  section 1 '.flat': 8 bytes of data at 0x3c, aligned to 16 bytes\n"
+     "  no cut marker: the image is the whole section, 8 bytes\n"
+     "  1 relocation: table of 8 bytes\n"},
+    {"a relative reference", [](FixtureObject& o) { o.sections[0].relocations[0].type = Rel32; },
+     2,
+     "in.obj: refused with \"No relocations found.\" (status 2)\n"
+     "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
+     "  cut marker at 0x8: image of 8 bytes\n"
+     "  1 relocation, 1 refused: the table file stays empty\n"
+     "in.obj:(.flat+0x4): IMAGE_REL_I386_REL32 against '.flat' (.flat+0x0): a relative "
+     "reference inside .flat, left for a linker (LLVM and GCC leave calls so, ld -r the calls "
+     "between files); peltrax-fold resolves it\n"},
+    {"an image-relative address",
+     [](FixtureObject& o) { o.sections[0].relocations[0].type = Dir32Nb; }, 2,
+     "in.obj: refused with \"No relocations found.\" (status 2)\n"
+     "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
+     "  cut marker at 0x8: image of 8 bytes\n"
+     "  1 relocation, 1 refused: the table file stays empty\n"
+     "in.obj:(.flat+0x4): IMAGE_REL_I386_DIR32NB against '.flat' (.flat+0x0): an "
+     "image-relative address (unwind tables, exception data) has no meaning in a flat image; "
+     "compile with -fno-asynchronous-unwind-tables\n"},
+    {"a type the format does not name",
+     [](FixtureObject& o) { o.sections[0].relocations[0].type = 0x10; }, 2,
+     "in.obj: refused with \"No relocations found.\" (status 2)\n"
+     "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
+     "  cut marker at 0x8: image of 8 bytes\n"
+     "  1 relocation, 1 refused: the table file stays empty\n"
+     "in.obj:(.flat+0x4): relocation type 0x10 against '.flat' (.flat+0x0): only 32-bit "
+     "absolute addresses can be placed; refer to the label by a 32-bit address (dd label, mov "
+     "eax, label)\n"},
+    {"a label inside .flat",
+     [](FixtureObject& o) {
+         o.symbols.push_back(FixtureSymbol{"label", 4, 1, 6});
+         o.sections[0].relocations[0].symbolIndex = 1;
+     },
+     2,
+     "in.obj: refused with \"No relocations found.\" (status 2)\n"
+     "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
+     "  cut marker at 0x8: image of 8 bytes\n"
+     "  1 relocation, 1 refused: the table file stays empty\n"
+     "in.obj:(.flat+0x4): IMAGE_REL_I386_DIR32 against 'label' (.flat+0x4): the reference "
+     "names a label, not the section's start, as LLVM's assembler and ld -r make them; "
+     "peltrax-fold points it at the start (or, for assembly, use NASM or GNU as, which refer "
+     "to the section)\n"},
+    {"an external symbol",
+     [](FixtureObject& o) {
+         o.symbols.push_back(FixtureSymbol{"_puts", 0, 0, 2});
+         o.sections[0].relocations[0].symbolIndex = 1;
+     },
+     2,
+     "in.obj: refused with \"No relocations found.\" (status 2)\n"
+     "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
+     "  cut marker at 0x8: image of 8 bytes\n"
+     "  1 relocation, 1 refused: the table file stays empty\n"
+     "in.obj:(.flat+0x4): IMAGE_REL_I386_DIR32 against '_puts' (external): the target is "
+     "defined outside the object; reach outside code through a table of pointers that the "
+     "loader fills, or an address it passes in\n"},
+    {"an absolute symbol",
+     [](FixtureObject& o) {
+         o.symbols.push_back(FixtureSymbol{"size", 0, -1, 3});
+         o.sections[0].relocations[0].symbolIndex = 1;
+     },
+     2,
+     "in.obj: refused with \"No relocations found.\" (status 2)\n"
+     "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
+     "  cut marker at 0x8: image of 8 bytes\n"
+     "  1 relocation, 1 refused: the table file stays empty\n"
+     "in.obj:(.flat+0x4): IMAGE_REL_I386_DIR32 against 'size' (absolute): an absolute symbol "
+     "is no address in the image; use its value as a constant (NASM: equ; GNU as: .set)\n"},
+    {"a symbol of another section",
+     [](FixtureObject& o) {
+         o.sections.push_back(FixtureSection{".data", Bytes(4, 0), {}});
+         o.symbols.push_back(FixtureSymbol{"table", 0, 2, 3});
+         o.sections[0].relocations[0].symbolIndex = 1;
+     },
+     2,
+     "in.obj: refused with \"No relocations found.\" (status 2)\n"
+     "  section 1 '.flat': 16 bytes of data at 0x64, aligned to 16 bytes\n"
+     "  cut marker at 0x8: image of 8 bytes\n"
+     "  1 relocation, 1 refused: the table file stays empty\n"
+     "in.obj:(.flat+0x4): IMAGE_REL_I386_DIR32 against 'table' (.data): the target is in "
+     "another section, which the image does not hold; put it into .flat (NASM: section .flat; "
+     "GNU as: .section .flat; C: merge the sections with the linker script flat.ld, then "
+     "peltrax-fold)\n"},
+    {"a symbol index past the table",
+     [](FixtureObject& o) { o.sections[0].relocations[0].symbolIndex = 5; }, 2,
+     "in.obj: refused with \"Source file is damaged.\" (status 2)\n"
+     "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
+     "  cut marker at 0x8: image of 8 bytes\n"
+     "  1 relocation, 1 refused: the table file stays empty\n"
+     "in.obj:(.flat+0x4): IMAGE_REL_I386_DIR32 against symbol 5 (past the 1 symbol of the "
+     "table): the object is damaged; make it anew\n"},
+    {"a field after the cut", [](FixtureObject& o) { o.sections[0].relocations[0] = {12}; }, 1,
+     "in.obj: converts\n"
+     "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
+     "  cut marker at 0x8: image of 8 bytes\n"
+     "  1 relocation: table of 8 bytes\n"
+     "in.obj:(.flat+0xc): field at or after the cut at 0x8: a placer refuses the table; keep "
+     "absolute references before the marker (data the compiler places after it, too)\n"},
+    {"a compiler runtime helper",
+     [](FixtureObject& o) {
+         o.symbols.push_back(FixtureSymbol{"__alldiv", 0, 0, 2});
+         o.sections[0].relocations[0].symbolIndex = 1;
+     },
+     2,
+     "in.obj: refused with \"No relocations found.\" (status 2)\n"
+     "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
+     "  cut marker at 0x8: image of 8 bytes\n"
+     "  1 relocation, 1 refused: the table file stays empty\n"
+     "in.obj:(.flat+0x4): IMAGE_REL_I386_DIR32 against '__alldiv' (external): a compiler "
+     "runtime helper, outside .flat; 64-bit division, remainder, multiplication or shifts on "
+     "a 32-bit target call a helper: avoid them, or define the helper inside .flat\n"},
+};
+
+TEST(CheckReport, EachKindOfObjectGetsItsReportAndStatus) {
+    for (const ReportCase& row : ReportCases) {
+        FixtureObject object = MinimalObject();
+        row.change(object);
+        fake::Reset();
+        fake::files["in.obj"] = BuildObject(object);
+        const fake::Result result = fake::RunCheck("peltrax-check in.obj");
+        EXPECT_TRUE(result.exited) << row.what;
+        EXPECT_EQ(result.status, row.status) << row.what;
+        EXPECT_EQ(result.output, row.report) << row.what;
+        EXPECT_EQ(fake::standardError, "") << row.what;
+    }
+}
+
+}  // namespace
