@@ -4,30 +4,34 @@
 # with them: the manual pages of PELTRAX_MANUAL_PAGES, the placer header, the build recipes, the
 # CMake package, the examples, the README and the licence.
 #
-#   natively                                  in the Windows zip
-#   bin/NAME                                  NAME.exe
-#   share/man/manN/PAGE.N.gz                  doc/PAGE.N.txt (rendered as plain text)
+# The zip's layout is the install prefix's, so that the README's paths hold for both:
+#
+#   natively                                  in the Windows zip (peltrax-V-windows-i686/)
+#   bin/NAME                                  bin/NAME.exe
+#   share/man/manN/PAGE.N.gz                  share/doc/peltrax/PAGE.N.txt (plain text)
 #   include/peltrax_place.h                   include/peltrax_place.h
-#   share/peltrax/ (the recipes)              recipes/
+#   share/peltrax/ (recipes, linker scripts)  share/peltrax/
 #   lib/cmake/Peltrax/ (find_package)         lib/cmake/Peltrax/
-#   share/doc/peltrax/ README.md, copyright,  README.md, LICENSE.txt, examples/
-#     changelog.gz, examples/
+#   share/doc/peltrax/ README.md, doc/,       share/doc/peltrax/ README.md, doc/, LICENSE.txt,
+#     copyright, changelog.gz, examples/        examples/
 
 include(CMakePackageConfigHelpers)
 
 set(PELTRAX_RECIPES recipes/peltrax.mk recipes/Peltrax.cmake recipes/peltrax-meson.py
     recipes/flat.ld)
 set(PELTRAX_EXAMPLES examples/place.c examples/blob.asm examples/blob.obj)
-# The C blob of the README's walkthrough, with the header of the host it runs in.
-set(PELTRAX_C_EXAMPLES examples/c/blob.h examples/c/entry.c examples/c/steps.c examples/c/data.c
-    tests/placed/host_api.h)
+# The C blob of the README's walkthrough, and the host it runs in with its interface header.
+set(PELTRAX_C_EXAMPLES examples/c/blob.h examples/c/entry.c examples/c/steps.c examples/c/data.c)
+set(PELTRAX_HOST_EXAMPLES examples/host/host.c examples/host/host_api.h)
+# The pages under doc/ that the README links.
+file(GLOB PELTRAX_DOC_PAGES RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS doc/*.md doc/*.svg)
 
 if(WIN32)
     set(PELTRAX_INSTALL_INCLUDEDIR include)
-    set(PELTRAX_RECIPE_DIR recipes)
+    set(PELTRAX_RECIPE_DIR share/peltrax)
     set(PELTRAX_CMAKE_DIR lib/cmake/Peltrax)
-    set(PELTRAX_INSTALL_DOCDIR .)
-    set(PELTRAX_EXAMPLE_DIR examples)
+    set(PELTRAX_INSTALL_DOCDIR share/doc/peltrax)
+    set(PELTRAX_EXAMPLE_DIR share/doc/peltrax/examples)
 else()
     set(PELTRAX_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR})
     set(PELTRAX_RECIPE_DIR ${CMAKE_INSTALL_DATADIR}/peltrax)
@@ -54,7 +58,7 @@ foreach(page ${PELTRAX_MANUAL_PAGES})
             DEPENDS "${configured}" "${PROJECT_SOURCE_DIR}/cmake/manual-text.cmake"
             COMMENT "manual page ${name} as text" VERBATIM)
         list(APPEND manual_outputs "${configured}.txt")
-        install(FILES "${configured}.txt" DESTINATION doc)
+        install(FILES "${configured}.txt" DESTINATION ${PELTRAX_INSTALL_DOCDIR})
     else()
         add_custom_command(OUTPUT "${configured}.gz"
             COMMAND gzip -9nkf "${configured}"
@@ -70,10 +74,30 @@ install(FILES loader/peltrax_place.h DESTINATION ${PELTRAX_INSTALL_INCLUDEDIR})
 install(FILES ${PELTRAX_RECIPES} DESTINATION ${PELTRAX_RECIPE_DIR})
 install(FILES ${PELTRAX_EXAMPLES} DESTINATION ${PELTRAX_EXAMPLE_DIR})
 install(FILES ${PELTRAX_C_EXAMPLES} DESTINATION ${PELTRAX_EXAMPLE_DIR}/c)
+install(FILES ${PELTRAX_HOST_EXAMPLES} DESTINATION ${PELTRAX_EXAMPLE_DIR}/host)
 install(FILES README.md DESTINATION ${PELTRAX_INSTALL_DOCDIR})
+install(FILES ${PELTRAX_DOC_PAGES} DESTINATION ${PELTRAX_INSTALL_DOCDIR}/doc)
+
+# For Meson and pkg-config (not in the Windows zip, where neither looks): peltrax.pc names the
+# placer header's folder, the recipes' folder, the linker script and the Meson step.
+if(NOT WIN32)
+    configure_file(cmake/peltrax.pc.in "${PROJECT_BINARY_DIR}/pkgconfig/peltrax.pc" @ONLY)
+    install(FILES "${PROJECT_BINARY_DIR}/pkgconfig/peltrax.pc"
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/pkgconfig)
+endif()
+
+# The placer header as a target of the package: target_link_libraries(loader PRIVATE
+# Peltrax::place) puts peltrax_place.h on the include path.
+add_library(peltrax_place INTERFACE)
+set_target_properties(peltrax_place PROPERTIES EXPORT_NAME place)
+target_include_directories(peltrax_place INTERFACE
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/loader>
+    $<INSTALL_INTERFACE:${PELTRAX_INSTALL_INCLUDEDIR}>)
+install(TARGETS peltrax_place EXPORT PeltraxTargets)
 
 # The CMake package: find_package(Peltrax) gives the programs as imported targets
-# (Peltrax::peltrax) and peltrax_convert(). The version file accepts any 1.x for a request of
+# (Peltrax::peltrax), the placer header (Peltrax::place), the linker scripts by name
+# (PELTRAX_FLAT_LD, PELTRAX_FLAT_ELF_LD) and peltrax_convert(). The version file accepts any 1.x for a request of
 # 1.y with y not above x, whatever the consumer's pointer size: the package holds programs that
 # run on the build machine, never code linked into the consumer's (a 32-bit kernel, say).
 configure_package_config_file(cmake/PeltraxConfig.cmake.in
@@ -93,7 +117,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "code image and relocation table from an i
 
 if(WIN32)
     # The zip: a Windows user's whole kit, with no source needed.
-    install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
+    install(FILES LICENSE DESTINATION ${PELTRAX_INSTALL_DOCDIR} RENAME LICENSE.txt)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_SYSTEM_NAME windows-i686)
     set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
@@ -150,9 +174,16 @@ else()
         "and writes the bytes of its .flat section as a flat code image, cut at a\n"
         "2CUT marker, and a relocation table: the offset of every 32-bit absolute\n"
         "address in the image. A loader copies the image to an address it picks at\n"
-        "run time and adds that address to each listed field. The package holds the\n"
-        "program, its manual page, the placer header for loaders, the examples, and\n"
-        "build recipes for Make, CMake and Meson.\n")
+        "run time and adds that address to each listed field.\n"
+        ".\n"
+        "The package holds three programs, each with its manual page: peltrax, the\n"
+        "converter (peltrax(1)); peltrax-check, which tells why an object is refused\n"
+        "and what to change (peltrax-check(1)); and peltrax-fold, which puts the\n"
+        "references of C and LLVM objects into the form peltrax takes\n"
+        "(peltrax-fold(1)). With them: the placer header for loaders\n"
+        "(/usr/include/peltrax_place.h), the linker script and build recipes for Make,\n"
+        "CMake and Meson (/usr/share/peltrax/), and the examples with a small host\n"
+        "(/usr/share/doc/peltrax/examples/).\n")
     set(CPACK_DEBIAN_PACKAGE_SECTION devel)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

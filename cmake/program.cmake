@@ -28,7 +28,7 @@ configure_file("${CMAKE_CURRENT_LIST_DIR}/peltrax_version.h.in"
     "${PELTRAX_GENERATED_DIR}/peltrax_version.h" @ONLY)
 
 if(WIN32)
-    set(PELTRAX_INSTALL_BINDIR .)
+    set(PELTRAX_INSTALL_BINDIR bin)
 else()
     include(GNUInstallDirs)
     set(PELTRAX_INSTALL_BINDIR ${CMAKE_INSTALL_BINDIR})

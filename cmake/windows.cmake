@@ -28,7 +28,12 @@ add_executable(file_properties tests/windows/file_properties.c)
 target_link_libraries(file_properties PRIVATE version)
 
 # The tests' placed-image host: places a converted image with the reference placer at the
-# addresses it is given and runs it there (tests/placed/host_api.h).
+# addresses it is given and runs it there (examples/host/host_api.h says how it calls it).
 add_executable(host tests/placed/host.c)
-target_include_directories(host PRIVATE loader)
+target_include_directories(host PRIVATE loader examples/host)
 target_compile_options(host PRIVATE -Wall -Wextra -Werror)
+# The example host that the README's walkthroughs build themselves, built here too so that it
+# always compiles; it is shipped as source.
+add_executable(example_host examples/host/host.c)
+target_include_directories(example_host PRIVATE loader examples/host)
+target_compile_options(example_host PRIVATE -Wall -Wextra -Werror)

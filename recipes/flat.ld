@@ -4,11 +4,14 @@
  *   peltrax-fold blob.obj blob.obj && peltrax blob.obj blob.bin blob.rel
  *
  * The entry comes first, at the image's start: put it in the section .text.entry (GCC, clang:
- * __attribute__((section(".text.entry")))). Then code, constant data, data and zeroed data, so
- * that all of it is in the image (a loader that places the image gives no zeroed data of its
- * own), and then the cut marker "2CUT", at a multiple of 4, where peltrax cuts the image. Unwind
- * tables, debugging information and the like are dropped: nothing in an image reads them. A
- * section of another name stays beside .flat, and peltrax-fold names each reference to it. */
+ * __attribute__((section(".text.entry")))). Then the input sections already named .flat
+ * (assembly written for peltrax, earlier merges), which ld would otherwise put after the marker;
+ * then code, constant data, data and zeroed data, so that all of it is in the image (a loader
+ * that places the image gives no zeroed data of its own), and then the cut marker "2CUT", at a
+ * multiple of 4, where peltrax cuts the image. Common symbols (.comm, C's -fcommon) are
+ * allocated there too. Unwind tables, debugging information and the like are dropped: nothing
+ * in an image reads them. A section of another name stays beside .flat, and peltrax-fold names
+ * each reference to it. */
 OUTPUT_FORMAT(pe-i386)
 FORCE_COMMON_ALLOCATION
 SECTIONS
@@ -16,6 +19,7 @@ SECTIONS
   .flat :
   {
     *(.text.entry)
+    *(.flat)
     *(.text .text.* .text$*)
     *(.rdata .rdata.* .rdata$* .rodata .rodata.*)
     *(.data .data.* .data$*)

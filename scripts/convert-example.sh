@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
-require_packages g++ cmake make xxd
+require_packages g++ cmake ninja-build xxd
 
 cmake --preset native -DBUILD_TESTING=OFF >/dev/null
 cmake --build --preset native >/dev/null

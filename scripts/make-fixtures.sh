@@ -75,8 +75,46 @@ i686-w64-mingw32-gcc "${cflags[@]}" -fno-ident -c -o "$work/main.o" "$mistakes/l
 i686-w64-mingw32-gcc "${cflags[@]}" -fno-ident -c -o "$work/scale.o" "$mistakes/ld-r-scale.c"
 i686-w64-mingw32-ld -r --oformat pe-i386 -T "$mistakes/ld-r.ld" -o "$out/ld-r.obj" \
     "$work/main.o" "$work/scale.o"
+# The first things users meet: no .flat, a misplaced marker, an empty image, common and weak
+# symbols, 16-bit fields, DLL imports, clang's floating-point constants, a sibling's symbol.
+nasm_object "$mistakes/nasm-no-flat.asm" "$out/nasm-no-flat.obj"
+nasm_object "$mistakes/nasm-misaligned-cut.asm" "$out/nasm-misaligned-cut.obj"
+for name in gas-common gas-word; do
+    i686-w64-mingw32-as -o "$out/$name.obj" "$mistakes/$name.s"
+done
+i686-w64-mingw32-as -o "$work/flat-one.o" "$mistakes/gas-flat-one.s"
+i686-w64-mingw32-as -o "$work/flat-two.o" "$mistakes/gas-flat-two.s"
+i686-w64-mingw32-ld -r -T "$mistakes/no-flat-input.ld" -o "$out/ld-r-empty.obj" \
+    "$work/flat-one.o" "$work/flat-two.o"
+i686-w64-mingw32-gcc "${cflags[@]}" -fno-ident -c -o "$out/gcc-no-flat.obj" \
+    "$mistakes/gcc-no-flat.c"
+i686-w64-mingw32-gcc "${cflags[@]}" -fcommon -fno-ident -c -o "$out/gcc-common.obj" \
+    "$mistakes/gcc-common.c"
+i686-w64-mingw32-gcc "${cflags[@]}" -fno-ident -c -o "$out/gcc-import.obj" \
+    "$mistakes/gcc-import.c"
+for name in sibling-main sibling-scale; do
+    i686-w64-mingw32-gcc "${cflags[@]}" -fno-ident -c -o "$out/$name.obj" "$mistakes/$name.c"
+done
+clang -target i686-pc-windows-msvc "${cflags[@]}" -mno-incremental-linker-compatible -c \
+    -o "$out/clang-msvc-float.obj" "$mistakes/float.c"
+i686-w64-mingw32-ld -r -T recipes/flat.ld -o "$out/clang-msvc-float-merged.obj" \
+    "$out/clang-msvc-float.obj"
+# What blocks first: the C blob merged with a file that calls a library and divides in 64 bits,
+# not folded: most of its refused references are the fold's, two are no fix-up's.
+blocking=()
+for file in entry steps data; do
+    i686-w64-mingw32-gcc -O2 -ffreestanding -fno-asynchronous-unwind-tables -fno-stack-protector \
+        -fno-ident -I examples/c -I examples/host -c -o "$work/blob-$file.o" "examples/c/$file.c"
+    blocking+=("$work/blob-$file.o")
+done
+i686-w64-mingw32-gcc -O2 -ffreestanding -fno-asynchronous-unwind-tables -fno-ident -c \
+    -o "$work/refused.o" tests/real/c/refused.c
+i686-w64-mingw32-ld -r -T recipes/flat.ld -o "$out/ld-r-blocking.obj" "${blocking[@]}" \
+    "$work/refused.o"
+
 # The C blob (examples/c), compiled by each C compiler and merged into .flat with the shipped
 # linker script: what users hand to peltrax-fold. The flags are the README walkthrough's.
+extra=()
 c_blob() {
     local name=$1
     shift
@@ -84,10 +122,10 @@ c_blob() {
     work=$(mktemp -d)
     for file in entry steps data; do
         "$@" -ffreestanding -fno-asynchronous-unwind-tables -fno-stack-protector \
-            -I examples/c -I tests/placed -c -o "$work/$file.o" "examples/c/$file.c"
+            -I examples/c -I examples/host -c -o "$work/$file.o" "examples/c/$file.c"
     done
     i686-w64-mingw32-ld -r -T recipes/flat.ld -o "$root/tests/real/c/$name.obj" \
-        "$work/entry.o" "$work/steps.o" "$work/data.o"
+        "$work/entry.o" "$work/steps.o" "$work/data.o" "${extra[@]}"
     rm -rf "$work"
 }
 gcc_flags=(-mno-stack-arg-probe -fno-tree-loop-distribute-patterns -fno-ident)
@@ -96,6 +134,10 @@ c_blob gcc-O2 i686-w64-mingw32-gcc -O2 "${gcc_flags[@]}"
 clang_flags=(-O2 -mno-incremental-linker-compatible -mstack-probe-size=2147483647)
 c_blob clang-msvc clang -target i686-pc-windows-msvc "${clang_flags[@]}" -Xclang -fwritable-strings
 c_blob clang-gnu clang -target i686-w64-windows-gnu "${clang_flags[@]}"
+# Assembly and C in one image: NASM's .flat merged with the blob, before the marker.
+nasm_object tests/real/c/mixed.asm "$work/mixed-asm.o"
+extra=("$work/mixed-asm.o")
+c_blob mixed i686-w64-mingw32-gcc -O2 "${gcc_flags[@]}"
 # What no fix-up serves, as GCC makes it when nothing merges its sections (tests/real/c).
 i686-w64-mingw32-gcc -O2 -ffreestanding -fno-asynchronous-unwind-tables -fno-ident -c \
     -o "$root/tests/real/c/refused.obj" tests/real/c/refused.c

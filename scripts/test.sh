@@ -7,8 +7,20 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
 
-# Every build uses every core the machine has, unless the caller says otherwise.
+# Every build and every test run uses every core the machine has, unless the caller says
+# otherwise (the presets build with Ninja, which does so by itself). No test depends on an idle
+# machine, so a machine of two cores runs them the same, only longer.
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
+
+# A build folder that an older checkout configured for another generator is configured anew:
+# CMake refuses to change a folder's generator.
+for folder in build/native build/windows build/asan; do
+    if [ -f "$folder/CMakeCache.txt" ] &&
+        ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$folder/CMakeCache.txt"; then
+        rm -rf "$folder/CMakeCache.txt" "$folder/CMakeFiles"
+    fi
+done
 
 windows_packages=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386)
 # Wine's 32-bit half comes from the i386 architecture.
@@ -17,7 +29,8 @@ if [ "$(id -u)" -eq 0 ] && ! dpkg --print-foreign-architectures | grep -qx i386;
 fi
 
 require_packages g++ cmake make libgtest-dev valgrind xxd nasm clang binutils-mingw-w64-i686 \
-    gcc-mingw-w64-i686 man-db groff-base bsdextrautils ninja-build meson lintian dpkg-dev file
+    gcc-mingw-w64-i686 man-db groff-base bsdextrautils ninja-build meson lintian dpkg-dev file \
+    pkgconf
 
 windows_dir=
 if require_packages "${windows_packages[@]}"; then

@@ -130,6 +130,43 @@ ImageCut CutCodeImage(FlatSection flat, Finding* finding, Damage* damage);
 // file (ScanRelocations has required it); a record outside it is judged HomeRecordOutside.
 RelocationFacts JudgeRelocation(FlatSection flat, uint32_t index);
 
+// Where the first cut marker at an offset that is not a multiple of 4 stands in the section's
+// data, or NoMisplacedMarker when there is none. The cut takes only a marker at a multiple of 4:
+// a misplaced one is data, and the image goes on past it.
+inline constexpr uint32_t NoMisplacedMarker = 0xFFFFFFFF;
+uint32_t FindMisplacedMarker(const ImageCut& code);
+
+// Whether peltrax-fold puts the relocation into the form the converter takes: a 32-bit absolute
+// or relative reference to a symbol of .flat (taken ones included).
+bool FoldServes(const RelocationFacts& facts);
+
+// What a symbol that a relocation names is, beyond its section.
+enum SymbolKind : unsigned char {
+    SymbolPlain,
+    SymbolCommon,  // undefined with a size: a common symbol (.comm, C's -fcommon) that the
+                   // linker allocates
+    SymbolWeak,    // IMAGE_SYM_CLASS_WEAK_EXTERNAL: its definition or default comes from a link
+};
+SymbolKind KindOfSymbol(uint32_t symbol);
+
+// The symbol of .flat that an offset of the section stands in, as a linker names it: the one
+// with the greatest value not above the offset, leaving out the sections' own symbols (those of
+// IsSectionSymbol, and static ones named with a leading dot, as sections are). Returns
+// false when no symbol of .flat stands at or before it; else the symbol record's offset, and
+// whether it is a function (its Type says so).
+struct EnclosingSymbol {
+    bool found;
+    bool function;
+    uint32_t symbol;
+    uint32_t value;
+};
+EnclosingSymbol FindEnclosingSymbol(FlatSection flat, uint32_t offset);
+
+// Whether the symbol record at this offset is a section's own: a static symbol with an auxiliary
+// record (which holds the section's length), as assemblers make one for each section and ld -r
+// leaves one for each section it merged.
+bool IsSectionSymbol(uint32_t symbol);
+
 // Judges every relocation of the section in record order, stopping at the first refused one;
 // sets finding and damage as the converter meets them.
 RelocationScan ScanRelocations(FlatSection flat, Finding* finding, Damage* damage);

@@ -74,3 +74,17 @@ ImageCut CutCodeImage(FlatSection flat, Finding* finding, Damage* damage) {
     code.length = code.markerFound ? at : code.rawSize;
     return code;
 }
+
+uint32_t FindMisplacedMarker(const ImageCut& code) {
+    // Bytes are compared one offset at a time: only the checker asks, and only for a section
+    // without a marker at a multiple of 4.
+    if (code.rawSize < 4 || !InObject(code.data, code.rawSize)) {
+        return NoMisplacedMarker;
+    }
+    for (uint32_t at = 1; at <= code.rawSize - 4; ++at) {
+        if (at % 4 != 0 && LoadU32(ObjectImage + code.data + at) == CutMarker) {
+            return at;
+        }
+    }
+    return NoMisplacedMarker;
+}

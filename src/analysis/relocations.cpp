@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "analysis/analysis.h"
 #include "coff/coff.h"
+#include "coff/names.h"
 #include "object/object_image.h"
 
 uint32_t SymbolRecordOffset(uint32_t index) {
@@ -13,6 +14,65 @@ uint32_t SymbolRecordOffset(uint32_t index) {
 
 bool RelocationTaken(const RelocationFacts& facts) {
     return facts.home == HomeFlatStart && facts.type == IMAGE_REL_I386_DIR32;
+}
+
+bool FoldServes(const RelocationFacts& facts) {
+    return (facts.home == HomeFlatStart || facts.home == HomeFlatLabel) &&
+           (facts.type == IMAGE_REL_I386_DIR32 || facts.type == IMAGE_REL_I386_REL32);
+}
+
+SymbolKind KindOfSymbol(uint32_t symbol) {
+    if (!InObject(symbol, IMAGE_SIZEOF_SYMBOL)) {
+        return SymbolPlain;
+    }
+    if (ObjectImage[symbol + Symbol::StorageClass] == IMAGE_SYM_CLASS_WEAK_EXTERNAL) {
+        return SymbolWeak;
+    }
+    // An undefined external symbol with a value is a common one: the value is its size.
+    const bool undefined = ReadU16(symbol + Symbol::SectionNumber) == 0;
+    if (undefined && ObjectImage[symbol + Symbol::StorageClass] == IMAGE_SYM_CLASS_EXTERNAL &&
+        ReadU32(symbol + Symbol::Value) != 0) {
+        return SymbolCommon;
+    }
+    return SymbolPlain;
+}
+
+bool IsSectionSymbol(uint32_t symbol) {
+    return InObject(symbol, IMAGE_SIZEOF_SYMBOL) &&
+           ObjectImage[symbol + Symbol::StorageClass] == IMAGE_SYM_CLASS_STATIC &&
+           ObjectImage[symbol + Symbol::NumberOfAuxSymbols] != 0;
+}
+
+EnclosingSymbol FindEnclosingSymbol(FlatSection flat, uint32_t offset) {
+    EnclosingSymbol best{false, false, 0, 0};
+    const uint32_t table = ReadU32(FileHeader::PointerToSymbolTable);
+    const uint32_t count = ReadU32(FileHeader::NumberOfSymbols);
+    for (uint32_t index = 0; index < count; ++index) {
+        uint32_t symbol;
+        if (flat.number == 0 || !RecordInObject(table, index, IMAGE_SIZEOF_SYMBOL, &symbol)) {
+            break;
+        }
+        const int32_t section = static_cast<int16_t>(ReadU16(symbol + Symbol::SectionNumber));
+        const uint32_t value = ReadU32(symbol + Symbol::Value);
+        // The first of equal values wins: compilers define a function before its labels. A
+        // static symbol named with a leading dot, as sections are, names a section, not a
+        // place in the code, whether or not it has its auxiliary record.
+        const NameRange name = SymbolName(symbol);
+        const bool sectionName = name.found && name.length != 0 &&
+                                 ObjectImage[name.offset] == '.' &&
+                                 ObjectImage[symbol + Symbol::StorageClass] ==
+                                     IMAGE_SYM_CLASS_STATIC;
+        if (section == static_cast<int32_t>(flat.number) && !IsSectionSymbol(symbol) &&
+            !sectionName && value <= offset && (!best.found || value > best.value)) {
+            const uint16_t derived = (ReadU16(symbol + Symbol::Type) & SymbolDerivedTypeMask) >>
+                                     SymbolDerivedTypeShift;
+            best = EnclosingSymbol{true, derived == IMAGE_SYM_DTYPE_FUNCTION, symbol, value};
+        }
+        // Auxiliary records follow their symbol and are no symbols themselves; the index stays
+        // far below 2^32, the record lying in the file.
+        index += ObjectImage[symbol + Symbol::NumberOfAuxSymbols];
+    }
+    return best;
 }
 
 Finding RelocationFinding(const RelocationFacts& facts) {

@@ -2,6 +2,7 @@
 // peltrax-check: tells, for each object, what the converter would do with it and why.
 #include "check/messages.h"
 #include "check/report.h"
+#include "check/siblings.h"
 #include "common/arguments.h"
 #include "common/input.h"
 #include "common/messages.h"
@@ -53,6 +54,22 @@ extern "C" void CheckEntry() {
     }
     if (objects == 0) {
         UsageError(CheckNoObject, nullptr);
+    }
+
+    // With several objects, what each defines is known before any is reported: a reference to a
+    // sibling's symbol is told as such. An object that cannot be read is reported below.
+    if (objects > 1) {
+        options = true;
+        for (unsigned position = 1; const char* argument = ArgumentEntry(position); ++position) {
+            if (options && argument[0] == '-' && argument[1] != 0) {
+                options = !SameText(argument, "--");
+                continue;
+            }
+            const HANDLE input = OpenInput(argument);
+            if (input != INVALID_HANDLE_VALUE && ReadObjectImage(input) == nullptr) {
+                NoteSiblingSymbols(argument);
+            }
+        }
     }
 
     ExitStatus worst = ExitSuccess;

@@ -9,18 +9,22 @@ inline constexpr char CheckUsage[] = "usage: peltrax-check [--symbols] OBJECT...
 inline constexpr char CheckHelp[] =
     "usage: peltrax-check [--symbols] OBJECT...\n"
     "Tells, for each i386 COFF object, what peltrax would do with it and why: the verdict (the\n"
-    "message and status peltrax gives, or \"converts\"), the facts of the .flat section, then\n"
-    "one line for each relocation peltrax refuses and each table field a placer refuses or\n"
-    "places twice, in the FILE:(.flat+0xOFFSET): form of compilers and linkers.\n"
+    "message and status peltrax gives, or \"converts\"), the facts of the .flat section (or the\n"
+    "sections of an object without one), then one line for each relocation peltrax refuses and\n"
+    "each table field a placer refuses or places twice, in the FILE:(.flat+0xOFFSET): form of\n"
+    "compilers and linkers, naming the symbol each stands in. With several objects, a symbol\n"
+    "that one needs and another defines is named as such.\n"
     "\n"
     "  --symbols    also list the symbols defined in .flat, with their offsets\n"
     "  --help       print this text\n"
     "  --version    print the version\n"
     "  --           what follows are objects, even when they begin with -\n"
     "\n"
-    "Exit status: 0 every object converts and places cleanly; 1 an object converts with the\n"
-    "missing-marker warning, or with table fields a placer refuses or places twice; 2 peltrax\n"
-    "refuses an object, it cannot be read, or the arguments are wrong.\n";
+    "Exit status: 0 every object converts and places cleanly; 1 an object converts, and has\n"
+    "the missing-marker warning, table fields a placer refuses or places twice, a field that\n"
+    "points past the cut into data the image leaves out, or an image that the marker at the\n"
+    "section's start leaves empty while data follows it; 2 peltrax refuses an object, it\n"
+    "cannot be read, or the arguments are wrong.\n";
 
 inline constexpr char CheckUnknownOption[] = "unknown option";
 inline constexpr char CheckNoObject[] = "no object named";

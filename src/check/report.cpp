@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "check/report.h"
 
+#include "check/siblings.h"
+
 #include "analysis/analysis.h"
 #include "coff/coff.h"
 #include "coff/names.h"
@@ -62,7 +64,69 @@ void PutSection(const Analysis& analysis) {
         Put(", aligned to ");
         PutCount(alignment, "byte", "bytes");
     }
+    if ((ReadU32(header + SectionHeader::Characteristics) & IMAGE_SCN_LNK_COMDAT) != 0) {
+        // The converter does not mind; a linker that links the object keeps one COMDAT of a
+        // name and may drop the rest.
+        Put(", marked COMDAT (ld -r gives .flat the mark of a COMDAT section it merges in)");
+    }
     PutLine();
+}
+
+// Every section of an object that has no .flat, with its size: what the code went into.
+void PutSections(const char* file) {
+    const uint32_t count = ReadU16(FileHeader::NumberOfSections);
+    if (count == 0) {
+        Put("  no sections");
+        PutLine();
+    }
+    for (uint32_t number = 1; number <= count; ++number) {
+        uint32_t header;
+        if (!SectionHeaderOf(number, &header)) {
+            Put("  the section table goes on outside the file, from section ");
+            PutDecimal(number);
+            PutLine();
+            break;
+        }
+        Put("  section ");
+        PutDecimal(number);
+        Put(" '");
+        PutSectionName(number);
+        Put("': ");
+        PutCount(ReadU32(header + SectionHeader::SizeOfRawData), "byte", "bytes");
+        PutLine();
+    }
+    PutFileName(file);
+    Put(": no section is named .flat, the one the image is made of: put the code into it (NASM: "
+        "section .flat; GNU as: .section .flat), or for C merge the compiler's sections into "
+        "it with ld -r -T flat.ld (flat-elf.ld for ELF objects)");
+    PutLine();
+}
+
+// A marker the cut does not take, when no marker at a multiple of 4 was found; and an image
+// that the marker at the section's start leaves empty while data follows it.
+void ReportCutProblems(const char* file, const Analysis& analysis) {
+    const ImageCut& code = analysis.code;
+    if (!code.markerFound) {
+        const uint32_t at = FindMisplacedMarker(code);
+        if (at != NoMisplacedMarker) {
+            PutFieldPlace(file, analysis.flat, at);
+            Put("the cut marker '2CUT' stands at ");
+            PutHex(at);
+            Put(", not at a multiple of 4, and the cut takes no other: the image holds it and "
+                "all that follows it; put align 4 (GNU as: .balign 4) before it");
+            PutLine();
+        }
+        return;
+    }
+    if (code.length == 0 && code.rawSize > 4) {
+        PutFileName(file);
+        Put(":(.flat+0x0): the cut marker stands at the section's start: the image is empty, and "
+            "the ");
+        PutCount(code.rawSize - 4, "byte", "bytes");
+        Put(" after the marker are left out; put the code before it (a linker script must place "
+            "input .flat sections before the marker, as flat.ld does)");
+        PutLine();
+    }
 }
 
 void PutCut(const ImageCut& code) {
@@ -82,14 +146,35 @@ bool RecordsReadable(const Analysis& analysis) {
     return analysis.relocations.count != 0 && analysis.damage.record != DamagedRelocations;
 }
 
-// How many relocations the converter refuses; it stops at the first, the report counts them all.
-uint32_t CountRefused(const Analysis& analysis) {
+// Whether peltrax-fold puts a refused relocation into the taken form: a reference to a symbol of
+// .flat, or the first record of the overflow form, which it makes a plain count of when the rest
+// fit one.
+bool FoldResolves(const Analysis& analysis, uint32_t index, const RelocationFacts& facts) {
     const RelocationScan& check = analysis.relocations;
-    uint32_t refused = 0;
-    for (uint32_t i = check.firstRefused; i < check.count; ++i) {
-        refused += RelocationTaken(JudgeRelocation(analysis.flat, i)) ? 0 : 1;
+    if (check.overflowForm && index == 0) {
+        return check.overflowCount != 0 && check.overflowCount - 1 <= RelocationCountFieldMax;
     }
-    return refused;
+    return FoldServes(facts);
+}
+
+// How many relocations the converter refuses, and how many of them the fold resolves; the
+// converter stops at the first, the report counts them all.
+struct RefusedCount {
+    uint32_t refused;
+    uint32_t folded;
+};
+
+RefusedCount CountRefused(const Analysis& analysis) {
+    const RelocationScan& check = analysis.relocations;
+    RefusedCount count{0, 0};
+    for (uint32_t i = check.firstRefused; i < check.count; ++i) {
+        const RelocationFacts facts = JudgeRelocation(analysis.flat, i);
+        if (!RelocationTaken(facts)) {
+            ++count.refused;
+            count.folded += FoldResolves(analysis, i, facts) ? 1 : 0;
+        }
+    }
+    return count;
 }
 
 void PutRelocations(const Analysis& analysis, bool converts) {
@@ -106,10 +191,15 @@ void PutRelocations(const Analysis& analysis, bool converts) {
         Put(": table of ");
         PutCount(4 * (check.count + 1), "byte", "bytes");
     } else {
+        const RefusedCount refused = CountRefused(analysis);
         PutCount(check.count, "relocation", "relocations");
         Put(", ");
-        PutDecimal(CountRefused(analysis));
-        Put(" refused: the table file stays empty");
+        PutDecimal(refused.refused);
+        Put(" refused (");
+        PutDecimal(refused.folded);
+        Put(" resolved by peltrax-fold, ");
+        PutDecimal(refused.refused - refused.folded);
+        Put(" that no load-address fix-up serves): the table file stays empty");
     }
     PutLine();
     if (check.overflowForm) {
@@ -137,27 +227,32 @@ void PutMore(uint32_t shown, uint32_t all, const char* what) {
     }
 }
 
-// Every relocation the converter refuses, in record order, one line each up to the limit.
+// Every relocation the converter refuses, up to the limit: first those that no fix-up serves,
+// which block whatever the fold does, then those the fold resolves, each kind in record order.
 void ReportRefusedRelocations(const char* file, const Analysis& analysis) {
     const RelocationScan& check = analysis.relocations;
     uint32_t refused = 0;
-    for (uint32_t i = check.firstRefused; i < check.count; ++i) {
-        const RelocationFacts facts = JudgeRelocation(analysis.flat, i);
-        if (RelocationTaken(facts)) {
-            continue;
-        }
-        if (++refused <= ReportLineLimit) {
-            PutRefusedRelocation(file, facts, check.overflowForm && i == 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (uint32_t i = check.firstRefused; i < check.count; ++i) {
+            const RelocationFacts facts = JudgeRelocation(analysis.flat, i);
+            if (RelocationTaken(facts) || FoldResolves(analysis, i, facts) != (pass == 1)) {
+                continue;
+            }
+            if (++refused <= ReportLineLimit) {
+                const char* sibling = nullptr;
+                if (facts.home == HomeExternal) {
+                    sibling = SiblingDefining(facts.symbol, file);
+                }
+                PutRefusedRelocation(file, analysis.flat, facts, check.overflowForm && i == 0,
+                                     sibling);
+            }
         }
     }
     PutMore(ReportLineLimit, refused, "refused relocations");
 }
 
-void PutFieldLine(const char* file, uint32_t field) {
-    PutFileName(file);
-    Put(":(.flat+");
-    PutHex(field);
-    Put("): ");
+void PutFieldLine(const char* file, FlatSection flat, uint32_t field) {
+    PutFieldPlace(file, flat, field);
 }
 
 // Heap sort of the first count entries of SortedFields: no allocation, n log n at worst.
@@ -211,7 +306,7 @@ uint32_t ReportPlacerFields(const char* file, const Analysis& analysis) {
             const uint32_t target = LoadU32(ObjectImage + analysis.code.data + field);
             if (analysis.code.markerFound && target > length && target < analysis.code.rawSize) {
                 if (++problems <= ReportLineLimit) {
-                    PutFieldLine(file, field);
+                    PutFieldLine(file, analysis.flat, field);
                     Put("field holds ");
                     PutHex(target);
                     Put(", past the cut at ");
@@ -226,7 +321,7 @@ uint32_t ReportPlacerFields(const char* file, const Analysis& analysis) {
         if (++problems > ReportLineLimit) {
             continue;
         }
-        PutFieldLine(file, field);
+        PutFieldLine(file, analysis.flat, field);
         if (field >= length) {
             Put(analysis.code.markerFound ? "field at or after the cut at "
                                           : "field at or after the image's end at ");
@@ -250,7 +345,7 @@ uint32_t ReportPlacerFields(const char* file, const Analysis& analysis) {
         if (++problems > ReportLineLimit) {
             continue;
         }
-        PutFieldLine(file, SortedFields[i]);
+        PutFieldLine(file, analysis.flat, SortedFields[i]);
         if (SortedFields[i] == SortedFields[i - 1]) {
             Put("field listed twice: placing adds the address to it twice");
         } else {
@@ -324,8 +419,12 @@ ExitStatus ReportObject(const char* file, bool symbols) {
     const bool converts = analysis.finding == FindingNone;
     ExitStatus status = ExitFatal;
     if (converts) {
-        status = analysis.code.markerFound ? ExitSuccess : ExitNotice;
-        PutVerdict(file, analysis.code.markerFound ? nullptr : MessageNoMarker, status);
+        // An image the marker leaves empty while data follows it is no image anyone meant.
+        const bool empty = analysis.code.markerFound && analysis.code.length == 0 &&
+                           analysis.code.rawSize > 4;
+        status = analysis.code.markerFound && !empty ? ExitSuccess : ExitNotice;
+        PutVerdict(file, analysis.code.markerFound ? nullptr : MessageNoMarker,
+                   analysis.code.markerFound ? ExitSuccess : ExitNotice);
     } else {
         PutVerdict(file, MessageOf(analysis.finding), status);
     }
@@ -336,6 +435,12 @@ ExitStatus ReportObject(const char* file, bool symbols) {
     if (analysis.codeReady) {
         PutCut(analysis.code);
         PutRelocations(analysis, converts);
+    }
+    if (analysis.finding == FindingNoFlatSection) {
+        PutSections(file);
+    }
+    if (analysis.codeReady) {
+        ReportCutProblems(file, analysis);
     }
 
     // A symbol outside the file is told by the line of the relocation that names it.

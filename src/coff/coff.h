@@ -25,8 +25,19 @@ inline constexpr uint16_t IMAGE_REL_I386_SECREL7 = 0x000D;
 inline constexpr uint16_t IMAGE_REL_I386_REL32 = 0x0014;
 static_assert(IMAGE_REL_I386_DIR32 == 6 && IMAGE_REL_I386_REL32 == 20);
 
+// Types the format does not publish, which GNU as writes for fields of 8 and 16 bits (and ld
+// reads back): absolute ones of 8, 16 and 32 bits, and relative ones of 8 and 16 bits. They are
+// named here for what they are, so that a refusal can say so.
+inline constexpr uint16_t GnuRelocationAbsolute8 = 0x000F;
+inline constexpr uint16_t GnuRelocationAbsolute16 = 0x0010;
+inline constexpr uint16_t GnuRelocationAbsolute32 = 0x0011;
+inline constexpr uint16_t GnuRelocationRelative8 = 0x0012;
+inline constexpr uint16_t GnuRelocationRelative16 = 0x0013;
+static_assert(GnuRelocationRelative16 + 1 == IMAGE_REL_I386_REL32);
+
 // Section characteristics the tool reads.
 inline constexpr uint32_t IMAGE_SCN_CNT_UNINITIALIZED_DATA = 0x00000080;
+inline constexpr uint32_t IMAGE_SCN_LNK_COMDAT = 0x00001000;
 inline constexpr uint32_t IMAGE_SCN_ALIGN_MASK = 0x00F00000;  // (n + 1) << 20: 2^n bytes
 inline constexpr uint32_t IMAGE_SCN_ALIGN_SHIFT = 20;
 inline constexpr uint32_t IMAGE_SCN_LNK_NRELOC_OVFL = 0x01000000;
@@ -47,6 +58,14 @@ inline constexpr int16_t IMAGE_SYM_DEBUG = -2;
 inline constexpr uint8_t IMAGE_SYM_CLASS_EXTERNAL = 2;
 inline constexpr uint8_t IMAGE_SYM_CLASS_STATIC = 3;
 inline constexpr uint8_t IMAGE_SYM_CLASS_LABEL = 6;
+inline constexpr uint8_t IMAGE_SYM_CLASS_WEAK_EXTERNAL = 105;
+static_assert(IMAGE_SYM_CLASS_WEAK_EXTERNAL == 0x69);
+
+// A symbol's Type holds the derived type in bits 4 and 5: a function is 2 (Type 0x20).
+inline constexpr uint16_t IMAGE_SYM_DTYPE_FUNCTION = 2;
+inline constexpr uint16_t SymbolDerivedTypeShift = 4;
+inline constexpr uint16_t SymbolDerivedTypeMask = 0x30;
+static_assert((IMAGE_SYM_DTYPE_FUNCTION << SymbolDerivedTypeShift) == 0x20);
 
 inline constexpr uint32_t IMAGE_SIZEOF_FILE_HEADER = 20;
 inline constexpr uint32_t IMAGE_SIZEOF_SECTION_HEADER = 40;

@@ -106,13 +106,44 @@ const char* HelperHint(uint32_t symbol) {
     return nullptr;
 }
 
-// Whether the symbol is a section's own (a static symbol with an auxiliary record, which holds
-// the section's length), as ld -r leaves one for each section it merged.
-bool SectionSymbol(uint32_t symbol) {
-    return InObject(symbol, IMAGE_SIZEOF_SYMBOL) &&
-           ObjectImage[symbol + Symbol::StorageClass] == IMAGE_SYM_CLASS_STATIC &&
-           ObjectImage[symbol + Symbol::NumberOfAuxSymbols] != 0;
+// Whether the symbol's name begins with the prefix; false for a name outside the file.
+bool NameStartsWith(uint32_t symbol, const char* prefix) {
+    const NameRange name = SymbolName(symbol);
+    uint32_t i = 0;
+    for (; name.found && i < name.length && prefix[i] != 0; ++i) {
+        if (ObjectImage[name.offset + i] != static_cast<unsigned char>(prefix[i])) {
+            return false;
+        }
+    }
+    return name.found && prefix[i] == 0;
 }
+
+// What a type that is no 32-bit field stands for: its width, and whether it is absolute.
+struct NarrowType {
+    uint16_t type;
+    uint32_t bits;
+    bool absolute;
+};
+
+const NarrowType NarrowTypes[] = {
+    {IMAGE_REL_I386_DIR16, 16, true},       {IMAGE_REL_I386_REL16, 16, false},
+    {GnuRelocationAbsolute8, 8, true},      {GnuRelocationAbsolute16, 16, true},
+    {GnuRelocationRelative8, 8, false},     {GnuRelocationRelative16, 16, false},
+};
+
+const NarrowType* NarrowTypeOf(uint16_t type) {
+    for (const NarrowType& narrow : NarrowTypes) {
+        if (narrow.type == type) {
+            return &narrow;
+        }
+    }
+    return nullptr;
+}
+
+// The prefixes by which names tell what they are: a DLL import's pointer, and the constants
+// that clang gives COMDAT sections of their own for MSVC targets.
+const char ImportPrefix[] = "__imp_";
+const char FloatConstantPrefix[] = "__real@";
 
 void PutWhere(const RelocationFacts& facts) {
     switch (facts.home) {
@@ -125,7 +156,18 @@ void PutWhere(const RelocationFacts& facts) {
         PutSectionName(static_cast<uint32_t>(facts.sectionNumber));
         break;
     case HomeExternal:
-        Put("external");
+        switch (KindOfSymbol(facts.symbol)) {
+        case SymbolCommon:
+            Put("common, ");
+            PutCount(facts.value, "byte", "bytes");
+            break;
+        case SymbolWeak:
+            Put("weak external");
+            break;
+        case SymbolPlain:
+            Put("external");
+            break;
+        }
         break;
     case HomeAbsolute:
         Put("absolute");
@@ -163,9 +205,20 @@ void PutWhere(const RelocationFacts& facts) {
     }
 }
 
-// The reason and the hint, from the place first: where the target is decides whether a
-// load-address fix-up can serve it at all; the type matters only for a target in .flat.
-void PutReasonAndHint(const RelocationFacts& facts) {
+// The reason and the hint. A field narrower than 32 bits can never be served, wherever its
+// target is; otherwise the place comes first: where the target is decides whether a
+// load-address fix-up can serve it at all, and the type matters only for a target in .flat.
+void PutReasonAndHint(const RelocationFacts& facts, const char* sibling) {
+    const NarrowType* narrow = NarrowTypeOf(facts.type);
+    if (narrow != nullptr && narrow->absolute && facts.home != HomeIndexPastTable &&
+        facts.home != HomeRecordOutside) {
+        Put("a ");
+        PutDecimal(narrow->bits);
+        Put("-bit absolute address: the table lists 32-bit fields, to each of which a placer "
+            "adds the address, so it cannot fix this one; refer to the target by a 32-bit "
+            "address (dd label, mov eax, label)");
+        return;
+    }
     switch (facts.home) {
     case HomeIndexPastTable:
     case HomeRecordOutside:
@@ -186,10 +239,32 @@ void PutReasonAndHint(const RelocationFacts& facts) {
         if (const char* hint = HelperHint(facts.symbol)) {
             Put("a compiler runtime helper, outside .flat; ");
             Put(hint);
+        } else if (NameStartsWith(facts.symbol, ImportPrefix)) {
+            Put("the pointer of a DLL import, which a hosted header declares (dllimport): an "
+                "image has no import table; build freestanding, without the system's headers, "
+                "or define the function inside .flat");
+        } else if (NameStartsWith(facts.symbol, FloatConstantPrefix)) {
+            Put("a floating-point constant that clang for i686-pc-windows-msvc puts in a COMDAT "
+                "section of its own; merged by ld -r, it gives the whole of .flat the COMDAT "
+                "mark; compile with -target i686-w64-windows-gnu, which puts constants in "
+                ".rdata without it, then merge with flat.ld");
         } else if (facts.home == HomeOtherSection) {
             Put("the target is in another section, which the image does not hold; put it into "
                 ".flat (NASM: section .flat; GNU as: .section .flat; C: merge the sections with "
                 "the linker script flat.ld, then peltrax-fold)");
+        } else if (sibling != nullptr) {
+            Put("defined in ");
+            PutFileName(sibling);
+            Put(", a sibling object: link the objects together first (ld -r -T flat.ld), then "
+                "peltrax-fold");
+        } else if (KindOfSymbol(facts.symbol) == SymbolCommon) {
+            Put("a common symbol (.comm; C with -fcommon), which the linker allocates: merge "
+                "with ld -r -T flat.ld, which allocates it inside .flat, or define it there "
+                "(int counter = 0; or compile with -fno-common)");
+        } else if (KindOfSymbol(facts.symbol) == SymbolWeak) {
+            Put("a weak symbol (IMAGE_SYM_CLASS_WEAK_EXTERNAL), whose definition or default a "
+                "linker picks, and none has run; define it inside .flat, or link the objects "
+                "with ld -r first");
         } else {
             Put("the target is defined outside the object; reach outside code through a table "
                 "of pointers that the loader fills, or an address it passes in");
@@ -205,10 +280,15 @@ void PutReasonAndHint(const RelocationFacts& facts) {
     } else if (facts.type == IMAGE_REL_I386_DIR32NB) {
         Put("an image-relative address (unwind tables, exception data) has no meaning in a "
             "flat image; compile with -fno-asynchronous-unwind-tables");
+    } else if (narrow != nullptr) {
+        Put("a ");
+        PutDecimal(narrow->bits);
+        Put("-bit relative reference, which only a linker resolves; refer to the label by a "
+            "32-bit displacement (call, jmp near)");
     } else if (facts.type != IMAGE_REL_I386_DIR32) {
         Put("only 32-bit absolute addresses can be placed; refer to the label by a 32-bit "
             "address (dd label, mov eax, label)");
-    } else if (SectionSymbol(facts.symbol)) {
+    } else if (IsSectionSymbol(facts.symbol)) {
         Put("the symbol of a section that ld -r merged into .flat at ");
         PutHex(facts.value);
         Put(", not of .flat's start (ld -r refers to each merged section so); peltrax-fold "
@@ -254,18 +334,54 @@ void PutSectionName(uint32_t number) {
     PutEscaped(ObjectImage + name.offset, name.length);
 }
 
-void PutRefusedRelocation(const char* file, const RelocationFacts& facts,
-                          bool overflowCountRecord) {
+void PutRelocationType(uint16_t type) {
+    if (const char* name = RelocationTypeName(type)) {
+        Put(name);
+        return;
+    }
+    Put("relocation type ");
+    PutHex(type);
+    const NarrowType* narrow = NarrowTypeOf(type);
+    if (narrow != nullptr || type == GnuRelocationAbsolute32) {
+        Put(" (GNU as's ");
+        PutDecimal(narrow != nullptr ? narrow->bits : 32);
+        Put(narrow == nullptr || narrow->absolute ? "-bit absolute)" : "-bit relative)");
+    }
+}
+
+void PutFieldPlace(const char* file, FlatSection flat, uint32_t fieldOffset) {
     PutFileName(file);
     Put(":(.flat+");
-    PutHex(facts.fieldOffset);
+    PutHex(fieldOffset);
     Put("): ");
-    if (const char* name = RelocationTypeName(facts.type)) {
-        Put(name);
-    } else {
-        Put("relocation type ");
-        PutHex(facts.type);
+    const EnclosingSymbol enclosing = FindEnclosingSymbol(flat, fieldOffset);
+    if (!enclosing.found) {
+        return;
     }
+    if (enclosing.function) {
+        Put("in function ");
+        PutSymbolName(enclosing.symbol);
+    } else {
+        Put("at ");
+        PutSymbolName(enclosing.symbol);
+        Put("+");
+        PutHex(fieldOffset - enclosing.value);
+    }
+    Put(": ");
+}
+
+void PutRefusedRelocation(const char* file, FlatSection flat, const RelocationFacts& facts,
+                          bool overflowCountRecord, const char* sibling) {
+    // The count record's offset is no place in the code.
+    if (overflowCountRecord) {
+        PutFileName(file);
+        Put(":(.flat+");
+        PutHex(facts.fieldOffset);
+        Put("): ");
+    } else {
+        PutFieldPlace(file, flat, facts.fieldOffset);
+    }
+    PutRelocationType(facts.type);
     Put(" against ");
     if (facts.home == HomeIndexPastTable || facts.home == HomeRecordOutside) {
         Put("symbol ");
@@ -283,7 +399,7 @@ void PutRefusedRelocation(const char* file, const RelocationFacts& facts,
             "converter does not read; peltrax-fold makes the count plain when at most 65,535 "
             "remain, or keep to 65,534 absolute references");
     } else {
-        PutReasonAndHint(facts);
+        PutReasonAndHint(facts, sibling);
     }
     PutLine();
 }

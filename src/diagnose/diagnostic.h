@@ -14,12 +14,22 @@
 // format does not name.
 const char* RelocationTypeName(uint16_t type);
 
-// FILE:(.flat+0xOFFSET): TYPE against 'SYMBOL' (WHERE): REASON; HINT
+// The relocation type's published name, or "relocation type 0xN", with what GNU as means by
+// it for the types it writes that the format does not name.
+void PutRelocationType(uint16_t type);
+
+// "FILE:(.flat+0xOFFSET): " and, as linkers name the place, the symbol of .flat the offset stands
+// in: "in function 'NAME': " for a function, "at 'NAME'+0xN: " for any other symbol.
+void PutFieldPlace(const char* file, FlatSection flat, uint32_t fieldOffset);
+
+// FILE:(.flat+0xOFFSET): PLACE: TYPE against 'SYMBOL' (WHERE): REASON; HINT
 // for a relocation that the converter does not take; for one whose symbol is outside the file
 // or past the table, WHERE says where the record would be, and REASON that the object is damaged.
 // overflowCountRecord: the record is the first of a section in the overflow form, which holds
-// the real count rather than a relocation.
-void PutRefusedRelocation(const char* file, const RelocationFacts& facts, bool overflowCountRecord);
+// the real count rather than a relocation. sibling: another object named with this one that
+// defines the external symbol, or nullptr.
+void PutRefusedRelocation(const char* file, FlatSection flat, const RelocationFacts& facts,
+                          bool overflowCountRecord, const char* sibling = nullptr);
 
 // FILE: WHAT (SIZE bytes at 0xOFFSET) lies outside the file of N bytes: the object is damaged
 // for the record that the analysis found outside the file.

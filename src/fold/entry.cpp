@@ -59,6 +59,20 @@ void PutNotFolded() {
     Finish(ExitFatal);
 }
 
+// The end of a refusal's last line: the output stays as it was, or, when there was none, nothing
+// was written. An output that cannot be opened for reading is told as not there; either way the
+// fold wrote nothing.
+void PutOutputUntouched() {
+    const HANDLE output = OpenInput(OutputPath);
+    if (output == INVALID_HANDLE_VALUE) {
+        Put(FoldNothingWritten);
+        return;
+    }
+    CloseHandle(output);
+    PutFileName(OutputPath);
+    Put(FoldLeftAsItWas);
+}
+
 // Every relocation that no fix-up serves, in record order, up to the line limit.
 [[noreturn]] void NotFoldedRelocations(const FoldPlan& plan) {
     uint32_t shown = 0;
@@ -70,7 +84,7 @@ void PutNotFolded() {
         ++shown;
         const RelocationFacts facts = JudgeRelocation(plan.flat, i);
         if (action == FoldNoFixUp) {
-            PutRefusedRelocation(InputPath, facts, false);
+            PutRefusedRelocation(InputPath, plan.flat, facts, false);
         } else {
             PutDamagedField(InputPath, i, facts.fieldOffset);
         }
@@ -86,8 +100,7 @@ void PutNotFolded() {
     Put(FoldReportOf);
     PutDecimal(plan.end - plan.first);
     Put(FoldRefusedCountText);
-    PutFileName(OutputPath);
-    Put(FoldLeftAsItWas);
+    PutOutputUntouched();
     PutLine();
     Finish(ExitFatal);
 }
@@ -264,8 +277,7 @@ extern "C" void FoldEntry() {
         // Records laid over one another are the fold's own finding: the converter reads them.
         PutDamagedLayout(InputPath);
         PutNotFolded();
-        PutFileName(OutputPath);
-        Put(FoldLeftAsItWas);
+        PutOutputUntouched();
         PutLine();
         Finish(ExitFatal);
     case FoldRefusedNothing:

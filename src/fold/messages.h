@@ -16,7 +16,7 @@ inline constexpr char FoldHelp[] =
     "absolute reference to a label of .flat becomes one to the section's start, with the\n"
     "label's offset added to the field; a relative reference to a symbol of .flat is resolved\n"
     "into its field, as a linker does, and dropped. Anything else is refused, one line each,\n"
-    "and OUTPUT is left as it was. OUTPUT may be INPUT.\n"
+    "and nothing is written: OUTPUT is left as it was, or not made. OUTPUT may be INPUT.\n"
     "\n"
     "  --help       print this text\n"
     "  --version    print the version\n"
@@ -41,6 +41,8 @@ inline constexpr char FoldNotFolded[] = "not folded: ";
 inline constexpr char FoldConverterRefuses[] = "peltrax refuses the object with \"";
 inline constexpr char FoldRefusedCountText[] = " relocations cannot be served by a load-address fix-up; ";
 inline constexpr char FoldLeftAsItWas[] = " is left as it was";
+// In place of "OUTPUT is left as it was" when there was no OUTPUT before the run.
+inline constexpr char FoldNothingWritten[] = "nothing was written";
 inline constexpr char FoldTooManyText[] =
     " relocations would remain, more than the 65,535 that a section's count holds for peltrax; "
     "split the code or its references";

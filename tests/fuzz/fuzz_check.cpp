@@ -138,12 +138,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     Require(!lines.empty() && lines[0] == Verdict(converted.status, converted.output),
           "the verdict is not the converter's message and status");
 
-    // The status: the converter's, but 1 for a converted object whose table a placer refuses.
+    // The status: the converter's, but 1 for a converted object whose table a placer refuses, or
+    // whose image the marker at the section's start leaves empty while data follows it.
     if (converted.status == 0) {
         const ModelCut cut = CutOf(input);
+        const bool emptied = cut.markerFound && code.empty() && cut.rawSize > 4;
         Require(checked.status ==
-                    (PlacesCleanly(code, table, cut.markerFound, cut.rawSize) ? 0u : 1u),
-                "status 0 or 1 against the placer's answer");
+                    (PlacesCleanly(code, table, cut.markerFound, cut.rawSize) && !emptied ? 0u
+                                                                                          : 1u),
+                "status 0 or 1 against the placer's answer and the image's size");
     } else {
         Require(checked.status == converted.status, "the status is not the converter's");
     }

@@ -28,7 +28,12 @@ expected=(usr/include/peltrax_place.h usr/share/peltrax/peltrax.mk usr/share/pel
     usr/share/doc/peltrax/examples/blob.asm usr/share/doc/peltrax/examples/blob.obj
     usr/share/peltrax/flat.ld usr/share/doc/peltrax/examples/c/blob.h
     usr/share/doc/peltrax/examples/c/entry.c usr/share/doc/peltrax/examples/c/steps.c
-    usr/share/doc/peltrax/examples/c/data.c usr/share/doc/peltrax/examples/c/host_api.h)
+    usr/share/doc/peltrax/examples/c/data.c usr/share/doc/peltrax/examples/host/host.c
+    usr/share/doc/peltrax/examples/host/host_api.h usr/share/pkgconfig/peltrax.pc)
+# The pages the README links, beside it as in the sources.
+while IFS= read -r page; do
+    expected+=("usr/share/doc/peltrax/$page")
+done < <(cd "$repo" && ls doc/*.md doc/*.svg)
 for program in "${programs[@]}"; do
     expected+=("usr/bin/$program")
     strings -a "$root/usr/bin/$program" | grep -Fx "$program $version" >/dev/null ||
@@ -40,6 +45,10 @@ done
 for file in "${expected[@]}"; do
     [ -f "$root/$file" ] || { echo "missing from the package: $file"; exit 1; }
 done
+
+# peltrax.pc names the package's folders wherever it is unpacked.
+[ "$(PKG_CONFIG_PATH=$root/usr/share/pkgconfig pkg-config --variable=flat_ld peltrax)" -ef \
+    "$root/usr/share/peltrax/flat.ld" ] || { echo "peltrax.pc names another flat.ld"; exit 1; }
 
 # Compressed as Debian wants: gzip -9 (the header's XFL byte 2), with no name or time stored.
 for file in "${expected[@]}"; do
@@ -77,11 +86,13 @@ cc -std=c99 -I "$root/usr/include" -o "$work/place" "$doc/examples/place.c"
 
 [ "$(cd "$work" && root/usr/bin/peltrax-check blob.obj | head -n 1)" = "blob.obj: converts" ]
 # The installed fold folds a C object merged with the installed linker script, which the
-# installed program then converts.
+# installed program then converts; the example host builds from the installed sources and header.
 if command -v i686-w64-mingw32-gcc >/dev/null; then
+    i686-w64-mingw32-gcc -O2 -I "$root/usr/include" -I "$doc/examples/host" -o "$work/host.exe" \
+        "$doc/examples/host/host.c"
     (cd "$work" && i686-w64-mingw32-gcc -O2 -ffreestanding -fno-asynchronous-unwind-tables \
         -fno-stack-protector -mno-stack-arg-probe -fno-tree-loop-distribute-patterns \
-        -c "$doc"/examples/c/*.c &&
+        -I "$doc/examples/host" -c "$doc"/examples/c/*.c &&
         i686-w64-mingw32-ld -r -T "$root/usr/share/peltrax/flat.ld" -o c.obj entry.o steps.o data.o &&
         root/usr/bin/peltrax-fold c.obj c.obj >/dev/null && root/usr/bin/peltrax c.obj c.bin c.rel)
 fi

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The Windows zip holds a Windows user's whole kit and nothing else: every program, the manual
-# pages as plain text, the placer header, the recipes, the CMake package, the examples, the
-# licence and the README, each as in the sources.
+# The Windows zip holds a Windows user's whole kit and nothing else, laid out as the install
+# prefix is: every program (bin/), the manual pages as plain text, the README and its pages, the
+# licence and the examples (share/doc/peltrax/), the placer header (include/), the recipes and
+# the linker script (share/peltrax/), the CMake package (lib/cmake/Peltrax/), each as in the
+# sources.
 #   zip.sh WINDOWS_BUILD_DIR REPO VERSION "PROGRAM..." "PAGE..."
 set -euo pipefail
 build=$1 repo=$2 version=$3
@@ -15,19 +17,31 @@ zip=$(ls "$work"/peltrax-*.zip)
 top=peltrax-$version-windows-i686
 [ "$(basename "$zip")" = "$top.zip" ] || { echo "the zip is named $(basename "$zip")"; exit 1; }
 
-# What the zip holds, each file once.
-same=(README.md include/peltrax_place.h recipes/peltrax.mk recipes/Peltrax.cmake
-    recipes/peltrax-meson.py recipes/flat.ld examples/place.c examples/blob.asm examples/blob.obj
-    examples/c/blob.h examples/c/entry.c examples/c/steps.c examples/c/data.c
-    examples/c/host_api.h)
-expected=("${same[@]}" LICENSE.txt lib/cmake/Peltrax/PeltraxConfig.cmake
+# What the zip holds, each file once; SOURCE=PLACE for those that come from the sources.
+doc=share/doc/peltrax
+same=(loader/peltrax_place.h=include/peltrax_place.h README.md=$doc/README.md)
+for recipe in peltrax.mk Peltrax.cmake peltrax-meson.py flat.ld; do
+    same+=("recipes/$recipe=share/peltrax/$recipe")
+done
+for example in place.c blob.asm blob.obj c/blob.h c/entry.c c/steps.c c/data.c host/host.c \
+    host/host_api.h; do
+    same+=("examples/$example=$doc/examples/$example")
+done
+while IFS= read -r page; do
+    same+=("$page=$doc/$page")
+done < <(cd "$repo" && ls doc/*.md doc/*.svg)
+expected=("$doc/LICENSE.txt")
+for pair in "${same[@]}"; do
+    expected+=("${pair#*=}")
+done
+expected+=(lib/cmake/Peltrax/PeltraxConfig.cmake
     lib/cmake/Peltrax/PeltraxConfigVersion.cmake lib/cmake/Peltrax/PeltraxTargets.cmake
     lib/cmake/Peltrax/PeltraxTargets-release.cmake)
 for program in "${programs[@]}"; do
-    expected+=("$program.exe")
+    expected+=("bin/$program.exe")
 done
 for page in "${pages[@]}"; do
-    expected+=("doc/$page.txt")
+    expected+=("$doc/$page.txt")
 done
 listing=$(cd "$work" && cmake -E tar tf "$zip" | grep -v '/$' | sort)
 wanted=$(printf "$top/%s\n" "${expected[@]}" | sort)
@@ -35,23 +49,19 @@ wanted=$(printf "$top/%s\n" "${expected[@]}" | sort)
 
 (cd "$work" && cmake -E tar xf "$zip")
 kit=$work/$top
-cmp "$kit/LICENSE.txt" "$repo/LICENSE"
-cmp "$kit/include/peltrax_place.h" "$repo/loader/peltrax_place.h"
-for file in README.md recipes/peltrax.mk recipes/Peltrax.cmake recipes/peltrax-meson.py \
-    recipes/flat.ld examples/place.c examples/blob.asm examples/blob.obj examples/c/blob.h \
-    examples/c/entry.c examples/c/steps.c examples/c/data.c; do
-    cmp "$kit/$file" "$repo/$file"
+cmp "$kit/$doc/LICENSE.txt" "$repo/LICENSE"
+for pair in "${same[@]}"; do
+    cmp "$kit/${pair#*=}" "$repo/${pair%%=*}"
 done
-cmp "$kit/examples/c/host_api.h" "$repo/tests/placed/host_api.h"
 for program in "${programs[@]}"; do
-    cmp "$kit/$program.exe" "$build/$program.exe"
+    cmp "$kit/bin/$program.exe" "$build/$program.exe"
 done
 # Plain text: the page's heading, and no overstriking or escape sequences.
 for page in "${pages[@]}"; do
     name=${page%.*} section=${page##*.}
-    grep -q "^${name^^}($section)" "$kit/doc/$page.txt" ||
-        { echo "doc/$page.txt is not the rendered page"; exit 1; }
-    ! LC_ALL=C grep -q $'[\b\033]' "$kit/doc/$page.txt" ||
-        { echo "doc/$page.txt holds control characters"; exit 1; }
+    grep -q "^${name^^}($section)" "$kit/$doc/$page.txt" ||
+        { echo "$doc/$page.txt is not the rendered page"; exit 1; }
+    ! LC_ALL=C grep -q $'[\b\033]' "$kit/$doc/$page.txt" ||
+        { echo "$doc/$page.txt holds control characters"; exit 1; }
 done
 echo "$(basename "$zip"), $(stat -c %s "$zip") bytes: ${#expected[@]} files, as expected"

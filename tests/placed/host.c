@@ -1,8 +1,37 @@
 /* SPDX-License-Identifier: MIT */
 /* Places a code image made by peltrax at each address it is given, runs it there and prints
- * what it did. host_api.h says how to call it and what an image gets.
+ * what it did. examples/host/host_api.h says how it calls an image and what an image gets.
  *
  *   host.exe IMAGE TABLE ALIGNMENT ADDRESS...
+ *
+ * IMAGE and TABLE are peltrax's two outputs. For each ADDRESS the host takes memory that may be
+ * read, written and executed (VirtualAlloc with PAGE_EXECUTE_READWRITE), copies the image there,
+ * places it with loader/peltrax_place.h at that address, and then calls the image's entry again
+ * and again, with the steps 0, 1, 2 and so on, until the entry returns a negative value (at most
+ * HOST_STEP_LIMIT calls). Each ADDRESS gets a fresh copy of the image, so its writable data start
+ * as the image holds them; from one step to the next they keep what the image wrote.
+ *
+ * ADDRESS is one of
+ *   system           where the system puts a new region (VirtualAlloc picks it; 64 KiB-aligned)
+ *   system+OFFSET    OFFSET bytes into a new region the system picks (0x1010: not 64 KiB-aligned)
+ *   NUMBER           exactly there (0x20001010), if that memory is free
+ * with numbers in C notation. ALIGNMENT is the alignment the image's section asks for, in bytes
+ * (a power of two up to 8192): `objdump -h` of the object shows it as the exponent in the Algn
+ * column (2**4 is 16). The image and table files do not record it, so the caller passes it, and
+ * the host refuses an address that is not a multiple of it rather than run the image there.
+ *
+ * The transcript, on standard output, holds for each address a line "== ADDRESS at 0xXXXXXXXX"
+ * (the address the image was placed at), then "step N" before each call, whatever the image
+ * prints during the call, and "returned R" after it. Lines end with a line feed alone. Every
+ * address must give the same transcript after its first line: an image that prints nothing
+ * that depends on where it lies runs the same wherever it is placed.
+ *
+ * Exit status: 0 when the image ran to its end at every address; 2 for a wrong argument, a file
+ * that cannot be read, an address that is misaligned or cannot be had, or a table that does not
+ * fit the image (nothing runs then at that address or any later one); 3 when the image faulted
+ * (the transcript's last line is then "fault 0xCODE at 0xADDRESS", with the exception's code)
+ * or gave no end within HOST_STEP_LIMIT steps ("no end"). The host's own complaints go to
+ * standard error.
  *
  * A test tool for 32-bit Windows (MinGW, built with the launcher), run under Wine by the suite.
  */

@@ -104,11 +104,13 @@ TEST_F(Check, RefusedObjectIsStatus2WithALinePerRefusedRelocation) {
               "in.obj: refused with \"No relocations found.\" (status 2)\n"
               "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
               "  cut marker at 0x8: image of 8 bytes\n"
-              "  3 relocations, 2 refused: the table file stays empty\n"
+              "  3 relocations, 2 refused (1 resolved by peltrax-fold, 1 that no load-address "
+              "fix-up serves): the table file stays empty\n"
               "in.obj:(.flat+0x0): IMAGE_REL_I386_REL32 against '_puts' (external): the target "
               "is defined outside the object; reach outside code through a table of pointers "
               "that the loader fills, or an address it passes in\n"
-              "in.obj:(.flat+0x8): IMAGE_REL_I386_DIR32 against 'label' (.flat+0x4): the "
+              "in.obj:(.flat+0x8): at 'label'+0x4: IMAGE_REL_I386_DIR32 against 'label' "
+              "(.flat+0x4): the "
               "reference names a label, not the section's start, as LLVM's assembler and ld -r "
               "make them; peltrax-fold points it at the start (or, for assembly, use NASM or GNU "
               "as, which refer to the section)\n",
@@ -218,7 +220,8 @@ TEST_F(Check, LinesPerObjectAreCappedWithACountOfTheRest) {
         lines.push_back(run.out.substr(at, end - at));
     }
     ASSERT_EQ(lines.size(), 4u + 20u + 1u) << run.out;
-    EXPECT_EQ(lines[3], "  25 relocations, 25 refused: the table file stays empty");
+    EXPECT_EQ(lines[3], "  25 relocations, 25 refused (25 resolved by peltrax-fold, 0 that no "
+                        "load-address fix-up serves): the table file stays empty");
     EXPECT_EQ(lines[4].rfind("refused.obj:(.flat+0x0): IMAGE_REL_I386_REL32", 0), 0u);
     EXPECT_EQ(lines[23].rfind("refused.obj:(.flat+0x13): IMAGE_REL_I386_REL32", 0), 0u);
     EXPECT_EQ(lines[24], "  ... and 5 more refused relocations");

@@ -102,6 +102,20 @@ TEST_F(FoldProgram, RefusalLeavesAnEarlierOutputAsItWas) {
     EXPECT_EQ(Listing(), (std::vector<std::string>{"in.obj", "out.obj"}));
 }
 
+// Without an earlier output the refusal says that nothing was written, and none is made.
+TEST_F(FoldProgram, RefusalWithoutAnEarlierOutputSaysNothingWasWritten) {
+    FixtureObject object = LabelObject();
+    object.sections[0].relocations[1].type = 7;  // DIR32NB
+    Put("in.obj", BuildObject(object));
+    Expect({"in.obj", "out.obj"}, 2,
+           "in.obj:(.flat+0x4): IMAGE_REL_I386_DIR32NB against '.flat' (.flat+0x0): an "
+           "image-relative address (unwind tables, exception data) has no meaning in a flat "
+           "image; compile with -fno-asynchronous-unwind-tables\n"
+           "in.obj: not folded: 1 of 2 relocations cannot be served by a load-address fix-up; "
+           "nothing was written\n");
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"in.obj"}));
+}
+
 TEST_F(FoldProgram, OutputThatIsAFolderIsNotReplacedAndNothingIsLeftBeside) {
     Put("in.obj", BuildObject(LabelObject()));
     fs::create_directory(dir / "out.obj");

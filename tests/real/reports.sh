@@ -3,7 +3,8 @@
 # peltrax-check's report of every object in tests/real is the one committed beside it
 # (NAME.report, made with --symbols in the object's folder), line by line; and its exit status is
 # the one that report stands for: 2 for a refused object, 1 for the warning or a field a placer
-# refuses, 0 otherwise.
+# refuses, 0 otherwise. An object with NAME.args beside it is checked with the objects that file
+# names after it, as a user names the objects of one blob together.
 #   reports.sh FIXTURES COMMAND...   (COMMAND: peltrax-check, after its runner if any)
 set -euo pipefail
 fixtures=$1
@@ -23,8 +24,10 @@ for object in "$fixtures"/*/*.obj; do
         failed=1
         continue
     fi
+    siblings=()
+    [ -f "${object%.obj}.args" ] && read -r -a siblings <"${object%.obj}.args"
     set +e
-    got=$(cd "$folder" && "${program[@]}" --symbols "$name" 2>&1; echo "status $?")
+    got=$(cd "$folder" && "${program[@]}" --symbols "$name" "${siblings[@]}" 2>&1; echo "status $?")
     set -e
     status=${got##*status }
     got=${got%status *}

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The README's C walkthrough, each block run as it stands, in a copy of the files it names: the
-# blob compiled, merged, folded, converted and run by the Windows host under Wine, which must
+# The C walkthrough (doc/c.md), each block run as it stands, in a copy of the files it names and
+# nothing of the suite's build but the programs: the blob compiled, merged, folded and
+# converted, and the example host built by the block itself and run under Wine, which must
 # print at each address what the assembly blob prints (tests/placed/tables.expected).
-#   c_walkthrough.sh REPO NATIVE_BUILD WINDOWS_BUILD WINE_RUNNER
+#   c_walkthrough.sh REPO NATIVE_BUILD WINE_RUNNER
 set -euo pipefail
-repo=$1 native=$2 windows=$3 runner=$4
+repo=$1 native=$2 runner=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -17,19 +18,18 @@ fail() {
 # The shell block after the marker line.
 block() {
     awk -v marker="<!-- walkthrough-c: $1 -->" '$0 == marker { found = 1; next }
-        found && /^```sh$/ { on = 1; next } on && /^```$/ { exit } on { print }' "$repo/README.md"
+        found && /^```sh$/ { on = 1; next } on && /^```$/ { exit } on { print }' "$repo/doc/c.md"
 }
 
 for name in gcc clang; do
     commands=$(block "$name")
-    [ -n "$commands" ] || fail "the README has no walkthrough block $name"
+    [ -n "$commands" ] || fail "doc/c.md has no walkthrough block $name"
     tree=$work/$name
-    mkdir -p "$tree/examples" "$tree/tests/placed" "$tree/recipes" "$tree/build/windows" "$tree/bin"
-    cp -r "$repo/examples/c" "$tree/examples/"
-    cp "$repo/tests/placed/host_api.h" "$tree/tests/placed/"
+    mkdir -p "$tree/examples" "$tree/recipes" "$tree/build" "$tree/bin"
+    cp -r "$repo/examples/c" "$repo/examples/host" "$tree/examples/"
+    cp -r "$repo/loader" "$tree/"
     cp "$repo/recipes/flat.ld" "$tree/recipes/"
     ln -s "$native" "$tree/build/native"
-    ln -s "$windows/host.exe" "$tree/build/windows/host.exe"
     # The block's wine is the suite's runner (its own prefix), with the PATH it was given.
     printf '#!/bin/sh\nPATH="%s" exec "%s" "$@"\n' "$PATH" "$runner" >"$tree/bin/wine"
     chmod +x "$tree/bin/wine"

@@ -20,7 +20,7 @@ fail() {
 mkdir "$work/hand"
 cp "$repo/tests/real/c/gcc-O2.obj" "$work/hand/blob.obj"
 (cd "$work/hand" && "$fold" blob.obj folded.obj >/dev/null && "$peltrax" folded.obj blob.bin blob.rel)
-refusal_line="refused.obj:(.flat+0x25): IMAGE_REL_I386_REL32 against '_puts' (external)"
+refusal_line="refused.obj:(.flat+0x25): in function '_report': IMAGE_REL_I386_REL32 against '_puts' (external)"
 
 # Make.
 mkdir "$work/make"

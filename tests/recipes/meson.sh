@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The Meson recipe, as the README shows it (its meson block is the project's meson.build, with
-# the step taken from the sources): converts, converts nothing again when nothing changed,
-# converts again after a change of the source and of peltrax, and after a failed conversion
-# both outputs are gone, the object is kept, and one line of standard error names it.
-#   meson.sh PELTRAX REPO
+# The Meson recipe, as doc/builds.md shows it (its meson block is the project's meson.build, which
+# finds the step through the peltrax.pc of a prefix the build installs into): converts,
+# converts nothing again when nothing changed, converts again after a change of the source and
+# of peltrax, and after a failed conversion both outputs are gone, the object is kept, and one
+# line of standard error names it. The step's fold option folds the C blob before converting it,
+# and a refusal of the fold removes both outputs too.
+#   meson.sh PELTRAX REPO   (PELTRAX in its build folder, which is installed)
 set -euo pipefail
 peltrax=$1 repo=$2
 if ! command -v meson >/dev/null; then
@@ -14,14 +16,16 @@ if ! command -v meson >/dev/null; then
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/src" "$work/bin"
+mkdir "$work/src" "$work/bin" "$work/c"
+cmake --install "$(dirname "$peltrax")" --prefix "$work/prefix" >/dev/null
+export PKG_CONFIG_PATH=$work/prefix/share/pkgconfig
+cmp "$(pkg-config --variable=flat_ld peltrax)" "$repo/recipes/flat.ld"
 cp "$peltrax" "$work/bin/peltrax"
 export PATH=$work/bin:$PATH
 cp "$repo/examples/blob.asm" "$work/src/boot.asm"
-sed -n '/^```meson$/,/^```$/p' "$repo/README.md" | sed '1d;$d' |
-    sed "s|/usr/local/share/peltrax/|$repo/recipes/|" >"$work/src/meson.build"
-grep -q "$repo/recipes/peltrax-meson.py" "$work/src/meson.build" ||
-    { echo "the README has no meson block that uses the step"; exit 1; }
+sed -n '/^```meson$/,/^```$/p' "$repo/doc/builds.md" | sed '1d;$d' >"$work/src/meson.build"
+grep -q "get_variable(pkgconfig: 'meson_step')" "$work/src/meson.build" ||
+    { echo "doc/builds.md has no meson block that finds the step"; exit 1; }
 
 meson setup "$work/build" "$work/src" >"$work/log" 2>&1 || { cat "$work/log"; exit 1; }
 meson compile -C "$work/build" >"$work/log" 2>&1 || { cat "$work/log"; exit 1; }
@@ -55,4 +59,18 @@ grep -q "^boot.obj: Warning no 2CUT found (peltrax status 1); outputs removed$" 
 if meson compile -C "$work/build" >"$work/log" 2>&1; then
     echo "the second build succeeded without a marker"; exit 1
 fi
-echo "meson $(meson --version) with ninja $(ninja --version): converts, rebuilds on change of the source and of peltrax, removes failed outputs"
+# The fold option: the C blob, folded and converted; an object no fold serves, refused.
+step=$(pkg-config --variable=meson_step peltrax)
+python3 "$step" --fold "$work/prefix/bin/peltrax-fold" peltrax "$repo/tests/real/c/gcc-O2.obj" \
+    "$work/c/blob.bin" "$work/c/blob.rel" 2>"$work/log" || { cat "$work/log"; exit 1; }
+[ -s "$work/c/blob.bin" ] && [ -s "$work/c/blob.rel" ] && [ -f "$work/c/blob.folded.obj" ] ||
+    { echo "the fold option made no image"; exit 1; }
+if python3 "$step" --fold "$work/prefix/bin/peltrax-fold" peltrax \
+    "$repo/tests/real/c/refused.obj" "$work/c/blob.bin" "$work/c/blob.rel" 2>"$work/log"; then
+    echo "the fold option converted a refused object"; exit 1
+fi
+grep -q "refused.obj: not folded (peltrax-fold status 2); outputs removed$" "$work/log" ||
+    { cat "$work/log"; exit 1; }
+[ ! -e "$work/c/blob.bin" ] && [ ! -e "$work/c/blob.rel" ] ||
+    { echo "outputs left after a refused fold"; exit 1; }
+echo "meson $(meson --version) with ninja $(ninja --version): converts, rebuilds on change of the source and of peltrax, removes failed outputs; the step folds first with --fold"

@@ -232,9 +232,11 @@ FixtureObject WithSymbol(std::vector<FixtureRelocation> relocations, FixtureSymb
     return object;
 }
 
+// The fold's runs here have no output before them: the last line says that nothing was written
+// (FoldProgram.RefusalLeavesAnEarlierOutputAsItWas has one that is left as it was).
 const std::string NotFolded1 =
-    "in.obj: not folded: 1 of 1 relocations cannot be served by a load-address fix-up; out.obj "
-    "is left as it was\n";
+    "in.obj: not folded: 1 of 1 relocations cannot be served by a load-address fix-up; nothing "
+    "was written\n";
 
 std::vector<Refusal> Refusals() {
     return {
@@ -256,13 +258,13 @@ std::vector<Refusal> Refusals() {
          "them inside .flat\n" +
              NotFolded1},
         {"an image-relative address", WithSymbol({{8, 1, Dir32Nb}}, FixtureSymbol{"x", 0, 1}),
-         "in.obj:(.flat+0x8): IMAGE_REL_I386_DIR32NB against 'two' (.flat+0x8): an "
-         "image-relative address (unwind tables, exception data) has no meaning in a flat "
+         "in.obj:(.flat+0x8): at 'two'+0x0: IMAGE_REL_I386_DIR32NB against 'two' (.flat+0x8): "
+         "an image-relative address (unwind tables, exception data) has no meaning in a flat "
          "image; compile with -fno-asynchronous-unwind-tables\n" +
              NotFolded1},
         {"a symbol past the table", WithSymbol({{0, 9, Dir32}}, FixtureSymbol{"x", 0, 1}),
-         "in.obj:(.flat+0x0): IMAGE_REL_I386_DIR32 against symbol 9 (past the 4 symbols of the "
-         "table): the object is damaged; make it anew\n" +
+         "in.obj:(.flat+0x0): at 'x'+0x0: IMAGE_REL_I386_DIR32 against symbol 9 (past the 4 "
+         "symbols of the table): the object is damaged; make it anew\n" +
              NotFolded1},
         {"a field past the section's data",
          WithSymbol({{21, 1, Dir32}}, FixtureSymbol{"x", 0, 1}),
@@ -272,8 +274,8 @@ std::vector<Refusal> Refusals() {
     };
 }
 
-// Every refusal names the relocation in the checker's words, ends with a line that says the
-// output is left as it was, and writes nothing.
+// Every refusal names the relocation in the checker's words, ends with a line that says nothing
+// was written, and writes nothing.
 TEST(Fold, RefusedRelocationsAreNamedAndNothingIsWritten) {
     for (const Refusal& refusal : Refusals()) {
         const Folded folded = Fold(refusal.object);
@@ -301,7 +303,7 @@ TEST(Fold, EveryRefusedRelocationIsCountedAndTwentyAreShown) {
     EXPECT_EQ(folded.status, 2u);
     const std::string last =
         "... and 5 more\nin.obj: not folded: 25 of 26 relocations cannot be served by a "
-        "load-address fix-up; out.obj is left as it was\n";
+        "load-address fix-up; nothing was written\n";
     ASSERT_GE(folded.output.size(), last.size());
     EXPECT_EQ(folded.output.substr(folded.output.size() - last.size()), last);
     std::size_t lines = 0;
@@ -368,7 +370,7 @@ TEST(Fold, RecordsLaidOverOneAnotherAreRefusedWhenTheFoldMustWrite) {
     EXPECT_EQ(folded.status, 2u);
     EXPECT_EQ(folded.output,
               "in.obj: the headers, the .flat relocations and the symbol table overlap one "
-              "another: the object is damaged\nin.obj: not folded: out.obj is left as it was\n");
+              "another: the object is damaged\nin.obj: not folded: nothing was written\n");
     EXPECT_FALSE(folded.written);
 
     // The section's one relocation record lies in its own data, at 12, and names that field.

@@ -1,0 +1,130 @@
+/* SPDX-License-Identifier: MIT */
+/* A small host for code images: places an image made by peltrax with loader/peltrax_place.h at
+ * each address it is given, in memory that may be executed, and calls its entry as host_api.h
+ * says, step after step, until the entry returns a negative value.
+ *
+ *   i686-w64-mingw32-gcc -O2 -I ../../loader -I . -o host.exe host.c
+ *   host.exe IMAGE TABLE ALIGNMENT ADDRESS...
+ *
+ * ADDRESS is "system" (where VirtualAlloc puts a new region) or a number in C notation (exactly
+ * there, when that memory is free). ALIGNMENT is the alignment in bytes that the object's .flat
+ * section asks for: an address that is not a multiple of it is refused. For each address it
+ * prints "== ADDRESS at 0xXXXXXXXX", then "step N" before each call, what the image prints, and
+ * "returned R" after it. Exit status: 0 when the image ran to its end everywhere, 2 otherwise.
+ * A 32-bit Windows program; under Linux, run it with wine.
+ */
+#include <fcntl.h>
+#include <io.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <windows.h>
+
+#include "host_api.h"
+#include "peltrax_place.h"
+
+enum { FILE_CAPACITY = 1 << 20 };
+
+static unsigned char image[FILE_CAPACITY];
+static unsigned char table[FILE_CAPACITY];
+
+static void HOST_CALL print(const char *text) {
+    printf("%s\n", text);
+    fflush(stdout);
+}
+
+static void HOST_CALL print_number(int32_t value) {
+    printf("%ld\n", (long)value);
+    fflush(stdout);
+}
+
+static int32_t HOST_CALL call(int32_t (HOST_CALL *function)(int32_t), int32_t argument) {
+    return function(argument);
+}
+
+static const struct host_api api = {print, print_number, call};
+
+static void refuse(const char *what, const char *name) {
+    fprintf(stderr, "host: %s%s\n", what, name);
+    exit(2);
+}
+
+static size_t read_file(const char *path, unsigned char *buffer) {
+    FILE *file = fopen(path, "rb");
+    size_t size;
+    if (file == NULL) {
+        refuse("cannot read ", path);
+    }
+    size = fread(buffer, 1, FILE_CAPACITY, file);
+    if (ferror(file) || fgetc(file) != EOF) {
+        refuse("cannot read, or larger than 1 MiB: ", path);
+    }
+    fclose(file);
+    return size;
+}
+
+/* Places the image at the address and calls it until it returns a negative value. */
+static void run_at(const char *address, size_t image_size, size_t table_size,
+                   unsigned long alignment) {
+    const DWORD kind = MEM_RESERVE | MEM_COMMIT;
+    unsigned char *region, *base;
+    int32_t step, returned = 0;
+    if (strcmp(address, "system") == 0) {
+        region = VirtualAlloc(NULL, image_size, kind, PAGE_EXECUTE_READWRITE);
+        base = region;
+    } else {
+        /* Regions start at multiples of 64 KiB: take the one that holds the address. */
+        const uintptr_t wanted = (uintptr_t)strtoul(address, NULL, 0);
+        region = VirtualAlloc((void *)(wanted & ~(uintptr_t)0xFFFF),
+                              (wanted & 0xFFFF) + image_size, kind, PAGE_EXECUTE_READWRITE);
+        base = (unsigned char *)wanted;
+    }
+    if (region == NULL) {
+        refuse("cannot have memory at ", address);
+    }
+    if ((uintptr_t)base % alignment != 0) {
+        refuse("the address is not a multiple of the image's alignment: ", address);
+    }
+    memcpy(base, image, image_size);
+    if (peltrax_place(base, image_size, table, table_size, (uint32_t)(uintptr_t)base) !=
+        PELTRAX_PLACED) {
+        refuse("the relocation table does not fit the image, at ", address);
+    }
+    FlushInstructionCache(GetCurrentProcess(), base, image_size);
+    printf("== %s at 0x%08lx\n", address, (unsigned long)(uintptr_t)base);
+    for (step = 0; step < HOST_STEP_LIMIT && returned >= 0; step++) {
+        printf("step %ld\n", (long)step);
+        fflush(stdout);
+        returned = ((host_entry)(uintptr_t)base)(&api, step);
+        printf("returned %ld\n", (long)returned);
+    }
+    if (returned >= 0) {
+        refuse("the image gave no end at ", address);
+    }
+    VirtualFree(region, 0, MEM_RELEASE);
+}
+
+int main(int argc, char **argv) {
+    size_t image_size, table_size;
+    unsigned long alignment;
+    int at;
+    if (argc < 5) {
+        fputs("usage: host IMAGE TABLE ALIGNMENT ADDRESS...\n", stderr);
+        return 2;
+    }
+    /* Lines end with a line feed alone, as the image's own text does. */
+    _setmode(_fileno(stdout), _O_BINARY);
+    alignment = strtoul(argv[3], NULL, 0);
+    if (alignment == 0 || (alignment & (alignment - 1)) != 0) {
+        refuse("the alignment is not a power of two: ", argv[3]);
+    }
+    image_size = read_file(argv[1], image);
+    table_size = read_file(argv[2], table);
+    if (image_size == 0) {
+        refuse("the image is empty: ", argv[1]);
+    }
+    for (at = 4; at < argc; at++) {
+        run_at(argv[at], image_size, table_size, alignment);
+    }
+    return 0;
+}

@@ -1,0 +1,55 @@
+/* SPDX-License-Identifier: MIT */
+/* What a host gives the code images it runs, for those who write images and hosts: the entry's
+ * call, and the table of the host's functions that the image reaches the world through. The
+ * example host (host.c beside this file) and the test suite's (tests/placed/host.c) both keep
+ * to it.
+ *
+ * A host copies the image to memory that may be read, written and executed, places it there
+ * with loader/peltrax_place.h, and then calls the image's entry again and again, with the steps
+ * 0, 1, 2 and so on, until the entry returns a negative value (at most HOST_STEP_LIMIT calls).
+ * From one step to the next the image's writable data keep what the image wrote.
+ *
+ * The entry is at offset 0 of the image and is called as
+ *
+ *     int32_t HOST_CALL entry(const struct host_api *api, int32_t step);
+ *
+ * cdecl, as 32-bit Windows C compilers call by default: the arguments on the stack, pushed last
+ * to first, removed by the caller; the result in eax; ebx, esi, edi and ebp kept; the direction
+ * flag clear. The stack is aligned to 4 bytes only: an image that keeps SSE data on the stack
+ * must align it itself (GCC: __attribute__((force_align_arg_pointer))). Every function of the
+ * table is called the same way.
+ *
+ * From assembly the table is a run of 32-bit function pointers at the offsets HOST_API_PRINT,
+ * HOST_API_PRINT_NUMBER and HOST_API_CALL: `push text` / `call [ebx + 0]` / `add esp, 4` with
+ * the table's address in ebx.
+ */
+#ifndef HOST_API_H
+#define HOST_API_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#define HOST_CALL __attribute__((cdecl))
+#define HOST_STEP_LIMIT 100
+
+struct host_api {
+    /* Writes the text, which ends at its first zero byte, and a line feed. */
+    void (HOST_CALL *print)(const char *text);
+    /* Writes the value in decimal (a minus sign when negative) and a line feed. */
+    void (HOST_CALL *print_number)(int32_t value);
+    /* Calls function with argument and returns what it returns: the host calling back into the
+     * image through a pointer the image hands it. */
+    int32_t (HOST_CALL *call)(int32_t (HOST_CALL *function)(int32_t), int32_t argument);
+};
+
+enum { HOST_API_PRINT = 0, HOST_API_PRINT_NUMBER = 4, HOST_API_CALL = 8 };
+
+#if defined(__i386__)
+_Static_assert(offsetof(struct host_api, print) == HOST_API_PRINT, "print");
+_Static_assert(offsetof(struct host_api, print_number) == HOST_API_PRINT_NUMBER, "print_number");
+_Static_assert(offsetof(struct host_api, call) == HOST_API_CALL, "call");
+#endif
+
+typedef int32_t (HOST_CALL *host_entry)(const struct host_api *api, int32_t step);
+
+#endif
