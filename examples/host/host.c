@@ -28,7 +28,7 @@ enum { FILE_CAPACITY = 1 << 20 };
 static unsigned char image[FILE_CAPACITY];
 static unsigned char table[FILE_CAPACITY];
 
-static void HOST_CALL print(const char *text) {
+static void HOST_CALL print(const char* text) {
     printf("%s\n", text);
     fflush(stdout);
 }
@@ -38,19 +38,19 @@ static void HOST_CALL print_number(int32_t value) {
     fflush(stdout);
 }
 
-static int32_t HOST_CALL call(int32_t (HOST_CALL *function)(int32_t), int32_t argument) {
+static int32_t HOST_CALL call(int32_t(HOST_CALL* function)(int32_t), int32_t argument) {
     return function(argument);
 }
 
 static const struct host_api api = {print, print_number, call};
 
-static void refuse(const char *what, const char *name) {
+static void refuse(const char* what, const char* name) {
     fprintf(stderr, "host: %s%s\n", what, name);
     exit(2);
 }
 
-static size_t read_file(const char *path, unsigned char *buffer) {
-    FILE *file = fopen(path, "rb");
+static size_t read_file(const char* path, unsigned char* buffer) {
+    FILE* file = fopen(path, "rb");
     size_t size;
     if (file == NULL) {
         refuse("cannot read ", path);
@@ -64,7 +64,7 @@ static size_t read_file(const char *path, unsigned char *buffer) {
 }
 
 /* Places the image at the address and calls it until it returns a negative value. */
-static void run_at(const char *address, size_t image_size, size_t table_size,
+static void run_at(const char* address, size_t image_size, size_t table_size,
                    unsigned long alignment) {
     const DWORD kind = MEM_RESERVE | MEM_COMMIT;
     unsigned char *region, *base;
@@ -75,9 +75,9 @@ static void run_at(const char *address, size_t image_size, size_t table_size,
     } else {
         /* Regions start at multiples of 64 KiB: take the one that holds the address. */
         const uintptr_t wanted = (uintptr_t)strtoul(address, NULL, 0);
-        region = VirtualAlloc((void *)(wanted & ~(uintptr_t)0xFFFF),
-                              (wanted & 0xFFFF) + image_size, kind, PAGE_EXECUTE_READWRITE);
-        base = (unsigned char *)wanted;
+        region = VirtualAlloc((void*)(wanted & ~(uintptr_t)0xFFFF), (wanted & 0xFFFF) + image_size,
+                              kind, PAGE_EXECUTE_READWRITE);
+        base = (unsigned char*)wanted;
     }
     if (region == NULL) {
         refuse("cannot have memory at ", address);
@@ -104,7 +104,7 @@ static void run_at(const char *address, size_t image_size, size_t table_size,
     VirtualFree(region, 0, MEM_RELEASE);
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     size_t image_size, table_size;
     unsigned long alignment;
     int at;

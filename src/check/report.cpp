@@ -120,11 +120,11 @@ void ReportCutProblems(const char* file, const Analysis& analysis) {
     }
     if (code.length == 0 && code.rawSize > 4) {
         PutFileName(file);
-        Put(":(.flat+0x0): the cut marker stands at the section's start: the image is empty, and "
-            "the ");
+        Put(":(.flat+0x0): the cut marker stands at the section's start: the image is empty and "
+            "leaves out what follows the marker (");
         PutCount(code.rawSize - 4, "byte", "bytes");
-        Put(" after the marker are left out; put the code before it (a linker script must place "
-            "input .flat sections before the marker, as flat.ld does)");
+        Put("); put the code before it (a linker script must place input .flat sections before "
+            "the marker, as flat.ld does)");
         PutLine();
     }
 }

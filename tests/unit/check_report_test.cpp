@@ -30,7 +30,11 @@ const ReportCase ReportCases[] = {
     {"another machine", [](FixtureObject& o) { o.machine = 0x8664; }, 2,
      "in.obj: refused with \"Source file is not COFF.\" (status 2)\n"},
     {"no .flat section", [](FixtureObject& o) { o.sections[0].name = ".text"; }, 2,
-     "in.obj: refused with \"Source file doesn't contain .flat section.\" (status 2)\n"},
+     "in.obj: refused with \"Source file doesn't contain .flat section.\" (status 2)\n"
+     "  section 1 '.text': 16 bytes\n"
+     "in.obj: no section is named .flat, the one the image is made of: put the code into it "
+     "(NASM: section .flat; GNU as: .section .flat), or for C merge the compiler's sections "
+     "into it with ld -r -T flat.ld (flat-elf.ld for ELF objects)\n"},
     {"no marker", [](FixtureObject& o) { o.sections[0].data.resize(8); }, 1,
      "in.obj: converts with the warning \"Warning no 2CUT found\" (status 1)\n"
      "  section 1 '.flat': 8 bytes of data at 0x3c, aligned to 16 bytes\n"
@@ -41,7 +45,8 @@ const ReportCase ReportCases[] = {
      "in.obj: refused with \"No relocations found.\" (status 2)\n"
      "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
      "  cut marker at 0x8: image of 8 bytes\n"
-     "  1 relocation, 1 refused: the table file stays empty\n"
+     "  1 relocation, 1 refused (1 resolved by peltrax-fold, 0 that no load-address fix-up "
+     "serves): the table file stays empty\n"
      "in.obj:(.flat+0x4): IMAGE_REL_I386_REL32 against '.flat' (.flat+0x0): a relative "
      "reference inside .flat, left for a linker (LLVM and GCC leave calls so, ld -r the calls "
      "between files); peltrax-fold resolves it\n"},
@@ -50,7 +55,8 @@ const ReportCase ReportCases[] = {
      "in.obj: refused with \"No relocations found.\" (status 2)\n"
      "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
      "  cut marker at 0x8: image of 8 bytes\n"
-     "  1 relocation, 1 refused: the table file stays empty\n"
+     "  1 relocation, 1 refused (0 resolved by peltrax-fold, 1 that no load-address fix-up "
+     "serves): the table file stays empty\n"
      "in.obj:(.flat+0x4): IMAGE_REL_I386_DIR32NB against '.flat' (.flat+0x0): an "
      "image-relative address (unwind tables, exception data) has no meaning in a flat image; "
      "compile with -fno-asynchronous-unwind-tables\n"},
@@ -59,10 +65,12 @@ const ReportCase ReportCases[] = {
      "in.obj: refused with \"No relocations found.\" (status 2)\n"
      "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
      "  cut marker at 0x8: image of 8 bytes\n"
-     "  1 relocation, 1 refused: the table file stays empty\n"
-     "in.obj:(.flat+0x4): relocation type 0x10 against '.flat' (.flat+0x0): only 32-bit "
-     "absolute addresses can be placed; refer to the label by a 32-bit address (dd label, mov "
-     "eax, label)\n"},
+     "  1 relocation, 1 refused (0 resolved by peltrax-fold, 1 that no load-address fix-up "
+     "serves): the table file stays empty\n"
+     "in.obj:(.flat+0x4): relocation type 0x10 (GNU as's 16-bit absolute) against '.flat' "
+     "(.flat+0x0): a 16-bit absolute address: the table lists 32-bit fields, to each of which a "
+     "placer adds the address, so it cannot fix this one; refer to the target by a 32-bit "
+     "address (dd label, mov eax, label)\n"},
     {"a label inside .flat",
      [](FixtureObject& o) {
          o.symbols.push_back(FixtureSymbol{"label", 4, 1, 6});
@@ -72,9 +80,10 @@ const ReportCase ReportCases[] = {
      "in.obj: refused with \"No relocations found.\" (status 2)\n"
      "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
      "  cut marker at 0x8: image of 8 bytes\n"
-     "  1 relocation, 1 refused: the table file stays empty\n"
-     "in.obj:(.flat+0x4): IMAGE_REL_I386_DIR32 against 'label' (.flat+0x4): the reference "
-     "names a label, not the section's start, as LLVM's assembler and ld -r make them; "
+     "  1 relocation, 1 refused (1 resolved by peltrax-fold, 0 that no load-address fix-up "
+     "serves): the table file stays empty\n"
+     "in.obj:(.flat+0x4): at 'label'+0x0: IMAGE_REL_I386_DIR32 against 'label' (.flat+0x4): "
+     "the reference names a label, not the section's start, as LLVM's assembler and ld -r make them; "
      "peltrax-fold points it at the start (or, for assembly, use NASM or GNU as, which refer "
      "to the section)\n"},
     {"an external symbol",
@@ -86,7 +95,8 @@ const ReportCase ReportCases[] = {
      "in.obj: refused with \"No relocations found.\" (status 2)\n"
      "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
      "  cut marker at 0x8: image of 8 bytes\n"
-     "  1 relocation, 1 refused: the table file stays empty\n"
+     "  1 relocation, 1 refused (0 resolved by peltrax-fold, 1 that no load-address fix-up "
+     "serves): the table file stays empty\n"
      "in.obj:(.flat+0x4): IMAGE_REL_I386_DIR32 against '_puts' (external): the target is "
      "defined outside the object; reach outside code through a table of pointers that the "
      "loader fills, or an address it passes in\n"},
@@ -99,7 +109,8 @@ const ReportCase ReportCases[] = {
      "in.obj: refused with \"No relocations found.\" (status 2)\n"
      "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
      "  cut marker at 0x8: image of 8 bytes\n"
-     "  1 relocation, 1 refused: the table file stays empty\n"
+     "  1 relocation, 1 refused (0 resolved by peltrax-fold, 1 that no load-address fix-up "
+     "serves): the table file stays empty\n"
      "in.obj:(.flat+0x4): IMAGE_REL_I386_DIR32 against 'size' (absolute): an absolute symbol "
      "is no address in the image; use its value as a constant (NASM: equ; GNU as: .set)\n"},
     {"a symbol of another section",
@@ -112,7 +123,8 @@ const ReportCase ReportCases[] = {
      "in.obj: refused with \"No relocations found.\" (status 2)\n"
      "  section 1 '.flat': 16 bytes of data at 0x64, aligned to 16 bytes\n"
      "  cut marker at 0x8: image of 8 bytes\n"
-     "  1 relocation, 1 refused: the table file stays empty\n"
+     "  1 relocation, 1 refused (0 resolved by peltrax-fold, 1 that no load-address fix-up "
+     "serves): the table file stays empty\n"
      "in.obj:(.flat+0x4): IMAGE_REL_I386_DIR32 against 'table' (.data): the target is in "
      "another section, which the image does not hold; put it into .flat (NASM: section .flat; "
      "GNU as: .section .flat; C: merge the sections with the linker script flat.ld, then "
@@ -122,7 +134,8 @@ const ReportCase ReportCases[] = {
      "in.obj: refused with \"Source file is damaged.\" (status 2)\n"
      "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
      "  cut marker at 0x8: image of 8 bytes\n"
-     "  1 relocation, 1 refused: the table file stays empty\n"
+     "  1 relocation, 1 refused (0 resolved by peltrax-fold, 1 that no load-address fix-up "
+     "serves): the table file stays empty\n"
      "in.obj:(.flat+0x4): IMAGE_REL_I386_DIR32 against symbol 5 (past the 1 symbol of the "
      "table): the object is damaged; make it anew\n"},
     {"a field after the cut", [](FixtureObject& o) { o.sections[0].relocations[0] = {12}; }, 1,
@@ -141,10 +154,107 @@ const ReportCase ReportCases[] = {
      "in.obj: refused with \"No relocations found.\" (status 2)\n"
      "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
      "  cut marker at 0x8: image of 8 bytes\n"
-     "  1 relocation, 1 refused: the table file stays empty\n"
+     "  1 relocation, 1 refused (0 resolved by peltrax-fold, 1 that no load-address fix-up "
+     "serves): the table file stays empty\n"
      "in.obj:(.flat+0x4): IMAGE_REL_I386_DIR32 against '__alldiv' (external): a compiler "
      "runtime helper, outside .flat; 64-bit division, remainder, multiplication or shifts on "
      "a 32-bit target call a helper: avoid them, or define the helper inside .flat\n"},
+    {"a marker at no multiple of 4",
+     [](FixtureObject& o) {
+         o.sections[0].data = Concat({Bytes(9, 0), Text("2CUT"), Bytes(3, 0)});
+     },
+     1,
+     "in.obj: converts with the warning \"Warning no 2CUT found\" (status 1)\n"
+     "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
+     "  no cut marker: the image is the whole section, 16 bytes\n"
+     "  1 relocation: table of 8 bytes\n"
+     "in.obj:(.flat+0x9): the cut marker '2CUT' stands at 0x9, not at a multiple of 4, and the "
+     "cut takes no other: the image holds it and all that follows it; put align 4 (GNU as: "
+     ".balign 4) before it\n"},
+    {"a marker at the start, data after it",
+     [](FixtureObject& o) {
+         o.sections[0].data = Concat({Text("2CUT"), Bytes(1, 0)});
+         o.sections[0].relocations.clear();
+     },
+     1,
+     "in.obj: converts\n"
+     "  section 1 '.flat': 5 bytes of data at 0x3c, aligned to 16 bytes\n"
+     "  cut marker at 0x0: image of 0 bytes\n"
+     "  no relocations: an empty table file\n"
+     "in.obj:(.flat+0x0): the cut marker stands at the section's start: the image is empty and "
+     "leaves out what follows the marker (1 byte); put the code before it (a linker script must "
+     "place input .flat sections before the marker, as flat.ld does)\n"},
+    {"the marker alone",
+     [](FixtureObject& o) {
+         o.sections[0].data = Text("2CUT");
+         o.sections[0].relocations.clear();
+     },
+     0,
+     "in.obj: converts\n"
+     "  section 1 '.flat': 4 bytes of data at 0x3c, aligned to 16 bytes\n"
+     "  cut marker at 0x0: image of 0 bytes\n"
+     "  no relocations: an empty table file\n"},
+    {"a common symbol",
+     [](FixtureObject& o) {
+         o.symbols.push_back(FixtureSymbol{"_counter", 4, 0, 2});
+         o.sections[0].relocations[0].symbolIndex = 1;
+     },
+     2,
+     "in.obj: refused with \"No relocations found.\" (status 2)\n"
+     "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
+     "  cut marker at 0x8: image of 8 bytes\n"
+     "  1 relocation, 1 refused (0 resolved by peltrax-fold, 1 that no load-address fix-up "
+     "serves): the table file stays empty\n"
+     "in.obj:(.flat+0x4): IMAGE_REL_I386_DIR32 against '_counter' (common, 4 bytes): a common "
+     "symbol (.comm; C with -fcommon), which the linker allocates: merge with ld -r -T flat.ld, "
+     "which allocates it inside .flat, or define it there (int counter = 0; or compile with "
+     "-fno-common)\n"},
+    {"a weak symbol",
+     [](FixtureObject& o) {
+         o.symbols.push_back(FixtureSymbol{"_hook", 0, 0, 105});
+         o.sections[0].relocations[0].symbolIndex = 1;
+     },
+     2,
+     "in.obj: refused with \"No relocations found.\" (status 2)\n"
+     "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
+     "  cut marker at 0x8: image of 8 bytes\n"
+     "  1 relocation, 1 refused (0 resolved by peltrax-fold, 1 that no load-address fix-up "
+     "serves): the table file stays empty\n"
+     "in.obj:(.flat+0x4): IMAGE_REL_I386_DIR32 against '_hook' (weak external): a weak symbol "
+     "(IMAGE_SYM_CLASS_WEAK_EXTERNAL), whose definition or default a linker picks, and none has "
+     "run; define it inside .flat, or link the objects with ld -r first\n"},
+    {"a DLL import",
+     [](FixtureObject& o) {
+         o.symbols.push_back(FixtureSymbol{"__imp__X", 0, 0, 2});
+         o.sections[0].relocations[0].symbolIndex = 1;
+     },
+     2,
+     "in.obj: refused with \"No relocations found.\" (status 2)\n"
+     "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
+     "  cut marker at 0x8: image of 8 bytes\n"
+     "  1 relocation, 1 refused (0 resolved by peltrax-fold, 1 that no load-address fix-up "
+     "serves): the table file stays empty\n"
+     "in.obj:(.flat+0x4): IMAGE_REL_I386_DIR32 against '__imp__X' (external): the pointer "
+     "of a DLL import, which a hosted header declares (dllimport): an image has no import "
+     "table; build freestanding, without the system's headers, or define the function inside "
+     ".flat\n"},
+    {"clang's floating-point constant",
+     [](FixtureObject& o) {
+         o.sections.push_back(FixtureSection{".rdata", Bytes(4, 0), {}});
+         o.symbols.push_back(FixtureSymbol{"__real@4", 0, 2, 2});
+         o.sections[0].relocations[0].symbolIndex = 1;
+     },
+     2,
+     "in.obj: refused with \"No relocations found.\" (status 2)\n"
+     "  section 1 '.flat': 16 bytes of data at 0x64, aligned to 16 bytes\n"
+     "  cut marker at 0x8: image of 8 bytes\n"
+     "  1 relocation, 1 refused (0 resolved by peltrax-fold, 1 that no load-address fix-up "
+     "serves): the table file stays empty\n"
+     "in.obj:(.flat+0x4): IMAGE_REL_I386_DIR32 against '__real@4' (.rdata): a "
+     "floating-point constant that clang for i686-pc-windows-msvc puts in a COMDAT section of "
+     "its own; merged by ld -r, it gives the whole of .flat the COMDAT mark; compile with "
+     "-target i686-w64-windows-gnu, which puts constants in .rdata without it, then merge with "
+     "flat.ld\n"},
 };
 
 TEST(CheckReport, EachKindOfObjectGetsItsReportAndStatus) {
