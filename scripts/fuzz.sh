@@ -30,7 +30,7 @@ for target in extract split check fold; do
         done
     fi
     log=build/fuzz/$target.log
-    if ! build/fuzz/tests/fuzz_$target -max_total_time="$seconds" -max_len=65536 \
+    if ! build/fuzz/tests/fuzz/fuzz_$target -max_total_time="$seconds" -max_len=65536 \
         -dict=tests/fuzz/$dictionary.dict -artifact_prefix="$findings/$target-" \
         -print_final_stats=1 "$corpus" >"$log" 2>&1; then
         echo "fuzz_$target: FINDING (see $log and $findings)"
