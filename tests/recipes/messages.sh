@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# A shell script compares a message as the README shows: with the carriage return taken off,
+# A shell script compares a message as doc/usage.md shows: with the carriage return taken off,
 # which it needs, since every message ends with a carriage return and a line feed.
 #   messages.sh COMMAND...   (the program, after its runner if any)
 # Without pipefail, as a plain sh script runs the lines: the pipeline's status is tr's, and the
@@ -12,7 +12,7 @@ cd "$work"
 printf 'section .flat code align=4\n        dd 0\n' >boot.asm
 nasm -f win32 -o boot.obj boot.asm
 command=("$@")
-peltrax() { "${command[@]}" "$@"; }  # so that the README's lines run as they stand
+peltrax() { "${command[@]}" "$@"; }  # so that the page's lines run as they stand
 
 said=$(
 message=$(peltrax boot.obj boot.bin boot.rel | tr -d '\r')
