@@ -1,88 +1,132 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The benchmark: makes its own objects and measures peltrax side by side with what a user would
-# use instead, MinGW's objcopy (the section's bytes only, no table) and cp (a floor for a
-# process that reads and writes that many bytes). Prints one table, then the targets on the
-# largest object, and fails when one of them does not hold. Not a test: timing is the machine's.
-#   bash bench/run.sh [runs]        (hyperfine runs per command, 100 unless given)
+# The benchmark: measures the three programs against the floor (bench/floor.c: the converter's
+# work and nothing else, without a C library), with MinGW's objcopy (the section's bytes only, no
+# table) and cp (a process that reads and writes that many bytes) beside them. Prints one table
+# per input, then the targets, and fails when one of them does not hold. Not a test: timing is
+# the machine's. bench/README.md says what each column is and holds the figures of a run.
+#   bash bench/run.sh [rounds]      (interleaved rounds, 300 unless given)
+# PELTRAX_BENCH_PROGRAMS=DIR measures the programs of another build folder (an older build, say)
+# with this benchmark's floor and inputs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
-require_packages g++ cmake make hyperfine valgrind time binutils-mingw-w64-i686 libgtest-dev
+require_packages g++ cmake make valgrind strace time binutils-mingw-w64-i686 libgtest-dev \
+    musl-tools
 
-runs=${1:-100}
+rounds=${1:-300}
 cmake --preset native >/dev/null
-cmake --build --preset native --target peltrax peltrax_dynamic bench_make_input >/dev/null
+cmake --build --preset native --target peltrax peltrax-check peltrax-fold peltrax_dynamic \
+    peltrax-check_dynamic peltrax-fold_dynamic bench_make_input bench_floor bench_rounds \
+    >/dev/null
+programs=${PELTRAX_BENCH_PROGRAMS:-build/native}
 work=build/bench
 rm -rf "$work" && mkdir -p "$work"
-make_input=build/native/tests/bench_make_input
-$make_input "$work/small.obj" small
-$make_input "$work/quarter.obj" 500000 16383
-$make_input "$work/half.obj" 1000000 32767
-# The largest object: 2,000,000 bytes, and 65,535 relocations, as many as a section's 16-bit count
-# holds. The benchmark writes them in that count; an assembler writes at most 65,534 so, and
-# switches to the overflow form, which the tool refuses, at 65,535 (README).
-$make_input "$work/full.obj" 2000000 65535
+tools=build/native/tests/support
+# The inputs: a blob of the size a build makes by the hundred, a mid-sized one, the largest
+# object with as many relocations as an assembler writes in the plain count (65,534; it takes the
+# overflow form at 65,535), and the largest with 1.9 MB of section data. Two more of the largest
+# size, with a quarter and a half of the relocations, only for the instruction counts that show
+# whether a program's cost grows linearly with them.
+inputs=(small mid relocs data)
+declare -A input_size input_relocations
+set_input() { input_size[$1]=$2; input_relocations[$1]=$3; $tools/bench_make_input "$work/$1.obj" "$2" "$3"; }
+set_input small 3072 50
+set_input mid 204800 6000
+set_input relocs 2000000 65534
+set_input data 2000000 9000
+set_input quarter 2000000 16383
+set_input half 2000000 32767
 
+commands=(floor peltrax check fold objcopy cp)
 command_for() {  # tool input
+    local in=$work/$2.obj
     case $1 in
-        peltrax) echo "build/native/peltrax $2 $work/out.bin $work/out.rel" ;;
-        objcopy) echo "i686-w64-mingw32-objcopy -O binary -j .flat $2 $work/out.bin" ;;
-        cp) echo "cp $2 $work/copy.obj" ;;
+        floor) echo "$tools/bench_floor $in $work/floor.bin $work/floor.rel" ;;
+        peltrax) echo "$programs/peltrax $in $work/out.bin $work/out.rel" ;;
+        check) echo "$programs/peltrax-check $in" ;;
+        fold) echo "$programs/peltrax-fold $in $work/folded.obj" ;;
+        objcopy) echo "$(command -v i686-w64-mingw32-objcopy) -O binary -j .flat $in $work/objcopy.bin" ;;
+        cp) echo "$(command -v cp) $in $work/copy.obj" ;;
     esac
 }
 
-median_ms() {  # command
-    hyperfine -N --warmup 10 --runs "$runs" --export-csv "$work/time.csv" "$1" >/dev/null 2>&1
-    awk -F, 'NR == 2 { printf "%.3f", $4 * 1000 }' "$work/time.csv"
-}
-
-instructions() {  # command: the whole process's instruction count, from callgrind
+instructions() {  # command: the whole process's user-mode instructions, from callgrind
     # shellcheck disable=SC2086
     valgrind --tool=callgrind --callgrind-out-file=/dev/null $1 2>&1 >/dev/null |
         awk '/Collected :/ { print $4 }'
 }
 
-peak_kib() {  # command
+system_calls() {  # command: every system call of the process, execve included
     # shellcheck disable=SC2086
-    /usr/bin/time -f %M $1 2>&1 >/dev/null | tail -n 1
+    strace -f -c -o "$work/strace.txt" $1 >/dev/null 2>&1 || true
+    awk '$NF == "total" { print $4 }' "$work/strace.txt"
 }
 
 heap_allocations() {  # command
-    # valgrind counts only what a shared allocator does, so peltrax is counted in its dynamically
-    # linked twin, the same objects.
+    # valgrind counts only what a shared allocator does, so each program is counted in its
+    # dynamically linked twin, the same objects.
+    local command=$1
+    command=${command/\/peltrax /\/peltrax_dynamic }
+    command=${command/\/peltrax-check /\/peltrax-check_dynamic }
+    command=${command/\/peltrax-fold /\/peltrax-fold_dynamic }
     # shellcheck disable=SC2086
-    valgrind ${1/build\/native\/peltrax /build/native/peltrax_dynamic } 2>&1 >/dev/null |
-        awk '/total heap usage:/ { gsub(",", "", $5); print $5 }'
+    valgrind --soname-synonyms=somalloc='*' $command 2>&1 >/dev/null | awk '/total heap usage:/ { gsub(",", "", $5); print $5 }'
 }
 
-declare -A time instr rss heap
-for input in small quarter half full; do
-    for tool in peltrax objcopy cp; do
-        command=$(command_for $tool "$work/$input.obj")
-        time[$input.$tool]=$(median_ms "$command")
-        instr[$input.$tool]=$(instructions "$command")
-        rss[$input.$tool]=$(peak_kib "$command")
-        heap[$input.$tool]=$(heap_allocations "$command")
+declare -A instr calls wall ratio faults rss heap
+for input in "${inputs[@]}" quarter half; do
+    for tool in peltrax check fold; do
+        instr[$input.$tool]=$(instructions "$(command_for $tool $input)")
     done
 done
+for input in "${inputs[@]}"; do
+    for tool in floor objcopy cp; do
+        instr[$input.$tool]=$(instructions "$(command_for $tool $input)")
+    done
+    args=()
+    for tool in "${commands[@]}"; do
+        calls[$input.$tool]=$(system_calls "$(command_for $tool $input)")
+        args+=("$tool=$(command_for $tool $input)")
+    done
+    for tool in peltrax check fold; do
+        heap[$input.$tool]=$(heap_allocations "$(command_for $tool $input)")
+    done
+    while read -r tool microseconds r f k; do
+        wall[$input.$tool]=$microseconds
+        ratio[$input.$tool]=$r
+        faults[$input.$tool]=$f
+        rss[$input.$tool]=$k
+    done < <($tools/bench_rounds "$rounds" 20 "${args[@]}")
+    # The floor does the converter's work: its outputs are peltrax's, byte for byte.
+    $tools/bench_floor "$work/$input.obj" "$work/floor.bin" "$work/floor.rel" || true
+    $programs/peltrax "$work/$input.obj" "$work/out.bin" "$work/out.rel" || true
+    cmp -s "$work/floor.bin" "$work/out.bin" && cmp -s "$work/floor.rel" "$work/out.rel" || {
+        echo "the floor's outputs differ from peltrax's on $input"
+        exit 1
+    }
+done
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
-
+describe() {  # program
+    local kind
+    kind=$(file -b "$1" | grep -o 'statically linked\|dynamically linked\|static-pie linked')
+    echo "$(stat -c %s "$1") bytes, $kind"
+}
 echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores, $(uname -sr)"
-echo "peltrax: build/native/peltrax, $(stat -c %s build/native/peltrax) bytes, $(file -b build/native/peltrax | grep -o 'statically linked\|dynamically linked'); $runs runs per median"
-echo
-printf '| %-7s | %-9s | %-7s | %-9s | %-13s | %-9s | %-5s | %-14s | %-13s |\n' \
-    input bytes command "median ms" instructions "peak RSS KiB" "heap" "time ÷ objcopy, ÷ cp" "instr ÷ objcopy"
-printf '|---|---|---|---|---|---|---|---|---|\n'
-for input in small quarter half full; do
-    bytes=$(stat -c %s "$work/$input.obj")
-    for tool in peltrax objcopy cp; do
+echo "programs: $programs; peltrax $(describe "$programs/peltrax"); floor $(describe $tools/bench_floor)"
+echo "$rounds interleaved rounds per input; the wall ratio is the median of the per-round ratios"
+ratio_of() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+for input in "${inputs[@]}"; do
+    echo
+    echo "$input: ${input_size[$input]} bytes, ${input_relocations[$input]} relocations"
+    printf '| %-7s | %12s | %8s | %9s | %8s | %6s | %6s | %8s | %4s |\n' command instructions \
+        "÷ floor" "wall µs" "÷ floor" calls faults "RSS KiB" heap
+    printf '|---|---:|---:|---:|---:|---:|---:|---:|---:|\n'
+    for tool in "${commands[@]}"; do
         k=$input.$tool
-        printf '| %-7s | %-9s | %-7s | %9s | %13s | %9s | %5s | %6s, %6s | %13s |\n' \
-            "$input" "$bytes" "$tool" "${time[$k]}" "${instr[$k]}" "${rss[$k]}" "${heap[$k]}" \
-            "$(ratio "${time[$k]}" "${time[$input.objcopy]}")" "$(ratio "${time[$k]}" "${time[$input.cp]}")" \
-            "$(ratio "${instr[$k]}" "${instr[$input.objcopy]}")"
+        printf '| %-7s | %12s | %8s | %9s | %8s | %6s | %6s | %8s | %4s |\n' "$tool" "${instr[$k]}" \
+            "$(ratio_of "${instr[$k]}" "${instr[$input.floor]}")" "${wall[$k]}" "${ratio[$k]}" \
+            "${calls[$k]}" "${faults[$k]}" "${rss[$k]}" "${heap[$k]:--}"
     done
 done
 
@@ -91,15 +135,31 @@ status=0
 check() {  # description, awk condition
     if awk "BEGIN { exit !($2) }"; then echo "holds: $1"; else echo "FAILS: $1"; status=1; fi
 }
-full_bytes=$(stat -c %s "$work/full.obj")
-check "instructions at most 0.15 of objcopy's (${instr[full.peltrax]} vs ${instr[full.objcopy]})" \
-    "${instr[full.peltrax]} <= 0.15 * ${instr[full.objcopy]}"
-check "median wall time no more than cp's (${time[full.peltrax]} ms vs ${time[full.cp]} ms)" \
-    "${time[full.peltrax]} <= ${time[full.cp]}"
-check "peak resident memory within 4 MiB of the input (${rss[full.peltrax]} KiB for $full_bytes bytes)" \
-    "${rss[full.peltrax]} * 1024 <= $full_bytes + 4 * 1048576"
-check "no heap allocation (${heap[full.peltrax]})" "${heap[full.peltrax]} == 0"
-# Linear: the instructions beyond the small run's grow with the size (within 10 %).
-check "cost linear in size: quarter, half, full add $(ratio $(( ${instr[half.peltrax]} - ${instr[small.peltrax]} )) $(( ${instr[quarter.peltrax]} - ${instr[small.peltrax]} ))) and $(ratio $(( ${instr[full.peltrax]} - ${instr[small.peltrax]} )) $(( ${instr[quarter.peltrax]} - ${instr[small.peltrax]} ))) times the quarter's" \
-    "$(( ${instr[full.peltrax]} - ${instr[small.peltrax]} )) <= 4.4 * $(( ${instr[quarter.peltrax]} - ${instr[small.peltrax]} )) && $(( ${instr[full.peltrax]} - ${instr[small.peltrax]} )) >= 3.6 * $(( ${instr[quarter.peltrax]} - ${instr[small.peltrax]} ))"
+for input in "${inputs[@]}"; do
+    check "$input: peltrax's wall time at most 1.10 of the floor's (${ratio[$input.peltrax]})" \
+        "${ratio[$input.peltrax]} <= 1.10"
+done
+check "small: peltrax at most 8,000 instructions (${instr[small.peltrax]})" \
+    "${instr[small.peltrax]} <= 8000"
+for input in mid relocs data; do
+    check "$input: peltrax's instructions at most 1.10 of the floor's ($(ratio_of "${instr[$input.peltrax]}" "${instr[$input.floor]}"))" \
+        "${instr[$input.peltrax]} <= 1.10 * ${instr[$input.floor]}"
+done
+for tool in check fold; do
+    for input in "${inputs[@]}"; do
+        check "$input: peltrax-$tool at most 2 times peltrax's instructions ($(ratio_of "${instr[$input.$tool]}" "${instr[$input.peltrax]}"))" \
+            "${instr[$input.$tool]} <= 2 * ${instr[$input.peltrax]}"
+    done
+    # Linear in the relocation count: on objects of the same size with N, 2N and 4N of them,
+    # the step from N to 4N is three times the step from N to 2N (within 10 %).
+    q=${instr[quarter.$tool]} h=${instr[half.$tool]} f=${instr[relocs.$tool]}
+    check "peltrax-$tool linear in the relocations: from 16,383 to 65,534 adds $(ratio_of $((f - q)) $((h - q))) times the step to 32,767" \
+        "$((f - q)) <= 3.3 * $((h - q)) && $((f - q)) >= 2.7 * $((h - q))"
+done
+for tool in peltrax check fold; do
+    for input in "${inputs[@]}"; do
+        check "$input: $tool allocates nothing on the heap (${heap[$input.$tool]}) and stays within 4 MiB of the input (${rss[$input.$tool]} KiB)" \
+            "${heap[$input.$tool]} == 0 && ${rss[$input.$tool]} * 1024 <= ${input_size[$input]} + 4 * 1048576"
+    done
+done
 exit $status

@@ -21,3 +21,37 @@ target_compile_options(posix_objects PRIVATE -Wall -Wextra)
 # bench/run.sh shows beside the dynamically linked twin's. PELTRAX_STATIC=OFF links libc
 # dynamically, for systems that want it so.
 option(PELTRAX_STATIC "Link the native program statically" ON)
+
+# The large static areas (the object's, the stream's), aligned to 2 MiB each, stand first in the
+# zeroed data, and the small variables after them, together: left where their files put them,
+# they scatter over one page of each 2 MiB region, and every page is a fault of its own at the
+# start of a run. Each variable gets its own section, and the linker orders them by alignment.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    list(APPEND PELTRAX_TOOL_FLAGS -fdata-sections)
+    target_compile_options(posix_objects PRIVATE -fdata-sections)
+    set(PELTRAX_NATIVE_LINK_FLAGS -Wl,--sort-section=alignment)
+endif()
+
+# On Linux the static programs are linked against musl where its GCC specs are installed (Debian:
+# musl-tools): glibc's static start-up alone costs a run of the converter on a small blob five
+# times the instructions of the run's own work, and a third of its system calls
+# (bench/README.md). The tool's code needs no C library at all; only the POSIX layer and the
+# programs' start are compiled against musl's headers. Their dynamically linked twins link
+# against musl's shared library, so that the heap checks run the same objects. PELTRAX_MUSL=OFF
+# builds against the system's C library, as on every other system.
+find_file(PELTRAX_MUSL_SPECS musl-gcc.specs
+    PATHS /usr/lib/${CMAKE_SYSTEM_PROCESSOR}-linux-musl /usr/lib/musl/lib /usr/local/musl/lib
+    NO_DEFAULT_PATH)
+set(musl_default OFF)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND
+        PELTRAX_STATIC AND PELTRAX_MUSL_SPECS)
+    set(musl_default ON)
+endif()
+option(PELTRAX_MUSL "Link the native programs against musl (Linux)" ${musl_default})
+if(PELTRAX_MUSL)
+    if(NOT PELTRAX_MUSL_SPECS)
+        message(FATAL_ERROR "PELTRAX_MUSL needs musl's GCC specs (Debian: musl-tools)")
+    endif()
+    set(PELTRAX_LIBC_FLAGS "-specs=${PELTRAX_MUSL_SPECS}")
+    target_compile_options(posix_objects PRIVATE ${PELTRAX_LIBC_FLAGS})
+endif()

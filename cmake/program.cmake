@@ -70,7 +70,7 @@ function(peltrax_program name entry start description)
         add_library(${name}_main OBJECT "${PROJECT_SOURCE_DIR}/platform/posix/main.cpp")
         target_include_directories(${name}_main PRIVATE "${PROJECT_SOURCE_DIR}/platform"
             "${PROJECT_SOURCE_DIR}/platform/posix")
-        target_compile_options(${name}_main PRIVATE -Wall -Wextra)
+        target_compile_options(${name}_main PRIVATE -Wall -Wextra ${PELTRAX_LIBC_FLAGS})
         target_compile_definitions(${name}_main PRIVATE PROGRAM_ENTRY=${entry}
             PROGRAM_START=${start})
         list(APPEND sources $<TARGET_OBJECTS:${name}_main> $<TARGET_OBJECTS:posix_objects>)
@@ -89,8 +89,16 @@ function(peltrax_program name entry start description)
         if(PELTRAX_STATIC)
             target_link_options(${name} PRIVATE -static)
         endif()
+        target_link_options(${name} PRIVATE ${PELTRAX_NATIVE_LINK_FLAGS})
         add_executable(${name}_dynamic EXCLUDE_FROM_ALL ${sources})
         target_include_directories(${name}_dynamic PRIVATE "${PELTRAX_GENERATED_DIR}")
+        if(PELTRAX_MUSL)
+            # Linked by the C driver: the programs use nothing of the C++ library, which
+            # CMake names all the same and --as-needed leaves out.
+            target_link_options(${name} PRIVATE ${PELTRAX_LIBC_FLAGS} -Wl,--as-needed)
+            target_link_options(${name}_dynamic PRIVATE ${PELTRAX_LIBC_FLAGS} -Wl,--as-needed)
+            set_target_properties(${name} ${name}_dynamic PROPERTIES LINKER_LANGUAGE C)
+        endif()
     endif()
 
     install(TARGETS ${name} EXPORT PeltraxTargets RUNTIME DESTINATION ${PELTRAX_INSTALL_BINDIR})

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "analysis/analysis.h"
 
-Analysis AnalyzeObject() {
+Analysis AnalyzeObject(bool buildTable) {
     Analysis result{};
     result.finding = FindingNone;
     result.flat = FindFlatSection(&result.finding, &result.damage);
@@ -15,6 +15,7 @@ Analysis AnalyzeObject() {
     // From here on the code image stands whatever the relocations are: the converter writes it
     // before it refuses one.
     result.codeReady = true;
-    result.relocations = ScanRelocations(result.flat, &result.finding, &result.damage);
+    result.relocations =
+        ScanRelocations(result.flat, &result.finding, &result.damage, buildTable);
     return result;
 }

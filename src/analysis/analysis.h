@@ -102,6 +102,7 @@ struct RelocationScan {
     uint32_t firstRefused; // the index of the first refused record, or count when none is
     bool overflowForm;     // IMAGE_SCN_LNK_NRELOC_OVFL with the count RelocationCountOverflow
     uint32_t overflowCount;  // in the overflow form, the real count the first record holds
+    bool tableBuilt = false;  // every record was taken and the table's entries stand over them
 };
 
 // The whole analysis.
@@ -114,8 +115,10 @@ struct Analysis {
     RelocationScan relocations;  // read when codeReady
 };
 
-// Judges the object of ObjectSize bytes in ObjectImage.
-Analysis AnalyzeObject();
+// Judges the object of ObjectSize bytes in ObjectImage. With buildTable, the relocation table's
+// entries are built over the records in the same pass as they are judged (ScanRelocations), for
+// a caller that needs the records no more once they are all taken: the converter.
+Analysis AnalyzeObject(bool buildTable = false);
 
 // The steps of AnalyzeObject, each safe on any object and any arguments.
 
@@ -168,8 +171,12 @@ EnclosingSymbol FindEnclosingSymbol(FlatSection flat, uint32_t offset);
 bool IsSectionSymbol(uint32_t symbol);
 
 // Judges every relocation of the section in record order, stopping at the first refused one;
-// sets finding and damage as the converter meets them.
-RelocationScan ScanRelocations(FlatSection flat, Finding* finding, Damage* damage);
+// sets finding and damage as the converter meets them. With buildTable, each record taken is
+// replaced as it is judged by its entry of the relocation table (BuildRelocationTable), at 4 * i
+// of the records' area; when every record is taken the result says so (tableBuilt), and
+// otherwise the refused record and every one after it are left as they were.
+RelocationScan ScanRelocations(FlatSection flat, Finding* finding, Damage* damage,
+                               bool buildTable = false);
 
 // The relocation table, built in ObjectImage over the section's relocation records: where it
 // stands and its size in bytes (0 for a section without relocations: no table at all).
@@ -180,6 +187,6 @@ struct TableArea {
 
 // Builds the table of a section whose every relocation was taken (check.firstRefused ==
 // check.count): each record's VirtualAddress in order, then RelocationTableEnd, over the records
-// in place. Changes nothing and gives an empty area for a check that refused a record, or whose
+// in place; after a scan that built the entries (check.tableBuilt), only the end value. Changes nothing and gives an empty area for a check that refused a record, or whose
 // records are not in the file.
 TableArea BuildRelocationTable(const RelocationScan& check);

@@ -11,15 +11,17 @@ uint32_t FindMarker(const unsigned char* words, uint32_t end) {
     uint32_t at = 0;
 #if defined(__SSE2__)
     // Thirty-two words a step, compared four at a time, with one test for all of them: the
-    // vector types of GCC and clang, which x86-64 turns into SSE2 compares on unaligned loads.
+    // vector types of GCC and clang, which x86-64 turns into SSE2 compares on unaligned loads,
+    // and the compares' results reduced to one mask of their bytes' top bits by one instruction.
     typedef uint32_t Words __attribute__((vector_size(16), aligned(1), may_alias));
+    typedef char Bytes __attribute__((vector_size(16)));
     const Words marker = {CutMarker, CutMarker, CutMarker, CutMarker};
     for (; end - at >= 128; at += 128) {
         const Words* const w = reinterpret_cast<const Words*>(words + at);
         const Words any = (w[0] == marker) | (w[1] == marker) | (w[2] == marker) |
                           (w[3] == marker) | (w[4] == marker) | (w[5] == marker) |
                           (w[6] == marker) | (w[7] == marker);
-        if ((any[0] | any[1] | any[2] | any[3]) != 0) {
+        if (__builtin_ia32_pmovmskb128(reinterpret_cast<Bytes>(any)) != 0) {
             break;
         }
     }

@@ -140,9 +140,59 @@ void NoteRefusal(const RelocationFacts& facts, uint32_t index, Finding* finding,
     }
 }
 
+// Whether the ranges [a, a + n) and [b, b + m) share no byte, computed past 32 bits.
+bool Apart(uint64_t a, uint64_t n, uint64_t b, uint64_t m) {
+    return a + n <= b || b + m <= a;
+}
+
+// Whether the table can be built over the records as they are judged: nothing that the judgement
+// of a later record or the run reads afterwards (the file header, the section's header, the
+// symbol records, the section's data) lies among them.
+bool RecordsStandApart(FlatSection flat, uint32_t records, uint32_t count) {
+    const uint64_t size = uint64_t(count) * IMAGE_SIZEOF_RELOCATION;
+    return Apart(records, size, 0, IMAGE_SIZEOF_FILE_HEADER) &&
+           Apart(records, size, flat.header, IMAGE_SIZEOF_SECTION_HEADER) &&
+           Apart(records, size, ReadU32(FileHeader::PointerToSymbolTable),
+                 uint64_t(ReadU32(FileHeader::NumberOfSymbols)) * IMAGE_SIZEOF_SYMBOL) &&
+           Apart(records, size, ReadU32(flat.header + SectionHeader::PointerToRawData),
+                 ReadU32(flat.header + SectionHeader::SizeOfRawData));
+}
+
+// Takes the records from *record on, four a step, while each of them names the symbol and has the
+// type of `taken` and the step ends at or before `stop`: the fast test reads a record's
+// SymbolTableIndex and Type with one 8-byte load at offset 4, whose last two bytes belong to the
+// next record and are masked off, so `stop` leaves a record after every step. With Build, each
+// record taken is replaced by its entry of the table, at *entry. Leaves both where it stopped.
+template <bool Build>
+inline void TakeRun(const unsigned char** record, unsigned char** entry,
+                    const unsigned char* stop, uint64_t taken) {
+    static_assert(Relocation::Type == Relocation::SymbolTableIndex + 4);
+    static_assert(Relocation::VirtualAddress == 0);
+    const uint64_t indexAndType = 0x0000FFFFFFFFFFFF;
+    const unsigned char* from = *record;
+    unsigned char* to = *entry;
+    for (; from <= stop; from += 4 * IMAGE_SIZEOF_RELOCATION, to += 16) {
+        const unsigned char* const r = from + Relocation::SymbolTableIndex;
+        if ((((LoadU64(r) ^ taken) | (LoadU64(r + 10) ^ taken) | (LoadU64(r + 20) ^ taken) |
+              (LoadU64(r + 30) ^ taken)) &
+             indexAndType) != 0) {
+            break;
+        }
+        if (Build) {
+            StoreU32(to, LoadU32(from));
+            StoreU32(to + 4, LoadU32(from + 10));
+            StoreU32(to + 8, LoadU32(from + 20));
+            StoreU32(to + 12, LoadU32(from + 30));
+        }
+    }
+    *record = from;
+    *entry = to;
+}
+
 }  // namespace
 
-RelocationScan ScanRelocations(FlatSection flat, Finding* finding, Damage* damage) {
+RelocationScan ScanRelocations(FlatSection flat, Finding* finding, Damage* damage,
+                               bool buildTable) {
     RelocationScan check{0, 0, 0, false, 0};
     if (flat.number == 0 || !InObject(flat.header, IMAGE_SIZEOF_SECTION_HEADER)) {
         *finding = FindingNoFlatSection;
@@ -174,50 +224,50 @@ RelocationScan ScanRelocations(FlatSection flat, Finding* finding, Damage* damag
     // section's own), so a record of the type taken that names the symbol of the last record
     // judged taken is taken without judging it again.
     //
-    // The fast test reads a record's SymbolTableIndex and Type with one 8-byte load at offset 4,
-    // whose last two bytes belong to the next record and are masked off; so it runs only while
-    // a next record follows, four records a step, and the last record goes the slow way.
-    static_assert(Relocation::Type == Relocation::SymbolTableIndex + 4);
-    const unsigned char* const area = ObjectImage + check.records;
+    // Runs of such records are taken four a step (TakeRun); the last record goes the slow way.
+    //
+    // Building the table in the same pass, entry i goes to 4 * i as soon as record i is taken:
+    // the records up to i have been read already, and a record not yet judged, from 10 * i on,
+    // lies past every entry written. A refused record and those after it are left as they are.
+    // Where anything read later lies among the records, the table is left to
+    // BuildRelocationTable.
+    buildTable = buildTable && RecordsStandApart(flat, check.records, check.count);
+    unsigned char* const area = ObjectImage + check.records;
     const unsigned char* const last = area + (check.count - 1) * IMAGE_SIZEOF_RELOCATION;
-    const uint64_t indexAndType = 0x0000FFFFFFFFFFFF;
     uint64_t taken = 0;  // the SymbolTableIndex and Type a record must hold to be taken unjudged
     bool haveTaken = false;
     const unsigned char* record = area;
+    unsigned char* entry = area;
     for (;;) {
-        if (haveTaken) {
-            for (; static_cast<uint32_t>(last - record) >= 4 * IMAGE_SIZEOF_RELOCATION;
-                 record += 4 * IMAGE_SIZEOF_RELOCATION) {
-                const unsigned char* const r = record + Relocation::SymbolTableIndex;
-                if ((((LoadU64(r) ^ taken) | (LoadU64(r + 10) ^ taken) |
-                      (LoadU64(r + 20) ^ taken) | (LoadU64(r + 30) ^ taken)) &
-                     indexAndType) != 0) {
-                    break;
-                }
-            }
-            if (LoadU32(record + Relocation::SymbolTableIndex) == uint32_t(taken) &&
-                LoadU16(record + Relocation::Type) == IMAGE_REL_I386_DIR32) {
-                if (record == last) {
-                    break;
-                }
-                record += IMAGE_SIZEOF_RELOCATION;
-                continue;
+        if (haveTaken && check.count > 4) {
+            if (buildTable) {
+                TakeRun<true>(&record, &entry, last - 4 * IMAGE_SIZEOF_RELOCATION, taken);
+            } else {
+                TakeRun<false>(&record, &entry, last - 4 * IMAGE_SIZEOF_RELOCATION, taken);
             }
         }
-        const uint32_t i = static_cast<uint32_t>(record - area) / IMAGE_SIZEOF_RELOCATION;
-        const RelocationFacts facts = JudgeRelocation(flat, i);
-        if (!RelocationTaken(facts)) {
-            NoteRefusal(facts, i, finding, damage);
-            check.firstRefused = i;
-            return check;
+        if (!haveTaken || LoadU32(record + Relocation::SymbolTableIndex) != uint32_t(taken) ||
+            LoadU16(record + Relocation::Type) != IMAGE_REL_I386_DIR32) {
+            const uint32_t i = static_cast<uint32_t>(record - area) / IMAGE_SIZEOF_RELOCATION;
+            const RelocationFacts facts = JudgeRelocation(flat, i);
+            if (!RelocationTaken(facts)) {
+                NoteRefusal(facts, i, finding, damage);
+                check.firstRefused = i;
+                return check;
+            }
+            taken = facts.symbolIndex | uint64_t(IMAGE_REL_I386_DIR32) << 32;
+            haveTaken = true;
         }
-        taken = facts.symbolIndex | uint64_t(IMAGE_REL_I386_DIR32) << 32;
-        haveTaken = true;
+        if (buildTable) {
+            StoreU32(entry, LoadU32(record));
+        }
         if (record == last) {
             break;
         }
         record += IMAGE_SIZEOF_RELOCATION;
+        entry += 4;
     }
+    check.tableBuilt = buildTable;
     return check;
 }
 
@@ -229,10 +279,15 @@ TableArea BuildRelocationTable(const RelocationScan& check) {
         return TableArea{0, 0};
     }
     // Entry i goes to 4 * i, where the records up to i have been read already; the end value
-    // at 4 * count still lies within the 10 * count bytes of the records.
+    // at 4 * count still lies within the 10 * count bytes of the records. A scan that built the
+    // entries as it went leaves only the end value to write.
+    unsigned char* const area = ObjectImage + check.records;
+    if (check.tableBuilt) {
+        StoreU32(area + 4 * check.count, RelocationTableEnd);
+        return TableArea{check.records, 4 * (check.count + 1)};
+    }
     // Four entries a step while they last; nothing the loop stores is read again by it.
     static_assert(Relocation::VirtualAddress == 0);
-    unsigned char* const area = ObjectImage + check.records;
     const unsigned char* const end = area + check.count * IMAGE_SIZEOF_RELOCATION;
     const unsigned char* from = area;
     unsigned char* to = area;

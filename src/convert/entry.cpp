@@ -71,7 +71,9 @@ extern "C" void PeltraxEntry() {
 
     // The rules decide; the run writes what they found, in their order: the code image stands
     // before a relocation is refused, and the table only when every relocation was taken.
-    const Analysis analysis = AnalyzeObject();
+    // The records are needed no more once they are all taken: the table is built over them as
+    // they are judged.
+    const Analysis analysis = AnalyzeObject(true);
     if (!analysis.codeReady) {
         FailWithMessage(MessageOf(analysis.finding));
     }

@@ -17,7 +17,12 @@ if ! command -v valgrind >/dev/null; then
     exit 77
 fi
 # valgrind counts allocations only where the allocator is a shared library's; make sure it is.
-ldd "$1" | grep -q 'libc\.so' || { echo "$1 is not linked dynamically: nothing would be counted"; exit 1; }
+# (ldd cannot tell: glibc's cannot read a program linked against musl.)
+readelf -d "$1" | grep -q 'NEEDED.*libc\.so' ||
+    { echo "$1 is not linked dynamically: nothing would be counted"; exit 1; }
+# valgrind replaces the allocator by the library's name, which it knows for glibc's only; the
+# synonym has it replaced wherever it stands, in musl's libc.so too.
+synonyms=--soname-synonyms=somalloc=*
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 case $mode in
@@ -25,15 +30,15 @@ case $mode in
         # Whatever the objects' verdicts: the status says nothing of the heap, valgrind's log does.
         program=$1
         shift
-        valgrind --error-exitcode=99 --log-file="$work/log" "$program" --symbols "$@" \
+        valgrind "$synonyms" --error-exitcode=99 --log-file="$work/log" "$program" --symbols "$@" \
             >"$work/stdout" || [ $? -ne 99 ]
         [ "$(grep -c ': converts\|: refused' "$work/stdout")" -eq $# ]
         ;;
     fold)
-        valgrind --error-exitcode=99 --log-file="$work/log" "$1" "$2" "$work/out.obj" >"$work/stdout"
+        valgrind "$synonyms" --error-exitcode=99 --log-file="$work/log" "$1" "$2" "$work/out.obj" >"$work/stdout"
         ;;
     convert)
-        valgrind --error-exitcode=99 --log-file="$work/log" "$1" "$2" "$work/out.bin" \
+        valgrind "$synonyms" --error-exitcode=99 --log-file="$work/log" "$1" "$2" "$work/out.bin" \
             "$work/out.rel" >"$work/stdout"
         ;;
 esac
