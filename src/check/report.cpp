@@ -286,6 +286,34 @@ void SortFields(uint32_t count) {
     }
 }
 
+// Whether every field of the table lies wholly inside the image, holds no offset into the data
+// the cut leaves out, and begins at least four bytes past the field before it, so that none
+// overlaps another: the table assemblers write, checked in one pass without a call, so that
+// only a table with something to report goes the long way (ReportPlacerFields).
+bool FieldsPlainlyRight(const Analysis& analysis, uint32_t count) {
+    const uint32_t length = analysis.code.length;
+    // A field lies wholly inside the image when it begins below fitEnd. It points into the data
+    // left out when it holds an offset from pastCut on and below the section's end.
+    const uint32_t fitEnd = length >= 4 ? length - 3 : 0;
+    const uint32_t pastCut = length + 1;
+    const uint32_t pastCutSpan = analysis.code.markerFound && analysis.code.rawSize > pastCut
+                                     ? analysis.code.rawSize - pastCut
+                                     : 0;
+    const unsigned char* const image = ObjectImage + analysis.code.data;
+    const unsigned char* record = ObjectImage + analysis.relocations.records;
+    const unsigned char* const end = record + count * IMAGE_SIZEOF_RELOCATION;
+    uint64_t next = 0;  // the least offset at which the next field stands apart from this one
+    for (; record != end; record += IMAGE_SIZEOF_RELOCATION) {
+        const uint32_t field = LoadU32(record + Relocation::VirtualAddress);
+        if (field < next || field >= fitEnd ||
+            LoadU32(image + field) - pastCut < pastCutSpan) {
+            return false;
+        }
+        next = uint64_t(field) + 4;
+    }
+    return true;
+}
+
 // The fields of a table the converter writes that a placer refuses or gets wrong: every field
 // must lie wholly inside the image, and no two may share a byte, or the address is added twice.
 // Returns how many were found.
@@ -294,11 +322,16 @@ uint32_t ReportPlacerFields(const char* file, const Analysis& analysis) {
     const uint32_t length = analysis.code.length;
     const uint32_t count =
         check.count < RelocationCountFieldMax ? check.count : RelocationCountFieldMax;
+    if (FieldsPlainlyRight(analysis, count)) {
+        return 0;
+    }
     uint32_t problems = 0;
+    bool ascending = true;  // fields listed in offset order need no sorting
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t field =
             ReadU32(check.records + i * IMAGE_SIZEOF_RELOCATION + Relocation::VirtualAddress);
         SortedFields[i] = field;
+        ascending = ascending && (i == 0 || field >= SortedFields[i - 1]);
         if (length >= 4 && field <= length - 4) {
             // A field inside the image that holds an offset into the part of the section the
             // cut leaves out points at nothing once placed. An offset of the image's end itself
@@ -335,7 +368,10 @@ uint32_t ReportPlacerFields(const char* file, const Analysis& analysis) {
         }
         PutLine();
     }
-    SortFields(count);
+    // Assemblers list the fields in offset order; only a table that is not needs sorting.
+    if (!ascending) {
+        SortFields(count);
+    }
     for (uint32_t i = 1; i < count; ++i) {
         // Sorted, a field overlaps another exactly when it begins within the four bytes of the
         // field before it.

@@ -113,7 +113,7 @@ FoldAction Actions[FoldRecordCapacity];
 // The section's relocation records and their range: the converter's own scan gives the records
 // and their range check, and in the overflow form the real count, which must lie in the file
 // too. Returns false, with the damage set, when they do not.
-bool PlaceRecords(FoldPlan* plan) {
+bool PlaceRecords(FoldPlan* plan, uint32_t* taken) {
     Finding finding = FindingNone;
     Damage damage{};
     const RelocationScan scan = ScanRelocations(plan->flat, &finding, &damage);
@@ -121,6 +121,7 @@ bool PlaceRecords(FoldPlan* plan) {
         plan->damage = damage;
         return false;
     }
+    *taken = scan.firstRefused;
     plan->records = scan.records;
     plan->first = 0;
     plan->end = scan.count;
@@ -146,11 +147,32 @@ bool PlaceRecords(FoldPlan* plan) {
     return true;
 }
 
-// Judges every relocation once, keeps its action and counts the actions.
-void ClassifyRecords(FoldPlan* plan) {
-    for (uint32_t i = plan->first; i < plan->end; ++i) {
+// Judges every relocation once, keeps its action and counts the actions. The records before
+// `taken`, which the converter's scan took, are kept as they stand without judging them again.
+// After them, as in the converter's scan, a record of the type taken that names the symbol of
+// the last record kept is kept unjudged: the judgement looks at the type and the symbol alone.
+void ClassifyRecords(FoldPlan* plan, uint32_t taken) {
+    uint32_t i = plan->first;
+    for (; i < plan->end && i < taken; ++i) {
+        Actions[i] = FoldKeep;
+    }
+    plan->kept += i - plan->first;
+    bool haveKept = false;
+    uint32_t keptSymbol = 0;
+    for (; i < plan->end; ++i) {
+        const unsigned char* const record = ObjectImage + plan->records + i * IMAGE_SIZEOF_RELOCATION;
+        if (haveKept && LoadU32(record + Relocation::SymbolTableIndex) == keptSymbol &&
+            LoadU16(record + Relocation::Type) == IMAGE_REL_I386_DIR32) {
+            Actions[i] = FoldKeep;
+            ++plan->kept;
+            continue;
+        }
         RelocationFacts facts;
         const FoldAction action = JudgeFold(*plan, i, &facts);
+        if (action == FoldKeep) {
+            haveKept = true;
+            keptSymbol = facts.symbolIndex;
+        }
         Actions[i] = action;
         switch (action) {
         case FoldKeep:
@@ -209,10 +231,11 @@ FoldPlan PlanFold() {
     if (plan.finding != FindingNone) {
         return ObjectRefused(plan, plan.finding);
     }
-    if (!PlaceRecords(&plan)) {
+    uint32_t taken = 0;
+    if (!PlaceRecords(&plan, &taken)) {
         return ObjectRefused(plan, FindingDamaged);
     }
-    ClassifyRecords(&plan);
+    ClassifyRecords(&plan, taken);
     if (plan.refused != 0) {
         plan.refusal = FoldRefusedRelocations;
     } else if (plan.kept + plan.retargeted > RelocationCountFieldMax) {
