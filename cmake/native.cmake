@@ -22,14 +22,16 @@ target_compile_options(posix_objects PRIVATE -Wall -Wextra)
 # dynamically, for systems that want it so.
 option(PELTRAX_STATIC "Link the native program statically" ON)
 
-# The large static areas (the object's, the stream's), aligned to 2 MiB each, stand first in the
-# zeroed data, and the small variables after them, together: left where their files put them,
-# they scatter over one page of each 2 MiB region, and every page is a fault of its own at the
-# start of a run. Each variable gets its own section, and the linker orders them by alignment.
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-    list(APPEND PELTRAX_TOOL_FLAGS -fdata-sections)
-    target_compile_options(posix_objects PRIVATE -fdata-sections)
-    set(PELTRAX_NATIVE_LINK_FLAGS -Wl,--sort-section=alignment)
+# The large static areas (the object's, the stream's, the companions' tables) stand apart from the
+# small variables: left among them, aligned to 2 MiB, they scatter the small ones over one page
+# of each 2 MiB region, and every page is a fault of its own at the start of a run. On x86-64
+# the medium code model puts every static object past 64 KiB in sections of their own (.lbss),
+# placed after all the others; the small ones then share the pages of the initialized data. And
+# the file's headers, code and constants share one mapping, which one fault maps whole.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+    list(APPEND PELTRAX_TOOL_FLAGS -mcmodel=medium)
+    target_compile_options(posix_objects PRIVATE -mcmodel=medium)
+    set(PELTRAX_NATIVE_LINK_FLAGS -Wl,-z,noseparate-code)
 endif()
 
 # On Linux the static programs are linked against musl where its GCC specs are installed (Debian:

@@ -13,7 +13,9 @@ namespace {
 // Opens the file on a descriptor above 2. Left closed by the parent, descriptors 0 to 2 would be
 // handed out first, and the tool's messages, written to 1, would land in a file it opened.
 int OpenAboveStandardDescriptors(const char* name, int flags) {
-    const int fd = open(name, flags, 0666);  // the umask applies, as for any new file
+    // The umask applies, as for any new file. openat rather than open: some C libraries (musl)
+    // follow an open with O_CLOEXEC by a call of their own that sets the flag again.
+    const int fd = openat(AT_FDCWD, name, flags, 0666);
     if (fd == -1 || fd > STDERR_FILENO) {
         return fd;
     }
@@ -70,7 +72,8 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD shareMode, void*, DWORD
         close(fd);
         return INVALID_HANDLE_VALUE;
     }
-    *handle = OpenFile{fd, alone, sharedRead, status.st_dev, status.st_ino};
+    *handle = OpenFile{fd, alone, sharedRead, status.st_dev, status.st_ino,
+                       regular ? static_cast<unsigned long long>(status.st_size) : NoFileSize};
     return handle;
 }
 

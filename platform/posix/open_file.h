@@ -14,7 +14,10 @@ struct OpenFile {
     bool sharedRead;   // opened for reading only, with FILE_SHARE_READ
     dev_t device;
     ino_t inode;
+    unsigned long long size;  // a regular file's size when it was opened, or NoFileSize
 };
+
+inline constexpr unsigned long long NoFileSize = ~0ull;
 
 inline OpenFile* FileOf(HANDLE handle) {
     return static_cast<OpenFile*>(handle);

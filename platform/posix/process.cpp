@@ -7,8 +7,8 @@
 
 namespace {
 
-OpenFile StandardOutput = {STDOUT_FILENO, false, false, 0, 0};
-OpenFile StandardError = {STDERR_FILENO, false, false, 0, 0};
+OpenFile StandardOutput = {STDOUT_FILENO, false, false, 0, 0, 0};
+OpenFile StandardError = {STDERR_FILENO, false, false, 0, 0, 0};
 
 }  // namespace
 

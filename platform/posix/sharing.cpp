@@ -18,8 +18,8 @@ namespace {
 // The tool opens at most three files at a time.
 const int HandleCount = 4;
 OpenFile Handles[HandleCount] = {
-    {-1, false, false, 0, 0}, {-1, false, false, 0, 0}, {-1, false, false, 0, 0},
-    {-1, false, false, 0, 0}};
+    {-1, false, false, 0, 0, 0}, {-1, false, false, 0, 0, 0}, {-1, false, false, 0, 0, 0},
+    {-1, false, false, 0, 0, 0}};
 
 bool SameFile(const struct stat& a, dev_t device, ino_t inode) {
     return a.st_dev == device && a.st_ino == inode;
@@ -47,11 +47,15 @@ bool HeldByTheRun(const struct stat& status, bool sharedRead) {
 }
 
 // The tool's messages would be written into an output of the same name as standard output, over
-// what the run wrote there.
+// what the run wrote there. Standard output stays the same file for the whole run, so it is
+// looked at once.
 bool IsStandardOutput(const struct stat& status) {
-    struct stat out;
-    return fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode) &&
-           SameFile(status, out.st_dev, out.st_ino);
+    static int known = -1;  // whether standard output is a regular file, once looked at
+    static struct stat out;
+    if (known < 0) {
+        known = fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode);
+    }
+    return known == 1 && SameFile(status, out.st_dev, out.st_ino);
 }
 
 // Only another holder's lock refuses it: where the file system keeps no locks, the file is used

@@ -55,8 +55,14 @@ void ReleaseStream(const OpenFile* file) {
 
 DWORD GetFileSize(HANDLE file, DWORD* high) {
     const OpenFile* handle = FileOf(file);
-    struct stat status;
     *high = 0;
+    // A regular file opened for reading, which the lock keeps writers of the tool away from,
+    // has the size that CreateFileA found a moment before: it is looked at once, not twice.
+    if (handle->sharedRead && handle->size != NoFileSize) {
+        *high = static_cast<DWORD>(handle->size >> 32);
+        return static_cast<DWORD>(handle->size);
+    }
+    struct stat status;
     if (fstat(handle->fd, &status) != 0) {
         return 0xFFFFFFFF;  // INVALID_FILE_SIZE
     }
