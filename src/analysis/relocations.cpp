@@ -140,32 +140,32 @@ void NoteRefusal(const RelocationFacts& facts, uint32_t index, Finding* finding,
     }
 }
 
-// Whether the ranges [a, a + n) and [b, b + m) share no byte, computed past 32 bits.
-bool Apart(uint64_t a, uint64_t n, uint64_t b, uint64_t m) {
-    return a + n <= b || b + m <= a;
-}
-
 // Whether the table can be built over the records as they are judged: nothing that the judgement
-// of a later record or the run reads afterwards (the file header, the section's header, the
-// symbol records, the section's data) lies among them.
+// of a later record or the run reads afterwards lies among them, as assemblers lay objects out:
+// the records after the headers and the section's data, and before the symbol records. Every
+// sum lies within the file, which ScanRelocations and CutCodeImage have required.
 bool RecordsStandApart(FlatSection flat, uint32_t records, uint32_t count) {
-    const uint64_t size = uint64_t(count) * IMAGE_SIZEOF_RELOCATION;
-    return Apart(records, size, 0, IMAGE_SIZEOF_FILE_HEADER) &&
-           Apart(records, size, flat.header, IMAGE_SIZEOF_SECTION_HEADER) &&
-           Apart(records, size, ReadU32(FileHeader::PointerToSymbolTable),
-                 uint64_t(ReadU32(FileHeader::NumberOfSymbols)) * IMAGE_SIZEOF_SYMBOL) &&
-           Apart(records, size, ReadU32(flat.header + SectionHeader::PointerToRawData),
-                 ReadU32(flat.header + SectionHeader::SizeOfRawData));
+    return records >= flat.header + IMAGE_SIZEOF_SECTION_HEADER &&
+           records >= ReadU32(flat.header + SectionHeader::PointerToRawData) +
+                          ReadU32(flat.header + SectionHeader::SizeOfRawData) &&
+           records + count * IMAGE_SIZEOF_RELOCATION <= ReadU32(FileHeader::PointerToSymbolTable);
 }
 
 // Takes the records from *record on, four a step, while each of them names the symbol and has the
 // type of `taken` and the step ends at or before `stop`: the fast test reads a record's
 // SymbolTableIndex and Type with one 8-byte load at offset 4, whose last two bytes belong to the
-// next record and are masked off, so `stop` leaves a record after every step. With Build, each
+// next record and are masked off, so `stop` leaves a record after every step. With build, each
 // record taken is replaced by its entry of the table, at *entry. Leaves both where it stopped.
-template <bool Build>
-inline void TakeRun(const unsigned char** record, unsigned char** entry,
-                    const unsigned char* stop, uint64_t taken) {
+//
+// On x86-64 each call gets a copy of its own, with the test of `build` gone from the loop; other
+// targets, the 32-bit Windows program among them, keep one copy, and their size.
+#if defined(__x86_64__)
+__attribute__((always_inline)) inline
+#else
+__attribute__((noinline))
+#endif
+void TakeRun(const unsigned char** record, unsigned char** entry, const unsigned char* stop,
+             uint64_t taken, bool build) {
     static_assert(Relocation::Type == Relocation::SymbolTableIndex + 4);
     static_assert(Relocation::VirtualAddress == 0);
     const uint64_t indexAndType = 0x0000FFFFFFFFFFFF;
@@ -178,7 +178,7 @@ inline void TakeRun(const unsigned char** record, unsigned char** entry,
              indexAndType) != 0) {
             break;
         }
-        if (Build) {
+        if (build) {
             StoreU32(to, LoadU32(from));
             StoreU32(to + 4, LoadU32(from + 10));
             StoreU32(to + 8, LoadU32(from + 20));
@@ -240,10 +240,11 @@ RelocationScan ScanRelocations(FlatSection flat, Finding* finding, Damage* damag
     unsigned char* entry = area;
     for (;;) {
         if (haveTaken && check.count > 4) {
+            const unsigned char* const stop = last - 4 * IMAGE_SIZEOF_RELOCATION;
             if (buildTable) {
-                TakeRun<true>(&record, &entry, last - 4 * IMAGE_SIZEOF_RELOCATION, taken);
+                TakeRun(&record, &entry, stop, taken, true);
             } else {
-                TakeRun<false>(&record, &entry, last - 4 * IMAGE_SIZEOF_RELOCATION, taken);
+                TakeRun(&record, &entry, stop, taken, false);
             }
         }
         if (!haveTaken || LoadU32(record + Relocation::SymbolTableIndex) != uint32_t(taken) ||
@@ -286,18 +287,12 @@ TableArea BuildRelocationTable(const RelocationScan& check) {
         StoreU32(area + 4 * check.count, RelocationTableEnd);
         return TableArea{check.records, 4 * (check.count + 1)};
     }
-    // Four entries a step while they last; nothing the loop stores is read again by it.
+    // Otherwise (a scan that built nothing, or records laid among what it reads), entry by
+    // entry; nothing the loop stores is read again by it.
     static_assert(Relocation::VirtualAddress == 0);
     const unsigned char* const end = area + check.count * IMAGE_SIZEOF_RELOCATION;
     const unsigned char* from = area;
     unsigned char* to = area;
-    for (; static_cast<uint32_t>(end - from) >= 4 * IMAGE_SIZEOF_RELOCATION;
-         from += 4 * IMAGE_SIZEOF_RELOCATION, to += 16) {
-        StoreU32(to, LoadU32(from));
-        StoreU32(to + 4, LoadU32(from + 10));
-        StoreU32(to + 8, LoadU32(from + 20));
-        StoreU32(to + 12, LoadU32(from + 30));
-    }
     for (; from != end; from += IMAGE_SIZEOF_RELOCATION, to += 4) {
         StoreU32(to, LoadU32(from));
     }

@@ -286,22 +286,16 @@ void SortFields(uint32_t count) {
     }
 }
 
-// Whether every field of the table lies wholly inside the image, holds no offset into the data
-// the cut leaves out, and begins at least four bytes past the field before it, so that none
+// Whether every field of the records from `record` to `end` begins below fitEnd (lies wholly
+// inside the image), holds no offset into the data the cut leaves out (from pastCut, for
+// pastCutSpan bytes), and begins at least four bytes past the field before it, so that none
 // overlaps another: the table assemblers write, checked in one pass without a call, so that
-// only a table with something to report goes the long way (ReportPlacerFields).
-bool FieldsPlainlyRight(const Analysis& analysis, uint32_t count) {
-    const uint32_t length = analysis.code.length;
-    // A field lies wholly inside the image when it begins below fitEnd. It points into the data
-    // left out when it holds an offset from pastCut on and below the section's end.
-    const uint32_t fitEnd = length >= 4 ? length - 3 : 0;
-    const uint32_t pastCut = length + 1;
-    const uint32_t pastCutSpan = analysis.code.markerFound && analysis.code.rawSize > pastCut
-                                     ? analysis.code.rawSize - pastCut
-                                     : 0;
-    const unsigned char* const image = ObjectImage + analysis.code.data;
-    const unsigned char* record = ObjectImage + analysis.relocations.records;
-    const unsigned char* const end = record + count * IMAGE_SIZEOF_RELOCATION;
+// only a table with something to report goes the long way (ReportPlacerFields). Kept apart,
+// with the image handed as one pointer, so that its loop keeps everything in registers.
+__attribute__((noinline)) bool FieldsPlainlyRight(const unsigned char* record,
+                                                  const unsigned char* end,
+                                                  const unsigned char* image, uint32_t fitEnd,
+                                                  uint32_t pastCut, uint32_t pastCutSpan) {
     uint64_t next = 0;  // the least offset at which the next field stands apart from this one
     for (; record != end; record += IMAGE_SIZEOF_RELOCATION) {
         const uint32_t field = LoadU32(record + Relocation::VirtualAddress);
@@ -322,7 +316,16 @@ uint32_t ReportPlacerFields(const char* file, const Analysis& analysis) {
     const uint32_t length = analysis.code.length;
     const uint32_t count =
         check.count < RelocationCountFieldMax ? check.count : RelocationCountFieldMax;
-    if (FieldsPlainlyRight(analysis, count)) {
+    // A field lies wholly inside the image when it begins below fitEnd. It points into the data
+    // left out when it holds an offset from pastCut on and below the section's end.
+    const uint32_t pastCut = length + 1;
+    const unsigned char* const records = ObjectImage + check.records;
+    if (FieldsPlainlyRight(records, records + count * IMAGE_SIZEOF_RELOCATION,
+                           ObjectImage + analysis.code.data, length >= 4 ? length - 3 : 0,
+                           pastCut,
+                           analysis.code.markerFound && analysis.code.rawSize > pastCut
+                               ? analysis.code.rawSize - pastCut
+                               : 0)) {
         return 0;
     }
     uint32_t problems = 0;

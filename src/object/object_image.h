@@ -64,18 +64,4 @@ inline bool InObject(uint32_t offset, uint32_t size) {
 
 // True when record `index` (from 0) of a table of recordSize-byte records at `table` lies within
 // the bytes read; *record then receives its offset. Nothing can wrap, whatever the values.
-// Inline, so that the bound on the index is a constant for each record size: no division.
-inline bool RecordInObject(uint32_t table, uint32_t index, uint32_t recordSize,
-                           uint32_t* record) {
-    // Bounding the index by the area first keeps (index + 1) * recordSize far below 2^32.
-    if (recordSize == 0 || index >= ObjectImageSize / recordSize) {
-        return false;
-    }
-    // The records before this one lie between the table's start and it, so requiring the whole
-    // run up to its end is the same as requiring the record itself.
-    if (!InObject(table, (index + 1) * recordSize)) {
-        return false;
-    }
-    *record = table + index * recordSize;
-    return true;
-}
+bool RecordInObject(uint32_t table, uint32_t index, uint32_t recordSize, uint32_t* record);
