@@ -218,8 +218,9 @@ __attribute__((used)) static void Start(long* stack) {
 
 // The kernel enters with the argument count at the stack pointer; the stack is aligned for a
 // call from here.
-__asm__(".globl _start\n"
-        "_start:\n"
-        "    mov %rsp, %rdi\n"
-        "    and $-16, %rsp\n"
-        "    call Start\n");
+__asm__(
+    ".globl _start\n"
+    "_start:\n"
+    "    mov %rsp, %rdi\n"
+    "    and $-16, %rsp\n"
+    "    call Start\n");

@@ -48,8 +48,8 @@ static double Run(int command, struct rusage* usage) {
     struct timespec start, end;
     clock_gettime(CLOCK_MONOTONIC, &start);
     pid_t child;
-    if (posix_spawn(&child, Arguments[command][0], &actions, NULL, Arguments[command],
-                    environ) != 0) {
+    if (posix_spawn(&child, Arguments[command][0], &actions, NULL, Arguments[command], environ) !=
+        0) {
         fprintf(stderr, "bench_rounds: cannot run %s\n", Arguments[command][0]);
         exit(2);
     }

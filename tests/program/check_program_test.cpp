@@ -190,6 +190,10 @@ TEST_F(Check, FieldsFourBytesApartPassAndCloserOnesOverlap) {
          "both\n"},
         {{8, 8}, 1,
          "in.obj:(.flat+0x8): field listed twice: placing adds the address to it twice\n"},
+        // Ascending at first, then back into a field two entries before: sorted, not neighbours.
+        {{0, 8, 2}, 1,
+         "in.obj:(.flat+0x2): field overlaps the field at 0x0: placing adds the address into "
+         "both\n"},
     };
     for (const auto& row : rows) {
         Put("in.obj", WithFields(data, row.fields));

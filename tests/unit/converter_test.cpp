@@ -402,6 +402,23 @@ TEST(Conversion, SymbolLaidOverTheRelocationsIsReadAsTheFileHoldsIt) {
                   Concat({Le32(0), Le32(8), Le32(16), Le32(0xFFFFFFFF)}), "overlaid symbol");
 }
 
+// The table is built over the records in the same pass that judges them, unless they lie among
+// what is read after them: records laid over the section's data leave the image as the file
+// holds it.
+TEST(Conversion, RecordsLaidOverTheSectionsDataLeaveTheImageAsTheFileHoldsIt) {
+    // Two records (VirtualAddress, SymbolTableIndex, Type), then the marker at 20.
+    const Bytes data = Concat({Le32(4), Le32(0), Bytes{6, 0}, Le32(8), Le32(0), Bytes{6, 0},
+                               Text("2CUT")});
+    FixtureObject object = MinimalObject();
+    object.sections[0].data = data;
+    object.sections[0].relocations = {{4}, {8}};
+    FixtureLayout layout;
+    Bytes bytes = BuildObject(object, &layout);
+    PutU32(bytes, layout.sectionTable + Fixture::PointerToRelocations, layout.rawData[0]);
+    ExpectOutcome(Convert(bytes), 0, "", Bytes(data.begin(), data.begin() + 20),
+                  Concat({Le32(4), Le32(8), Le32(0xFFFFFFFF)}), "records over the data");
+}
+
 TEST(Conversion, EachOutputIsWrittenAtMostOnceAndTheInputReadOnce) {
     Convert(MinimalObject());
     EXPECT_EQ(fake::reads, 1);

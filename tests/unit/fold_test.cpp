@@ -106,6 +106,28 @@ TEST(Fold, LabelsAndRelativeReferencesBecomeWhatALinkerMakes) {
     EXPECT_EQ(converted.code, Bytes(out.begin() + data, out.begin() + data + 16));
 }
 
+// The records the converter takes are kept unjudged, and so is a later DIR32 naming the symbol of
+// the last record kept; a record of another type naming that symbol is still judged on its own.
+TEST(Fold, RecordsKeptUnjudgedAreThoseTheConverterTakes) {
+    const FixtureObject object = Labelled(
+        Data(2, 0x20, 0x10), {{0, 0, Dir32}, {4, 1, Dir32}, {8, 0, Dir32}, {12, 0, Rel32}});
+    const Folded folded = Fold(object);
+    ASSERT_EQ(folded.status, 0u) << folded.output;
+    EXPECT_EQ(folded.output,
+              "in.obj: folded 4 relocations into 3 (1 relative one resolved, 1 against labels "
+              "pointed at the section's start): out.obj\n");
+    FixtureLayout layout;
+    BuildObject(object, &layout);
+    const std::uint32_t data = layout.rawData[0];
+    EXPECT_EQ(GetU32(folded.object, data + 0), 2u);
+    EXPECT_EQ(GetU32(folded.object, data + 4), 0x20u + 8u);
+    EXPECT_EQ(GetU32(folded.object, data + 8), 0x10u);
+    EXPECT_EQ(GetU32(folded.object, data + 12), 0x90909090u - (12u + 4u));
+    const fake::Converted converted = Convert(folded.object);
+    EXPECT_EQ(converted.status, 0u) << converted.output;
+    EXPECT_EQ(converted.table, TableOf({0, 4, 8}));
+}
+
 // The displacement is worked out modulo 2^32, as the field holds it: wrapping either way.
 TEST(Fold, RelativeReferencesWrapAround) {
     struct Case {
