@@ -151,10 +151,11 @@ for tool in check fold; do
             "${instr[$input.$tool]} <= 2 * ${instr[$input.peltrax]}"
     done
     # Linear in the relocation count: on objects of the same size with N, 2N and 4N of them,
-    # the step from N to 4N is three times the step from N to 2N (within 10 %).
+    # the step from N to 4N is three times the step from N to 2N, within 3 %, which a cost of
+    # n log n does not keep (bench/README.md).
     q=${instr[quarter.$tool]} h=${instr[half.$tool]} f=${instr[relocs.$tool]}
     check "peltrax-$tool linear in the relocations: from 16,383 to 65,534 adds $(ratio_of $((f - q)) $((h - q))) times the step to 32,767" \
-        "$((f - q)) <= 3.3 * $((h - q)) && $((f - q)) >= 2.7 * $((h - q))"
+        "$((f - q)) <= 3.09 * $((h - q)) && $((f - q)) >= 2.91 * $((h - q))"
 done
 for tool in peltrax check fold; do
     for input in "${inputs[@]}"; do

@@ -35,12 +35,11 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_6
 endif()
 
 # On Linux the static programs are linked against musl where its GCC specs are installed (Debian:
-# musl-tools): glibc's static start-up alone costs a run of the converter on a small blob five
-# times the instructions of the run's own work, and a third of its system calls
-# (bench/README.md). The tool's code needs no C library at all; only the POSIX layer and the
-# programs' start are compiled against musl's headers. Their dynamically linked twins link
-# against musl's shared library, so that the heap checks run the same objects. PELTRAX_MUSL=OFF
-# builds against the system's C library, as on every other system.
+# musl-tools): glibc's static start-up was most of the instructions, system calls and page faults
+# of a run on a small blob (bench/README.md). The tool's code needs no C library at all; only the
+# POSIX layer and the programs' start are compiled against musl's headers. Their dynamically
+# linked twins link against musl's shared library, so that the heap checks run the same objects.
+# PELTRAX_MUSL=OFF builds against the system's C library, as on every other system.
 find_file(PELTRAX_MUSL_SPECS musl-gcc.specs
     PATHS /usr/lib/${CMAKE_SYSTEM_PROCESSOR}-linux-musl /usr/lib/musl/lib /usr/local/musl/lib
     NO_DEFAULT_PATH)
