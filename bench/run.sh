@@ -30,7 +30,11 @@ tools=build/native/tests/support
 # whether a program's cost grows linearly with them.
 inputs=(small mid relocs data)
 declare -A input_size input_relocations
-set_input() { input_size[$1]=$2; input_relocations[$1]=$3; $tools/bench_make_input "$work/$1.obj" "$2" "$3"; }
+set_input() {  # name size relocations
+    input_size[$1]=$2
+    input_relocations[$1]=$3
+    $tools/bench_make_input "$work/$1.obj" "$2" "$3"
+}
 set_input small 3072 50
 set_input mid 204800 6000
 set_input relocs 2000000 65534
@@ -39,6 +43,7 @@ set_input quarter 2000000 16383
 set_input half 2000000 32767
 
 commands=(floor peltrax check fold objcopy cp)
+objcopy=$(command -v i686-w64-mingw32-objcopy)
 command_for() {  # tool input
     local in=$work/$2.obj
     case $1 in
@@ -46,7 +51,7 @@ command_for() {  # tool input
         peltrax) echo "$programs/peltrax $in $work/out.bin $work/out.rel" ;;
         check) echo "$programs/peltrax-check $in" ;;
         fold) echo "$programs/peltrax-fold $in $work/folded.obj" ;;
-        objcopy) echo "$(command -v i686-w64-mingw32-objcopy) -O binary -j .flat $in $work/objcopy.bin" ;;
+        objcopy) echo "$objcopy -O binary -j .flat $in $work/objcopy.bin" ;;
         cp) echo "$(command -v cp) $in $work/copy.obj" ;;
     esac
 }
@@ -71,7 +76,8 @@ heap_allocations() {  # command
     command=${command/\/peltrax-check /\/peltrax-check_dynamic }
     command=${command/\/peltrax-fold /\/peltrax-fold_dynamic }
     # shellcheck disable=SC2086
-    valgrind --soname-synonyms=somalloc='*' $command 2>&1 >/dev/null | awk '/total heap usage:/ { gsub(",", "", $5); print $5 }'
+    valgrind --soname-synonyms=somalloc='*' $command 2>&1 >/dev/null |
+        awk '/total heap usage:/ { gsub(",", "", $5); print $5 }'
 }
 
 declare -A instr calls wall ratio faults rss heap
@@ -113,7 +119,8 @@ describe() {  # program
     echo "$(stat -c %s "$1") bytes, $kind"
 }
 echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores, $(uname -sr)"
-echo "programs: $programs; peltrax $(describe "$programs/peltrax"); floor $(describe $tools/bench_floor)"
+echo "programs: $programs; peltrax $(describe "$programs/peltrax");" \
+    "floor $(describe $tools/bench_floor)"
 echo "$rounds interleaved rounds per input; the wall ratio is the median of the per-round ratios"
 ratio_of() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 for input in "${inputs[@]}"; do
@@ -124,9 +131,9 @@ for input in "${inputs[@]}"; do
     printf '|---|---:|---:|---:|---:|---:|---:|---:|---:|\n'
     for tool in "${commands[@]}"; do
         k=$input.$tool
-        printf '| %-7s | %12s | %8s | %9s | %8s | %6s | %6s | %8s | %4s |\n' "$tool" "${instr[$k]}" \
-            "$(ratio_of "${instr[$k]}" "${instr[$input.floor]}")" "${wall[$k]}" "${ratio[$k]}" \
-            "${calls[$k]}" "${faults[$k]}" "${rss[$k]}" "${heap[$k]:--}"
+        printf '| %-7s | %12s | %8s | %9s | %8s | %6s | %6s | %8s | %4s |\n' "$tool" \
+            "${instr[$k]}" "$(ratio_of "${instr[$k]}" "${instr[$input.floor]}")" "${wall[$k]}" \
+            "${ratio[$k]}" "${calls[$k]}" "${faults[$k]}" "${rss[$k]}" "${heap[$k]:--}"
     done
 done
 
@@ -142,25 +149,29 @@ done
 check "small: peltrax at most 8,000 instructions (${instr[small.peltrax]})" \
     "${instr[small.peltrax]} <= 8000"
 for input in mid relocs data; do
-    check "$input: peltrax's instructions at most 1.10 of the floor's ($(ratio_of "${instr[$input.peltrax]}" "${instr[$input.floor]}"))" \
+    r=$(ratio_of "${instr[$input.peltrax]}" "${instr[$input.floor]}")
+    check "$input: peltrax's instructions at most 1.10 of the floor's ($r)" \
         "${instr[$input.peltrax]} <= 1.10 * ${instr[$input.floor]}"
 done
 for tool in check fold; do
     for input in "${inputs[@]}"; do
-        check "$input: peltrax-$tool at most 2 times peltrax's instructions ($(ratio_of "${instr[$input.$tool]}" "${instr[$input.peltrax]}"))" \
+        r=$(ratio_of "${instr[$input.$tool]}" "${instr[$input.peltrax]}")
+        check "$input: peltrax-$tool at most 2 times peltrax's instructions ($r)" \
             "${instr[$input.$tool]} <= 2 * ${instr[$input.peltrax]}"
     done
     # Linear in the relocation count: on objects of the same size with N, 2N and 4N of them,
     # the step from N to 4N is three times the step from N to 2N, within 3 %, which a cost of
     # n log n does not keep (bench/README.md).
     q=${instr[quarter.$tool]} h=${instr[half.$tool]} f=${instr[relocs.$tool]}
-    check "peltrax-$tool linear in the relocations: from 16,383 to 65,534 adds $(ratio_of $((f - q)) $((h - q))) times the step to 32,767" \
+    r=$(ratio_of $((f - q)) $((h - q)))
+    check "peltrax-$tool linear: 16,383 to 65,534 relocations adds $r times the step to 32,767" \
         "$((f - q)) <= 3.09 * $((h - q)) && $((f - q)) >= 2.91 * $((h - q))"
 done
 for tool in peltrax check fold; do
     for input in "${inputs[@]}"; do
-        check "$input: $tool allocates nothing on the heap (${heap[$input.$tool]}) and stays within 4 MiB of the input (${rss[$input.$tool]} KiB)" \
-            "${heap[$input.$tool]} == 0 && ${rss[$input.$tool]} * 1024 <= ${input_size[$input]} + 4 * 1048576"
+        k=$input.$tool
+        check "$input: $tool, no heap (${heap[$k]}), within 4 MiB of the input (${rss[$k]} KiB)" \
+            "${heap[$k]} == 0 && ${rss[$k]} * 1024 <= ${input_size[$input]} + 4 * 1048576"
     done
 done
 exit $status

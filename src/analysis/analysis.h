@@ -187,6 +187,7 @@ struct TableArea {
 
 // Builds the table of a section whose every relocation was taken (check.firstRefused ==
 // check.count): each record's VirtualAddress in order, then RelocationTableEnd, over the records
-// in place; after a scan that built the entries (check.tableBuilt), only the end value. Changes nothing and gives an empty area for a check that refused a record, or whose
-// records are not in the file.
+// in place; after a scan that built the entries (check.tableBuilt), only the end value. Changes
+// nothing and gives an empty area for a check that refused a record, or whose records are not in
+// the file.
 TableArea BuildRelocationTable(const RelocationScan& check);

@@ -160,7 +160,8 @@ void ClassifyRecords(FoldPlan* plan, uint32_t taken) {
     bool haveKept = false;
     uint32_t keptSymbol = 0;
     for (; i < plan->end; ++i) {
-        const unsigned char* const record = ObjectImage + plan->records + i * IMAGE_SIZEOF_RELOCATION;
+        const unsigned char* const record =
+            ObjectImage + plan->records + i * IMAGE_SIZEOF_RELOCATION;
         if (haveKept && LoadU32(record + Relocation::SymbolTableIndex) == keptSymbol &&
             LoadU16(record + Relocation::Type) == IMAGE_REL_I386_DIR32) {
             Actions[i] = FoldKeep;

@@ -35,7 +35,8 @@ case $mode in
         [ "$(grep -c ': converts\|: refused' "$work/stdout")" -eq $# ]
         ;;
     fold)
-        valgrind "$synonyms" --error-exitcode=99 --log-file="$work/log" "$1" "$2" "$work/out.obj" >"$work/stdout"
+        valgrind "$synonyms" --error-exitcode=99 --log-file="$work/log" "$1" "$2" "$work/out.obj" \
+            >"$work/stdout"
         ;;
     convert)
         valgrind "$synonyms" --error-exitcode=99 --log-file="$work/log" "$1" "$2" "$work/out.bin" \
