@@ -18,7 +18,7 @@
 include(CMakePackageConfigHelpers)
 
 set(PELTRAX_RECIPES recipes/peltrax.mk recipes/Peltrax.cmake recipes/peltrax-meson.py
-    recipes/flat.ld)
+    recipes/flat.ld recipes/flat-elf.ld)
 set(PELTRAX_EXAMPLES examples/place.c examples/blob.asm examples/blob.obj)
 # The C blob of the README's walkthrough, and the host it runs in with its interface header.
 set(PELTRAX_C_EXAMPLES examples/c/blob.h examples/c/entry.c examples/c/steps.c examples/c/data.c)

@@ -10,8 +10,8 @@ characters, which the absolute paths of a deep build folder exceed, so it runs i
 image's folder with each path made relative to it when that is shorter. The README shows the
 custom_target that calls it, with the step found through the package's peltrax.pc.
 
-With --fold, OBJECT is folded first (peltrax-fold, for C and LLVM objects) into NAME.folded.obj
-beside the code image, NAME being the code image's name without its extension, and that is
+With --fold, OBJECT is folded first (peltrax-fold, for C, LLVM and ELF objects) into
+NAME.folded.obj beside the code image, NAME being the code image's name without its extension, and that is
 converted. A refusal of the fold removes both outputs too, prints the fold's lines, and one line
 that names the object.
 """

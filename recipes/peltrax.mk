@@ -22,9 +22,9 @@
 
 #
 # With PELTRAX_FOLD_FIRST = yes, each object is folded first (peltrax-fold, for C and LLVM
-# objects): boot.obj becomes boot.folded.obj, and that is converted. The fold writes its output
-# only whole and nothing on a refusal, whose lines (one per relocation it cannot serve) go to
-# standard error. PELTRAX_FOLD names the fold program.
+# objects, and ELF objects): boot.obj, or the ELF object boot.o, becomes boot.folded.obj, and
+# that is converted. The fold writes its output only whole and nothing on a refusal, whose lines
+# (one per relocation it cannot serve) go to standard error. PELTRAX_FOLD names the fold program.
 
 PELTRAX ?= peltrax
 PELTRAX_FOLD ?= peltrax-fold
@@ -38,7 +38,7 @@ peltrax_echo = $(if $(findstring s,$(firstword -$(MAKEFLAGS))),:,echo)
 
 ifeq ($(PELTRAX_FOLD_FIRST),yes)
 peltrax_input = .folded.obj
-%.folded.obj: %.obj
+define peltrax_fold_recipe
 	@$(peltrax_echo) '$(PELTRAX_FOLD) $< $@'
 	@output=$$($(PELTRAX_FOLD) $< $@ 2>&1); status=$$?; \
 	if [ $$status -ne 0 ]; then \
@@ -46,6 +46,12 @@ peltrax_input = .folded.obj
 	    printf '%s: not folded (peltrax-fold status %s)\n' '$<' $$status >&2; \
 	    exit $$status; \
 	fi
+endef
+%.folded.obj: %.obj
+	$(peltrax_fold_recipe)
+# An ELF object (NAME.o, as ELF toolchains name them) is folded into the COFF object the same way.
+%.folded.obj: %.o
+	$(peltrax_fold_recipe)
 else
 peltrax_input = .obj
 endif

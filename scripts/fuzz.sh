@@ -15,8 +15,9 @@ findings=$PWD/build/fuzz/findings
 mkdir -p "$findings"
 status=0
 # fuzz_check (peltrax-check's report against the converter) starts from the same objects as
-# fuzz_extract; every target that reads objects has the objects' dictionary.
-for target in extract split check fold; do
+# fuzz_extract; fuzz_elf (the ELF reader) from its ELF seeds and the real ELF objects; every
+# target that reads objects has the objects' dictionary.
+for target in extract split check fold elf; do
     seeds=$target
     [ "$target" = check ] && seeds=extract
     dictionary=extract
@@ -25,7 +26,7 @@ for target in extract split check fold; do
     mkdir -p "$corpus"
     cp tests/fuzz/corpus/$seeds/* "$corpus/"
     if [ "$target" != split ]; then
-        for object in examples/*.obj tests/real/*/*.obj; do
+        for object in examples/*.obj tests/real/*/*.obj tests/real/elf/*.o; do
             cp "$object" "$corpus/$(echo "$object" | tr / -)"
         done
     fi

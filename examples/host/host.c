@@ -4,21 +4,29 @@
  * says, step after step, until the entry returns a negative value.
  *
  *   i686-w64-mingw32-gcc -O2 -I ../../loader -I . -o host.exe host.c
+ *   gcc -m32 -O2 -I ../../loader -I . -o host host.c          (32-bit Linux and the like)
  *   host.exe IMAGE TABLE ALIGNMENT ADDRESS...
  *
- * ADDRESS is "system" (where VirtualAlloc puts a new region) or a number in C notation (exactly
- * there, when that memory is free). ALIGNMENT is the alignment in bytes that the object's .flat
- * section asks for: an address that is not a multiple of it is refused. For each address it
- * prints "== ADDRESS at 0xXXXXXXXX", then "step N" before each call, what the image prints, and
- * "returned R" after it. Exit status: 0 when the image ran to its end everywhere, 2 otherwise.
- * A 32-bit Windows program; under Linux, run it with wine.
+ * ADDRESS is "system" (where VirtualAlloc, or mmap, puts a new region) or a number in C notation
+ * (exactly there, when that memory is free). ALIGNMENT is the alignment in bytes that the
+ * object's .flat section asks for: an address that is not a multiple of it is refused. For each
+ * address it prints "== ADDRESS at 0xXXXXXXXX", then "step N" before each call, what the image
+ * prints, and "returned R" after it. Exit status: 0 when the image ran to its end everywhere, 2
+ * otherwise.
+ * A 32-bit Windows program; under Linux, run it with wine, or build it with gcc -m32 (the
+ * package gcc-multilib on Debian), which needs no MinGW: the two differ only in how they take
+ * memory that may be executed.
  */
-#include <fcntl.h>
-#include <io.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
+#else
+#include <sys/mman.h>
+#endif
 
 #include "host_api.h"
 #include "peltrax_place.h"
@@ -63,20 +71,44 @@ static size_t read_file(const char* path, unsigned char* buffer) {
     return size;
 }
 
+#ifdef _WIN32
+/* Memory that may be read, written and executed, of `size` bytes at `at` (NULL: where the system
+ * puts it); NULL when it cannot be had. */
+static unsigned char* take_memory(void* at, size_t size) {
+    return VirtualAlloc(at, size, MEM_RESERVE | MEM_COMMIT, PAGE_EXECUTE_READWRITE);
+}
+
+static void give_back(unsigned char* region, size_t size) {
+    (void)size;
+    VirtualFree(region, 0, MEM_RELEASE);
+}
+#else
+static unsigned char* take_memory(void* at, size_t size) {
+    const int fixed = at != NULL ? MAP_FIXED_NOREPLACE : 0;
+    void* region = mmap(at, size, PROT_READ | PROT_WRITE | PROT_EXEC,
+                        MAP_PRIVATE | MAP_ANONYMOUS | fixed, -1, 0);
+    return region == MAP_FAILED || (at != NULL && region != at) ? NULL : region;
+}
+
+static void give_back(unsigned char* region, size_t size) {
+    munmap(region, size);
+}
+#endif
+
 /* Places the image at the address and calls it until it returns a negative value. */
 static void run_at(const char* address, size_t image_size, size_t table_size,
                    unsigned long alignment) {
-    const DWORD kind = MEM_RESERVE | MEM_COMMIT;
     unsigned char *region, *base;
+    size_t size = image_size;
     int32_t step, returned = 0;
     if (strcmp(address, "system") == 0) {
-        region = VirtualAlloc(NULL, image_size, kind, PAGE_EXECUTE_READWRITE);
+        region = take_memory(NULL, size);
         base = region;
     } else {
         /* Regions start at multiples of 64 KiB: take the one that holds the address. */
         const uintptr_t wanted = (uintptr_t)strtoul(address, NULL, 0);
-        region = VirtualAlloc((void*)(wanted & ~(uintptr_t)0xFFFF), (wanted & 0xFFFF) + image_size,
-                              kind, PAGE_EXECUTE_READWRITE);
+        size = (wanted & 0xFFFF) + image_size;
+        region = take_memory((void*)(wanted & ~(uintptr_t)0xFFFF), size);
         base = (unsigned char*)wanted;
     }
     if (region == NULL) {
@@ -90,7 +122,9 @@ static void run_at(const char* address, size_t image_size, size_t table_size,
         PELTRAX_PLACED) {
         refuse("the relocation table does not fit the image, at ", address);
     }
+#ifdef _WIN32
     FlushInstructionCache(GetCurrentProcess(), base, image_size);
+#endif
     printf("== %s at 0x%08lx\n", address, (unsigned long)(uintptr_t)base);
     for (step = 0; step < HOST_STEP_LIMIT && returned >= 0; step++) {
         printf("step %ld\n", (long)step);
@@ -101,7 +135,7 @@ static void run_at(const char* address, size_t image_size, size_t table_size,
     if (returned >= 0) {
         refuse("the image gave no end at ", address);
     }
-    VirtualFree(region, 0, MEM_RELEASE);
+    give_back(region, size);
 }
 
 int main(int argc, char** argv) {
@@ -112,8 +146,10 @@ int main(int argc, char** argv) {
         fputs("usage: host IMAGE TABLE ALIGNMENT ADDRESS...\n", stderr);
         return 2;
     }
+#ifdef _WIN32
     /* Lines end with a line feed alone, as the image's own text does. */
     _setmode(_fileno(stdout), _O_BINARY);
+#endif
     alignment = strtoul(argv[3], NULL, 0);
     if (alignment == 0 || (alignment & (alignment - 1)) != 0) {
         refuse("the alignment is not a power of two: ", argv[3]);

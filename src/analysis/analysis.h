@@ -129,6 +129,10 @@ FlatSection FindFlatSection(Finding* finding, Damage* damage);
 // not in the file, or FindingNoData when the section has a size and no data at all.
 ImageCut CutCodeImage(FlatSection flat, Finding* finding, Damage* damage);
 
+// The cut of `size` bytes of section data at `data`, wherever they come from (an ELF object's
+// .flat too); nothing is found in bytes that do not lie in the file.
+ImageCut CutBytes(uint32_t data, uint32_t size);
+
 // Reads record `index` of the section's relocations and judges it. The record must lie in the
 // file (ScanRelocations has required it); a record outside it is judged HomeRecordOutside.
 RelocationFacts JudgeRelocation(FlatSection flat, uint32_t index);

@@ -67,13 +67,21 @@ ImageCut CutCodeImage(FlatSection flat, Finding* finding, Damage* damage) {
         *damage = Damage{DamagedRawData, code.data, code.rawSize, 0};
         return code;
     }
+    return CutBytes(code.data, code.rawSize);
+}
+
+ImageCut CutBytes(uint32_t data, uint32_t size) {
+    ImageCut code{data, size, 0, false};
+    if (!InObject(data, size)) {
+        return code;
+    }
     // Only whole words at multiples of 4 from the section's start are compared: the marker
     // bytes at any other offset are data, and the last one to three bytes of a section whose
     // size is not a multiple of 4 are never compared.
-    const uint32_t end = code.rawSize & ~uint32_t(3);
-    const uint32_t at = end == 0 ? 0 : FindMarker(ObjectImage + code.data, end);
+    const uint32_t end = size & ~uint32_t(3);
+    const uint32_t at = end == 0 ? 0 : FindMarker(ObjectImage + data, end);
     code.markerFound = at != end;
-    code.length = code.markerFound ? at : code.rawSize;
+    code.length = code.markerFound ? at : size;
     return code;
 }
 

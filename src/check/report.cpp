@@ -4,6 +4,9 @@
 #include "check/siblings.h"
 
 #include "analysis/analysis.h"
+#include "analysis/object_kind.h"
+#include "elf/elf.h"
+#include "elf/reader.h"
 #include "coff/coff.h"
 #include "coff/names.h"
 #include "object/object_image.h"
@@ -446,6 +449,103 @@ void ReportSymbols(FlatSection flat) {
     }
 }
 
+// The report of an ELF32 i386 object: the converter's verdict, then what peltrax-fold makes of
+// it, from the reader that the fold uses.
+ExitStatus ReportElf(const char* file, bool symbols) {
+    PutVerdict(file, MessageNotCoff, 2);
+    Put("  ");
+    PutObjectKind(IdentifyObject());
+    PutLine();
+    const ElfFlat flat = ReadElfFlat();
+    if (flat.index != 0) {
+        Put("  section ");
+        PutDecimal(flat.index);
+        Put(" '.flat': ");
+        PutCount(flat.size, "byte", "bytes");
+        if (flat.finding == ElfFindingNoData) {
+            Put(", holds no data (SHT_NOBITS: no bytes in the file)");
+        } else {
+            Put(" of data at ");
+            PutHex(flat.data);
+        }
+        if (flat.alignment <= 1) {
+            Put(", no alignment asked for");
+        } else {
+            Put(", aligned to ");
+            PutCount(flat.alignment, "byte", "bytes");
+        }
+        PutLine();
+    }
+    if (flat.finding != ElfFindingNone) {
+        PutFileName(file);
+        Put(": ");
+        PutElfFinding(flat);
+        PutLine();
+        return ExitFatal;
+    }
+    PutCut(CutBytes(flat.data, flat.size));
+    uint32_t kept = 0;
+    uint32_t resolved = 0;
+    uint32_t refused = 0;
+    for (uint32_t i = 0; i < flat.relocationCount; ++i) {
+        const ElfAction action = JudgeElfRelocation(flat, i).action;
+        kept += action == ElfFoldAbsolute ? 1 : 0;
+        resolved += action == ElfResolveRelative || action == ElfDropNone ? 1 : 0;
+        refused += action == ElfRefused ? 1 : 0;
+    }
+    Put("  ");
+    if (flat.relocationCount == 0) {
+        Put("no relocations");
+    } else {
+        PutCount(flat.relocationCount, "relocation", "relocations");
+        if (refused != 0) {
+            Put(", ");
+            PutDecimal(refused);
+            Put(" refused by peltrax-fold");
+        } else {
+            Put(": peltrax-fold makes ");
+            PutDecimal(kept);
+            Put(" of them the form peltrax takes and resolves ");
+            PutDecimal(resolved);
+        }
+    }
+    PutLine();
+    if (refused == 0 && kept > RelocationCountFieldMax) {
+        Put("  more than the 65,535 relocations that a section's count holds for peltrax would "
+            "remain: peltrax-fold refuses the object");
+        PutLine();
+    }
+    uint32_t shown = 0;
+    for (uint32_t i = 0; i < flat.relocationCount; ++i) {
+        const ElfRelocationFacts facts = JudgeElfRelocation(flat, i);
+        if (facts.action == ElfRefused && ++shown <= ReportLineLimit) {
+            PutElfRefusedRelocation(file, flat, facts);
+        }
+    }
+    PutMore(ReportLineLimit, refused, "refused relocations");
+    if (symbols) {
+        uint32_t listed = 0;
+        for (uint32_t i = 0; i < flat.symbolCount; ++i) {
+            uint32_t symbol;
+            if (!ElfSymbolAt(flat, i, &symbol) || !ElfFlatSymbol(flat, symbol)) {
+                continue;
+            }
+            Put("  symbol ");
+            PutElfSymbolName(flat, symbol);
+            Put(" at .flat+");
+            PutHex(ReadU32(symbol + ElfSymbol::Value));
+            Put(ElfSymbolGlobal(symbol) ? " (global)" : " (static)");
+            PutLine();
+            ++listed;
+        }
+        if (listed == 0) {
+            Put("  no symbols of .flat");
+            PutLine();
+        }
+    }
+    return ExitFatal;
+}
+
 }  // namespace
 
 ExitStatus ReportUnreadable(const char* file, const char* message) {
@@ -454,6 +554,9 @@ ExitStatus ReportUnreadable(const char* file, const char* message) {
 }
 
 ExitStatus ReportObject(const char* file, bool symbols) {
+    if (IsElf32I386()) {
+        return ReportElf(file, symbols);
+    }
     const Analysis analysis = AnalyzeObject();
     const bool converts = analysis.finding == FindingNone;
     ExitStatus status = ExitFatal;
@@ -466,6 +569,12 @@ ExitStatus ReportObject(const char* file, bool symbols) {
                    analysis.code.markerFound ? ExitSuccess : ExitNotice);
     } else {
         PutVerdict(file, MessageOf(analysis.finding), status);
+    }
+    if (analysis.finding == FindingNotCoff) {
+        // What the file is instead, and what to do with it.
+        Put("  ");
+        PutObjectKind(IdentifyObject());
+        PutLine();
     }
 
     if (analysis.flat.number != 0) {

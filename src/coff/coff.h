@@ -9,6 +9,7 @@
 #include <stdint.h>
 
 inline constexpr uint16_t IMAGE_FILE_MACHINE_I386 = 0x014C;
+inline constexpr uint16_t IMAGE_FILE_MACHINE_AMD64 = 0x8664;
 
 // The relocation types of i386 objects. Only DIR32 is served by a load-address fix-up; the others
 // are named so that a refusal can say what it met.
@@ -35,7 +36,12 @@ inline constexpr uint16_t GnuRelocationRelative8 = 0x0012;
 inline constexpr uint16_t GnuRelocationRelative16 = 0x0013;
 static_assert(GnuRelocationRelative16 + 1 == IMAGE_REL_I386_REL32);
 
-// Section characteristics the tool reads.
+// Section characteristics the tool reads, and those it writes for an object it makes.
+inline constexpr uint32_t IMAGE_SCN_CNT_CODE = 0x00000020;
+inline constexpr uint32_t IMAGE_SCN_CNT_INITIALIZED_DATA = 0x00000040;
+inline constexpr uint32_t IMAGE_SCN_MEM_EXECUTE = 0x20000000;
+inline constexpr uint32_t IMAGE_SCN_MEM_READ = 0x40000000;
+inline constexpr uint32_t IMAGE_SCN_MEM_WRITE = 0x80000000;
 inline constexpr uint32_t IMAGE_SCN_CNT_UNINITIALIZED_DATA = 0x00000080;
 inline constexpr uint32_t IMAGE_SCN_LNK_COMDAT = 0x00001000;
 inline constexpr uint32_t IMAGE_SCN_ALIGN_MASK = 0x00F00000;  // (n + 1) << 20: 2^n bytes
@@ -53,6 +59,11 @@ inline constexpr uint16_t RelocationCountOverflow = RelocationCountFieldMax;
 inline constexpr int16_t IMAGE_SYM_UNDEFINED = 0;
 inline constexpr int16_t IMAGE_SYM_ABSOLUTE = -1;
 inline constexpr int16_t IMAGE_SYM_DEBUG = -2;
+
+// The symbol type of a function: IMAGE_SYM_DTYPE_FUNCTION in the derived-type bits.
+inline constexpr uint16_t IMAGE_SYM_DTYPE_FUNCTION = 2;
+inline constexpr uint16_t IMAGE_SYM_TYPE_FUNCTION = IMAGE_SYM_DTYPE_FUNCTION << 4;
+static_assert(IMAGE_SYM_TYPE_FUNCTION == 0x20);
 
 // Storage classes the tool names.
 inline constexpr uint8_t IMAGE_SYM_CLASS_EXTERNAL = 2;

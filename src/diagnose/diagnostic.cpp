@@ -98,12 +98,7 @@ const char* HelperHint(uint32_t symbol) {
             name.length -= RefptrPrefixLength;
         }
     }
-    for (const Helper& helper : Helpers) {
-        if (NameIs(ObjectImage + name.offset, name.length, helper.name)) {
-            return helper.hint;
-        }
-    }
-    return nullptr;
+    return RuntimeHelperHint(ObjectImage + name.offset, name.length, false);
 }
 
 // Whether the symbol's name begins with the prefix; false for a name outside the file.
@@ -301,6 +296,20 @@ void PutReasonAndHint(const RelocationFacts& facts, const char* sibling) {
 }
 
 }  // namespace
+
+const char* RuntimeHelperHint(const unsigned char* bytes, uint32_t length, bool elfSpelling) {
+    for (const Helper& helper : Helpers) {
+        // ELF spells C names without the underscore that i386 COFF puts before them.
+        const char* name = helper.name;
+        if (elfSpelling && name[0] != '_') {
+            continue;
+        }
+        if (NameIs(bytes, length, elfSpelling ? name + 1 : name)) {
+            return helper.hint;
+        }
+    }
+    return nullptr;
+}
 
 const char* RelocationTypeName(uint16_t type) {
     for (const TypeName& entry : TypeNames) {

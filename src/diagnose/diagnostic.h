@@ -9,6 +9,8 @@
 #include <stdint.h>
 
 #include "analysis/analysis.h"
+#include "analysis/object_kind.h"
+#include "elf/reader.h"
 
 // The published name of a relocation type (IMAGE_REL_I386_REL32), or nullptr for a type the
 // format does not name.
@@ -46,3 +48,25 @@ void PutSymbolName(uint32_t symbol);
 
 // The section's name, or "section N" when the name cannot be read.
 void PutSectionName(uint32_t number);
+
+// The hint for a name (length bytes) that names a compiler runtime helper, or nullptr; with
+// elfSpelling, as ELF spells C names (no leading underscore).
+const char* RuntimeHelperHint(const unsigned char* bytes, uint32_t length, bool elfSpelling);
+
+// The published name of an ELF i386 relocation type (R_386_PC32), or nullptr.
+const char* ElfRelocationTypeName(unsigned char type);
+
+// FILE:(.flat+0xOFFSET): R_386_TYPE against 'SYMBOL' (WHERE): REASON; HINT
+// for a relocation of an ELF object's .flat that peltrax-fold refuses.
+void PutElfRefusedRelocation(const char* file, const ElfFlat& flat,
+                             const ElfRelocationFacts& facts);
+
+// What keeps an ELF object from being folded, as a piece of a line (its finding; nothing for
+// ElfFindingNone).
+void PutElfFinding(const ElfFlat& flat);
+
+// What a file that is no i386 COFF object is, and what to do with it, as a piece of a line.
+void PutObjectKind(const ObjectKindFacts& kind);
+
+// The ELF symbol's name in quotes, or a note that it lies outside the file.
+void PutElfSymbolName(const ElfFlat& flat, uint32_t symbol);

@@ -7,7 +7,10 @@
 #include "common/output.h"
 #include "common/status.h"
 #include "common/text.h"
+#include "analysis/object_kind.h"
 #include "diagnose/diagnostic.h"
+#include "elf/reader.h"
+#include "fold/elf_fold.h"
 #include "fold/fold.h"
 #include "fold/messages.h"
 #include "kernel.h"
@@ -51,6 +54,13 @@ void PutNotFolded() {
     if (plan.finding == FindingDamaged) {
         PutDamage(InputPath, plan.damage);
     }
+    if (plan.finding == FindingNotCoff) {
+        // What the file is instead, and what to do with it.
+        PutFileName(InputPath);
+        Put(": ");
+        PutObjectKind(IdentifyObject());
+        PutLine();
+    }
     PutNotFolded();
     Put(FoldConverterRefuses);
     PutMessageText(MessageOf(plan.finding));
@@ -73,6 +83,24 @@ void PutOutputUntouched() {
     Put(FoldLeftAsItWas);
 }
 
+// The end of a refusal of relocations: how many of them were shown, then the last line.
+[[noreturn]] void NotFoldedCount(uint32_t refused, uint32_t total) {
+    if (refused > FoldLineLimit) {
+        Put(FoldMoreLines);
+        PutDecimal(refused - FoldLineLimit);
+        Put(FoldMoreLinesEnd);
+        PutLine();
+    }
+    PutNotFolded();
+    PutDecimal(refused);
+    Put(FoldReportOf);
+    PutDecimal(total);
+    Put(FoldRefusedCountText);
+    PutOutputUntouched();
+    PutLine();
+    Finish(ExitFatal);
+}
+
 // Every relocation that no fix-up serves, in record order, up to the line limit.
 [[noreturn]] void NotFoldedRelocations(const FoldPlan& plan) {
     uint32_t shown = 0;
@@ -89,20 +117,7 @@ void PutOutputUntouched() {
             PutDamagedField(InputPath, i, facts.fieldOffset);
         }
     }
-    if (plan.refused > FoldLineLimit) {
-        Put(FoldMoreLines);
-        PutDecimal(plan.refused - FoldLineLimit);
-        Put(FoldMoreLinesEnd);
-        PutLine();
-    }
-    PutNotFolded();
-    PutDecimal(plan.refused);
-    Put(FoldReportOf);
-    PutDecimal(plan.end - plan.first);
-    Put(FoldRefusedCountText);
-    PutOutputUntouched();
-    PutLine();
-    Finish(ExitFatal);
+    NotFoldedCount(plan.refused, plan.end - plan.first);
 }
 
 // Ends the run for a failure on the file written aside, which is deleted: the output stays as it
@@ -147,8 +162,9 @@ HANDLE CreateTemporary() {
     return INVALID_HANDLE_VALUE;
 }
 
-// Writes the folded object aside and moves it over the output.
-void WriteFolded(const FoldOutput& output) {
+// Writes the folded object aside, in up to three parts, and moves it over the output.
+void WriteParts(const unsigned char* first, uint32_t firstSize, const unsigned char* second,
+                uint32_t secondSize, const unsigned char* third, uint32_t thirdSize) {
     const HANDLE file = CreateTemporary();
     if (file == INVALID_HANDLE_VALUE) {
         PutNotFolded();
@@ -158,10 +174,9 @@ void WriteFolded(const FoldOutput& output) {
         PutLine();
         Finish(ExitFatal);
     }
-    const bool written =
-        WriteOutput(file, ObjectImage, output.insertAt) &&
-        (!output.symbolAdded || WriteOutput(file, output.symbol, sizeof output.symbol)) &&
-        WriteOutput(file, ObjectImage + output.insertAt, ObjectSize - output.insertAt);
+    const bool written = WriteOutput(file, first, firstSize) &&
+                         WriteOutput(file, second, secondSize) &&
+                         WriteOutput(file, third, thirdSize);
     // A file system may report only at the close that the data could not be stored.
     const bool closed = CloseOutput(file);
     if (!written || !closed) {
@@ -170,6 +185,65 @@ void WriteFolded(const FoldOutput& output) {
     if (!MoveFileExA(TemporaryPath, OutputPath, MOVEFILE_REPLACE_EXISTING)) {
         FailOutput(FoldCannotReplace, true);
     }
+}
+
+void WriteFolded(const FoldOutput& output) {
+    WriteParts(ObjectImage, output.insertAt, output.symbol,
+               output.symbolAdded ? sizeof output.symbol : 0, ObjectImage + output.insertAt,
+               ObjectSize - output.insertAt);
+}
+
+// An ELF32 i386 object: folded into a COFF object of its .flat, or refused.
+[[noreturn]] void FoldElf() {
+    const ElfFoldPlan plan = PlanElfFold();
+    switch (plan.refusal) {
+    case ElfFoldRefusedObject:
+        PutNotFolded();
+        PutElfFinding(plan.flat);
+        PutLine();
+        Finish(ExitFatal);
+    case ElfFoldRefusedRelocations: {
+        uint32_t shown = 0;
+        for (uint32_t i = 0; i < plan.flat.relocationCount && shown < FoldLineLimit; ++i) {
+            const ElfRelocationFacts facts = JudgeElfRelocation(plan.flat, i);
+            if (facts.action == ElfRefused) {
+                PutElfRefusedRelocation(InputPath, plan.flat, facts);
+                ++shown;
+            }
+        }
+        NotFoldedCount(plan.refused, plan.flat.relocationCount);
+    }
+    case ElfFoldRefusedCount:
+        PutNotFolded();
+        PutDecimal(plan.kept);
+        Put(FoldTooManyText);
+        PutLine();
+        Finish(ExitFatal);
+    case ElfFoldRefusedTooLarge:
+        PutNotFolded();
+        Put(FoldElfTooLargeText);
+        PutLine();
+        Finish(ExitFatal);
+    case ElfFoldRefusedNothing:
+        break;
+    }
+    const uint32_t size = WriteElfFold(plan);
+    WriteParts(ElfFolded, size, nullptr, 0, nullptr, 0);
+    PutFileName(InputPath);
+    Put(": ");
+    Put(FoldReportElf);
+    PutDecimal(plan.flat.relocationCount);
+    Put(plan.flat.relocationCount == 1 ? FoldReportRelocationInto : FoldReportRelocationsInto);
+    PutDecimal(plan.kept);
+    Put(" (");
+    PutDecimal(plan.resolved);
+    Put(plan.resolved == 1 ? FoldReportElfResolvedOne : FoldReportElfResolved);
+    PutCount(plan.symbols, "symbol", "symbols");
+    Put(FoldReportElfSymbols);
+    Put(": ");
+    PutFileName(OutputPath);
+    PutLine();
+    Finish(ExitSuccess);
 }
 
 void PutReport(const FoldPlan& plan, const FoldOutput& output) {
@@ -254,6 +328,11 @@ extern "C" void FoldEntry() {
         NotFoldedWith(refusal);
     }
 
+    // An ELF object is made into the COFF object the converter takes; anything else is read
+    // as COFF, by the converter's rules.
+    if (IsElf32I386()) {
+        FoldElf();
+    }
     // The rules decide; the run acts on what they found.
     const FoldPlan plan = PlanFold();
     switch (plan.refusal) {

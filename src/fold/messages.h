@@ -16,7 +16,9 @@ inline constexpr char FoldHelp[] =
     "absolute reference to a label of .flat becomes one to the section's start, with the\n"
     "label's offset added to the field; a relative reference to a symbol of .flat is resolved\n"
     "into its field, as a linker does, and dropped. Anything else is refused, one line each,\n"
-    "and nothing is written: OUTPUT is left as it was, or not made. OUTPUT may be INPUT.\n"
+    "and nothing is written: OUTPUT is left as it was, or not made. OUTPUT may be INPUT. An\n"
+    "ELF32 i386 relocatable object INPUT becomes the COFF object of its .flat section, its\n"
+    "relocations folded the same way.\n"
     "\n"
     "  --help       print this text\n"
     "  --version    print the version\n"
@@ -62,6 +64,8 @@ inline constexpr const char* FoldRoomReason(SymbolRoom room) {
     }
     return "";
 }
+inline constexpr char FoldElfTooLargeText[] =
+    "the COFF object would be larger than the 2,000,000 bytes peltrax reads";
 inline constexpr char FoldCannotCreate[] = "cannot create a file beside the output to write it to";
 inline constexpr char FoldCannotWrite[] = "cannot write the output";
 inline constexpr char FoldCannotReplace[] = "cannot move the output into place as";
@@ -84,6 +88,13 @@ inline constexpr char FoldReportResolved[] = " relative ones resolved, ";
 inline constexpr char FoldReportRetargeted[] = " against labels pointed at the section's start)";
 inline constexpr char FoldReportSymbolAdded[] = ", 1 symbol added";
 inline constexpr char FoldReportOverflowMadePlain[] = ", the count's overflow form made plain";
+// The report of an ELF object's fold, after the input's name and ": ":
+//   folded an ELF32 i386 object into COFF: T relocations into K (R relative ones resolved),
+//   S symbols of .flat
+inline constexpr char FoldReportElf[] = "folded an ELF32 i386 object into COFF: ";
+inline constexpr char FoldReportElfResolvedOne[] = " relative one resolved), ";
+inline constexpr char FoldReportElfResolved[] = " relative ones resolved), ";
+inline constexpr char FoldReportElfSymbols[] = " of .flat";
 // In the refusal's last line: "R of T relocations cannot be served ...".
 inline constexpr char FoldReportOf[] = " of ";
 

@@ -151,6 +151,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         Require(checked.status == converted.status, "the status is not the converter's");
     }
 
+    // An ELF object's facts are those of the COFF object the fold makes of it: its image is
+    // the one the converter writes from that.
+    const bool elf = input.size() >= 4 && input[0] == 0x7F && input[1] == 'E' &&
+                     input[2] == 'L' && input[3] == 'F';
+    bool elfFolded = false;
+    Bytes elfCode;
+    if (elf) {
+        fake::Reset();
+        fake::files["in.obj"] = input;
+        elfFolded = fake::RunFold("peltrax-fold in.obj out.obj").status == 0;
+        if (elfFolded) {
+            const Bytes folded = fake::files["out.obj"];
+            fake::Reset();
+            fake::files["in.obj"] = folded;
+            fake::Run("peltrax in.obj out.bin out.rel");
+            elfCode = fake::files["out.bin"];
+        }
+    }
+
     // The facts: the image and the table as the converter wrote them.
     bool cutShown = false;
     bool tableShown = false;
@@ -161,7 +180,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         Require(!line.empty(), "an empty line");
         if (StartsWith(line, "  cut marker at ") || StartsWith(line, "  no cut marker: ")) {
             cutShown = true;
-            Require(TrailingBytes(line) == code.size(), "the image size is not the code file's");
+            Require(elf ? !elfFolded || TrailingBytes(line) == elfCode.size()
+                        : TrailingBytes(line) == code.size(),
+                    "the image size is not the code file's");
         } else if (line == "  no relocations: an empty table file") {
             tableShown = true;
             Require(table.empty(), "no relocations, but a table was written");

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Fuzz target: the fold on object bytes held in memory. Whatever the bytes, the fold ends with
-// status 0 or 2, never reads past the bytes read (under AddressSanitizer the rest of the area is
-// poisoned), changes nothing on a refusal and leaves no file behind; what it writes, the
-// converter takes with status 0 or 1, and folding it again changes nothing.
+// Fuzz target: the fold on object bytes held in memory, COFF and ELF. Whatever the bytes, the
+// fold ends with status 0 or 2, never reads past the bytes read (under AddressSanitizer the rest
+// of the area is poisoned), changes nothing on a refusal and leaves no file behind; what it
+// writes, the converter takes with status 0 or 1, and folding it again changes nothing.
 #include <cstdint>
 #include <string>
 
@@ -60,8 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     Require(fake::files.size() == 2 && fake::files.count("out.obj") == 1,
           "the fold left a file other than its output");
     const Bytes output = fake::files["out.obj"];
-    Require(output.size() == input.size() || output.size() == input.size() + 18,
+    // An ELF object becomes a COFF object of its own size; a COFF object keeps its records.
+    const bool elf = input.size() >= 4 && input[0] == 0x7F && input[1] == 'E' &&
+                     input[2] == 'L' && input[3] == 'F';
+    Require(elf || output.size() == input.size() || output.size() == input.size() + 18,
           "the output is neither the input's size nor one symbol more");
+    Require(output.size() <= ObjectImageSize, "the output is larger than the converter reads");
 
     const fake::Result converted = RunOn(output, false);
     Require(converted.status == 0 || converted.status == 1, "the converter refused a folded object");

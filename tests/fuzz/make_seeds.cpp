@@ -2,12 +2,14 @@
 // Writes the seed objects of the object targets (fuzz_extract, fuzz_check): the minimal object and
 // one variant for each path through the run and through peltrax-check's report, so that the
 // fuzzer starts from every branch; with "fold", the fold target's: one for each thing the fold
-// does to a relocation.
-//   fuzz_make_seeds FOLDER [fold]
+// does to a relocation; with "elf", the ELF target's: the minimal ELF object and one for each
+// kind of relocation and each thing that keeps an ELF object from being folded.
+//   fuzz_make_seeds FOLDER [fold|elf]
 #include <fstream>
 #include <string>
 
 #include "coff_fixture.h"
+#include "elf_fixture.h"
 
 namespace {
 
@@ -49,9 +51,43 @@ void WriteFoldSeeds(const std::string& folder) {
     Write(folder, "overflow-form", bytes);
 }
 
+void WriteElfSeeds(const std::string& folder) {
+    Write(folder, "minimal", BuildElf(MinimalElf()));
+    // Every kind of relocation the reader judges, against each kind of symbol.
+    ElfFixture kinds = MinimalElf();
+    kinds.sections[0].data = Bytes(64, 0);
+    kinds.sections.push_back(ElfFixtureSection{".data", 1, 3, 4, Le32(0)});
+    kinds.symbols.push_back(ElfFixtureSymbol{"label", 0x20, 1, 0});
+    kinds.symbols.push_back(ElfFixtureSymbol{"puts", 0, 0, 0x10});
+    kinds.symbols.push_back(ElfFixtureSymbol{"data", 0, 2, 0x11});
+    kinds.symbols.push_back(ElfFixtureSymbol{"common", 4, 0xFFF2, 0x11});
+    const unsigned char types[] = {1, 2, 4, 0, 9, 10, 20, 22, 37, 8, 200};
+    for (unsigned i = 0; i < sizeof types; ++i) {
+        kinds.relocations.push_back(ElfFixtureRelocation{4 * i, 1 + i % 6, types[i]});
+    }
+    Write(folder, "kinds", BuildElf(kinds));
+    ElfFixture nobits = MinimalElf();
+    nobits.sections[0].type = 8;
+    nobits.sections[0].size = 32;
+    Write(folder, "nobits", BuildElf(nobits));
+    ElfFixture rela = MinimalElf();
+    rela.relocationType = 4;
+    Write(folder, "rela", BuildElf(rela));
+    ElfFixture group = MinimalElf();
+    group.sections[0].flags |= 0x200;
+    Write(folder, "group", BuildElf(group));
+    ElfFixture noFlat = MinimalElf();
+    noFlat.sections[0].name = ".text";
+    Write(folder, "no-flat", BuildElf(noFlat));
+}
+
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[2]) == "fold") {
         WriteFoldSeeds(argv[1]);
+        return 0;
+    }
+    if (argc == 3 && std::string(argv[2]) == "elf") {
+        WriteElfSeeds(argv[1]);
         return 0;
     }
     if (argc != 2) {

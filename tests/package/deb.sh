@@ -26,7 +26,8 @@ expected=(usr/include/peltrax_place.h usr/share/peltrax/peltrax.mk usr/share/pel
     usr/share/doc/peltrax/README.md usr/share/doc/peltrax/copyright
     usr/share/doc/peltrax/changelog.gz usr/share/doc/peltrax/examples/place.c
     usr/share/doc/peltrax/examples/blob.asm usr/share/doc/peltrax/examples/blob.obj
-    usr/share/peltrax/flat.ld usr/share/doc/peltrax/examples/c/blob.h
+    usr/share/peltrax/flat.ld usr/share/peltrax/flat-elf.ld
+    usr/share/doc/peltrax/examples/c/blob.h
     usr/share/doc/peltrax/examples/c/entry.c usr/share/doc/peltrax/examples/c/steps.c
     usr/share/doc/peltrax/examples/c/data.c usr/share/doc/peltrax/examples/host/host.c
     usr/share/doc/peltrax/examples/host/host_api.h usr/share/pkgconfig/peltrax.pc)
@@ -95,6 +96,20 @@ if command -v i686-w64-mingw32-gcc >/dev/null; then
         -I "$doc/examples/host" -c "$doc"/examples/c/*.c &&
         i686-w64-mingw32-ld -r -T "$root/usr/share/peltrax/flat.ld" -o c.obj entry.o steps.o data.o &&
         root/usr/bin/peltrax-fold c.obj c.obj >/dev/null && root/usr/bin/peltrax c.obj c.bin c.rel)
+fi
+# The same through the ELF path, with the system's GCC and the installed ELF linker script; the
+# example host builds for 32-bit Linux from the installed sources too.
+if command -v ld >/dev/null && gcc -m32 -E -x c /dev/null >/dev/null 2>&1; then
+    mkdir "$work/elf"
+    gcc -m32 -O2 -I "$root/usr/include" -I "$doc/examples/host" -o "$work/elf/host" \
+        "$doc/examples/host/host.c"
+    (cd "$work/elf" && gcc -m32 -fno-pic -O2 -ffreestanding -fno-asynchronous-unwind-tables \
+        -fno-stack-protector -mincoming-stack-boundary=2 -fno-tree-loop-distribute-patterns \
+        -I "$doc/examples/host" -c "$doc"/examples/c/*.c &&
+        ld -m elf_i386 -r -T "$root/usr/share/peltrax/flat-elf.ld" -o c.o entry.o steps.o data.o &&
+        ../root/usr/bin/peltrax-fold c.o c.obj >/dev/null && ../root/usr/bin/peltrax c.obj c.bin c.rel &&
+        ./host c.bin c.rel 32 system >host.out)
+    grep -q '^returned -1$' "$work/elf/host.out" || { echo "the ELF-built blob did not run"; exit 1; }
 fi
 
 if command -v lintian >/dev/null; then

@@ -45,5 +45,26 @@ while IFS= read -r text; do
     esac
 done < <(fold_texts)
 [ "$missing" -eq 0 ]
+# And every text the companions print about ELF objects and other files: each constant of the
+# header, its pieces joined, stands in the page.
+elf_texts() {
+    awk '/^inline constexpr char [A-Za-z]+\[\] =/ { on = 1; text = "" }
+        on { line = $0
+             while (match(line, /"([^"\\]|\\.)*"/)) {
+                 text = text substr(line, RSTART + 1, RLENGTH - 2); line = substr(line, RSTART + RLENGTH)
+             }
+             if ($0 ~ /;[[:space:]]*$/) { print text; on = 0 } }' "$repo/src/diagnose/elf_messages.h" |
+        sed -E 's/\\"/"/g; s/^[ :,(]+//; s/[ ;:,("]+$//' | grep -v '^$'
+}
+count=0
+while IFS= read -r text; do
+    count=$((count + 1))
+    case $rendered in
+        *"$text"*) ;;
+        *) echo "peltrax-fold.1 does not name: $text"; missing=1 ;;
+    esac
+done < <(elf_texts)
+[ "$count" -ge 40 ] || { echo "only $count ELF texts found"; missing=1; }
+[ "$missing" -eq 0 ]
 echo "peltrax-fold.1: no warnings; every message named"
 echo "groff -man -ww: no warnings in $*; each shows peltrax $version; every message named"

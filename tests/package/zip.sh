@@ -20,7 +20,7 @@ top=peltrax-$version-windows-i686
 # What the zip holds, each file once; SOURCE=PLACE for those that come from the sources.
 doc=share/doc/peltrax
 same=(loader/peltrax_place.h=include/peltrax_place.h README.md=$doc/README.md)
-for recipe in peltrax.mk Peltrax.cmake peltrax-meson.py flat.ld; do
+for recipe in peltrax.mk Peltrax.cmake peltrax-meson.py flat.ld flat-elf.ld; do
     same+=("recipes/$recipe=share/peltrax/$recipe")
 done
 for example in place.c blob.asm blob.obj c/blob.h c/entry.c c/steps.c c/data.c host/host.c \

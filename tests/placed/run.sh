@@ -5,8 +5,9 @@
 # conversion is placed by the host (host_api.h) at several addresses under Wine and run there.
 # Every address must give the transcript NAME.expected.
 #
-# Each C_OBJECT after the fold programs (objects of the C blob, examples/c, merged into .flat) is
-# folded by both fold programs first (the folded objects must be the same bytes), then converted
+# Each C_OBJECT after the fold programs (objects of the C blob, examples/c, merged into .flat:
+# COFF objects, and ELF ones, which the fold makes COFF objects of) is folded by both fold
+# programs first (the folded objects must be the same bytes), then converted
 # and run the same way, and must print what the assembly blob prints: tables.expected.
 #   run.sh FOLDER HOST RUNNER NATIVE_PROGRAM WINDOWS_PROGRAM [NATIVE_FOLD WINDOWS_FOLD C_OBJECT...]
 set -euo pipefail
@@ -138,7 +139,11 @@ echo "ok aligned: refused 8 bytes off a multiple of 16; placed there anyway, mov
 # The C blob, folded by both fold programs, runs as the assembly blob does.
 [ -z "$native_fold" ] || [ "${#c_objects[@]}" -ge 1 ] || fail "fold programs but no C objects"
 for object in "${c_objects[@]}"; do
-    name=c-$(basename "$object" .obj)
+    # The C blob through the ELF path (NAME.o, folded from ELF) or the COFF one (NAME.obj).
+    case $object in
+    *.o) name=elf-$(basename "$object" .o) ;;
+    *) name=c-$(basename "$object" .obj) ;;
+    esac
     cp "$object" "$work/c.obj"
     (cd "$work" && "$native_fold" c.obj native-folded.obj >/dev/null) ||
         fail "$object: the native fold refused it"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "coff_fixture.h"
+#include "elf_fixture.h"
 #include "program_harness.h"
 
 #ifndef PELTRAX_VERSION
@@ -301,13 +302,40 @@ TEST_F(Check, ObjectsThatCannotBeReadAreReportedAndTheRunGoesOn) {
               "missing.obj: refused with \"source file not found\" (status 2)\n"
               "folder: refused with \"source file not found\" (status 2)\n"
               "large.obj: refused with \"Source file is too large.\" (status 2)\n"
-              "empty.obj: refused with \"Source file is not COFF.\" (status 2)\n" +
+              "empty.obj: refused with \"Source file is not COFF.\" (status 2)\n"
+              "  not an object file\n" +
                   MinimalReport("good.obj"),
               "");
     // The largest object the converter takes is read and reported.
     large.pop_back();
     Put("large.obj", large);
     ExpectResult(Start({"large.obj"}), 0, MinimalReport("large.obj"), "");
+}
+
+TEST_F(Check, ElfObjectIsReportedWithWhatTheFoldMakesOfIt) {
+    ElfFixture object = MinimalElf();
+    object.relocations.push_back(ElfFixtureRelocation{0, 1, 20});  // R_386_16
+    Put("in.o", BuildElf(object));
+    Put("x.obj", BuildObject([] {
+        FixtureObject x8664 = MinimalObject();
+        x8664.machine = 0x8664;
+        return x8664;
+    }()));
+    ExpectResult(Start({"--symbols", "in.o", "x.obj"}), 2,
+              "in.o: refused with \"Source file is not COFF.\" (status 2)\n"
+              "  an ELF32 i386 relocatable object: peltrax reads COFF; peltrax-fold INPUT OUTPUT "
+              "writes the COFF object peltrax takes\n"
+              "  section 1 '.flat': 16 bytes of data at 0x34, aligned to 4 bytes\n"
+              "  cut marker at 0x8: image of 8 bytes\n"
+              "  2 relocations, 1 refused by peltrax-fold\n"
+              "in.o:(.flat+0x0): R_386_16 against '.flat' (.flat+0x0): a 16-bit or 8-bit field, "
+              "which a table of 32-bit fields cannot fix; refer to the label by a 32-bit address "
+              "(dd label, mov eax, label)\n"
+              "  symbol 'entry' at .flat+0x0 (global)\n"
+              "x.obj: refused with \"Source file is not COFF.\" (status 2)\n"
+              "  an x86-64 COFF object (machine 0x8664, as nasm -f win64 makes): assemble for 32 "
+              "bits (nasm -f win32)\n",
+              "");
 }
 
 TEST_F(Check, DamagedObjectSaysWhichRecordLiesOutside) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "coff_fixture.h"
+#include "elf_fixture.h"
 #include "peltrax_version.h"
 #include "program_harness.h"
 
@@ -114,6 +115,36 @@ TEST_F(FoldProgram, RefusalWithoutAnEarlierOutputSaysNothingWasWritten) {
            "in.obj: not folded: 1 of 2 relocations cannot be served by a load-address fix-up; "
            "nothing was written\n");
     EXPECT_EQ(Listing(), (std::vector<std::string>{"in.obj"}));
+}
+
+// An ELF object: the COFF object of its .flat, which the converter of the same system takes;
+// a refused one names each relocation and leaves an earlier output as it was.
+TEST_F(FoldProgram, ElfObjectBecomesTheCoffObjectPeltraxTakes) {
+    ElfFixture object = MinimalElf();
+    object.symbols.push_back(ElfFixtureSymbol{"label", 12, 1, 0});
+    object.relocations.push_back(ElfFixtureRelocation{12, 3, 2});  // R_386_PC32 to itself
+    Put("in.o", BuildElf(object));
+    Expect({"in.o", "out.obj"}, 0,
+           "in.o: folded an ELF32 i386 object into COFF: 2 relocations into 1 (1 relative one "
+           "resolved), 3 symbols of .flat: out.obj\n");
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"in.o", "out.obj"}));
+    ExpectConverts("out.obj");
+    EXPECT_EQ(Get("out.bin"), Concat({Bytes{0xAA, 0xBB, 0xCC, 0xDD}, Le32(4)}));
+    EXPECT_EQ(Get("out.rel"), Concat({Le32(4), Le32(0xFFFFFFFF)}));
+
+    object.relocations.push_back(ElfFixtureRelocation{0, 0, 2});  // R_386_PC32, undefined
+    Put("in.o", BuildElf(object));
+    Put("out.obj", Text("earlier"));
+    Expect({"in.o", "out.obj"}, 2,
+           "in.o:(.flat+0x0): R_386_PC32 against '' (undefined): the symbol is "
+           "undefined in the object; reach outside code through a table of pointers "
+           "that the loader fills, or link the object that defines it with ld -m elf_i386 -r "
+           "first\n"
+           "in.o: not folded: 1 of 3 relocations cannot be served by a load-address fix-up; "
+           "out.obj is left as it was\n");
+    EXPECT_EQ(Get("out.obj"), Text("earlier"));
+    EXPECT_EQ(Listing(),
+              (std::vector<std::string>{"in.o", "out.bin", "out.obj", "out.rel"}));
 }
 
 TEST_F(FoldProgram, OutputThatIsAFolderIsNotReplacedAndNothingIsLeftBeside) {

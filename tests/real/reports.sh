@@ -17,8 +17,8 @@ for word in "$@"; do
 done
 failed=0
 count=0
-for object in "$fixtures"/*/*.obj; do
-    folder=$(dirname "$object") name=$(basename "$object") expected=${object%.obj}.report
+for object in "$fixtures"/*/*.obj "$fixtures"/elf/*.o; do
+    folder=$(dirname "$object") name=$(basename "$object") expected=${object%.*}.report
     if [ ! -f "$expected" ]; then
         echo "FAIL: $object has no committed report"
         failed=1

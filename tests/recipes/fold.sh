@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The recipes' fold option, on the C blob merged into .flat (tests/real/c): with it, Make and
+# The recipes' fold option, on the C blob merged into .flat (tests/real/c, and the ELF objects
+# of tests/real/elf, with Meson's step too): with it, Make and
 # CMake fold the object first and convert the folded one, to what peltrax-fold and peltrax make
 # by hand; without it the conversion fails; a refused object fails with the fold's lines and
 # leaves no output.
@@ -83,3 +84,84 @@ CMAKE
         fail "cmake ($generator): outputs left after a refusal"
     echo "ok cmake ($generator): folded and converted as by hand; a refusal names the relocations"
 done
+
+# ELF objects (the C blob through the ELF path, tests/real/elf), under each recipe's fold option:
+# folded into the COFF object and converted as by hand; the PIC object refused with its lines.
+mkdir "$work/elf-hand"
+cp "$repo/tests/real/elf/c-gcc-O2.o" "$work/elf-hand/blob.o"
+(cd "$work/elf-hand" && "$fold" blob.o folded.obj >/dev/null && "$peltrax" folded.obj blob.bin blob.rel)
+elf_refusal="pic.o:(.flat+0x7): R_386_GOTPC against '_GLOBAL_OFFSET_TABLE_' (undefined)"
+same_as_hand() {
+    cmp "$1/blob.bin" "$work/elf-hand/blob.bin" && cmp "$1/blob.rel" "$work/elf-hand/blob.rel" ||
+        fail "$2: the ELF object's outputs differ from those made by hand"
+}
+
+mkdir "$work/elf-make"
+cp "$repo/tests/real/elf/c-gcc-O2.o" "$work/elf-make/blob.o"
+cp "$repo/tests/real/elf/pic.o" "$work/elf-make/"
+cp "$work/make/Makefile" "$work/elf-make/"
+cd "$work/elf-make"
+make -s PELTRAX="$peltrax" PELTRAX_FOLD="$fold" >log 2>&1 || fail "make, ELF: $(cat log)"
+same_as_hand . "make"
+if make -s PELTRAX="$peltrax" PELTRAX_FOLD="$fold" pic.bin >log 2>&1; then
+    fail "make folded the PIC object"
+fi
+grep -qF "$elf_refusal" log && grep -qx 'pic.o: not folded (peltrax-fold status 2)' log ||
+    fail "make, ELF: the fold's lines are missing: $(cat log)"
+[ ! -e pic.bin ] && [ ! -e pic.folded.obj ] || fail "make, ELF: outputs left after a refusal"
+echo "ok make, ELF: folded into COFF and converted as by hand; the PIC object refused"
+
+for generator in "$@"; do
+    project=$work/elf-cmake-${generator// /-}
+    mkdir -p "$project/src"
+    cp "$repo/tests/real/elf/c-gcc-O2.o" "$project/src/blob.o"
+    cp "$repo/tests/real/elf/pic.o" "$project/src/"
+    sed 's/blob\.obj/blob.o/; s/refused\.obj/pic.o/' "$work/cmake-${generator// /-}/src/CMakeLists.txt" \
+        >"$project/src/CMakeLists.txt"
+    cmake -S "$project/src" -B "$project/build" -G "$generator" -DPELTRAX_EXECUTABLE="$peltrax" \
+        -DPELTRAX_FOLD_EXECUTABLE="$fold" >/dev/null
+    cmake --build "$project/build" >"$project/log" 2>&1 || fail "cmake ($generator), ELF: $(cat "$project/log")"
+    same_as_hand "$project/build" "cmake ($generator)"
+    cmake -S "$project/src" -B "$project/build" -DWITH_REFUSED=ON >/dev/null
+    if cmake --build "$project/build" >"$project/log" 2>&1; then
+        fail "cmake ($generator) folded the PIC object"
+    fi
+    grep -qF "$elf_refusal" "$project/log" || fail "cmake ($generator), ELF: $(cat "$project/log")"
+    echo "ok cmake ($generator), ELF: folded into COFF and converted as by hand; the PIC object refused"
+done
+
+# Meson: the step with --fold.
+if command -v meson >/dev/null; then
+    project=$work/elf-meson
+    mkdir -p "$project/src"
+    cp "$repo/tests/real/elf/c-gcc-O2.o" "$project/src/blob.o"
+    cp "$repo/tests/real/elf/pic.o" "$project/src/"
+    cat >"$project/src/meson.build" <<MESON
+project('fold_recipe')
+python = import('python').find_installation()
+step = files('$repo/recipes/peltrax-meson.py')
+custom_target('blob_image', input: 'blob.o', output: ['blob.bin', 'blob.rel'],
+  command: [python, step, '--fold', '$fold', '$peltrax', '@INPUT@', '@OUTPUT0@', '@OUTPUT1@'],
+  build_by_default: true)
+if get_option('refused')
+  custom_target('pic_image', input: 'pic.o', output: ['pic.bin', 'pic.rel'],
+    command: [python, step, '--fold', '$fold', '$peltrax', '@INPUT@', '@OUTPUT0@', '@OUTPUT1@'],
+    build_by_default: true)
+endif
+MESON
+    echo "option('refused', type: 'boolean', value: false)" >"$project/src/meson_options.txt"
+    meson setup "$project/build" "$project/src" >"$project/log" 2>&1 || fail "meson: $(cat "$project/log")"
+    meson compile -C "$project/build" >"$project/log" 2>&1 || fail "meson, ELF: $(cat "$project/log")"
+    same_as_hand "$project/build" "meson"
+    meson configure "$project/build" -Drefused=true >/dev/null
+    if meson compile -C "$project/build" >"$project/log" 2>&1; then
+        fail "meson folded the PIC object"
+    fi
+    grep -qF "$elf_refusal" "$project/log" && grep -q 'pic.o: not folded (peltrax-fold status 2); outputs removed' "$project/log" ||
+        fail "meson, ELF: the fold's lines are missing: $(cat "$project/log")"
+    [ ! -e "$project/build/pic.bin" ] && [ ! -e "$project/build/pic.rel" ] ||
+        fail "meson, ELF: outputs left after a refusal"
+    echo "ok meson, ELF: folded into COFF and converted as by hand; the PIC object refused"
+elif [ "${CI:-}" = true ]; then
+    fail "CI: meson is not installed"
+fi

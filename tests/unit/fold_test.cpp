@@ -349,8 +349,9 @@ TEST(Fold, ObjectsTheConverterRefusesOutrightAreRefusedWithItsMessage) {
         Bytes object;
         std::string output;
     } cases[] = {
-        {Text("MZ"), "in.obj: not folded: peltrax refuses the object with \"Source file is not "
-                     "COFF.\"\n"},
+        {Text("MZ"), "in.obj: a PE image (MZ), a linked program or library: an object is "
+                     "needed, the one the linker was given\nin.obj: not folded: peltrax refuses "
+                     "the object with \"Source file is not COFF.\"\n"},
         {BuildObject(noFlat), "in.obj: not folded: peltrax refuses the object with \"Source file "
                               "doesn't contain .flat section.\"\n"},
         {uninitialized, "in.obj: not folded: peltrax refuses the object with \"Source file's "

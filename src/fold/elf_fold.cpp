@@ -1,0 +1,194 @@
+// SPDX-License-Identifier: MIT
+#include "fold/elf_fold.h"
+
+#include "coff/coff.h"
+#include "elf/elf.h"
+
+namespace {
+
+// Where each part of the COFF object begins: the headers, .flat's bytes, its relocation records,
+// the symbol records, then the string table.
+constexpr uint32_t SectionTableAt = IMAGE_SIZEOF_FILE_HEADER;
+constexpr uint32_t DataAt = SectionTableAt + IMAGE_SIZEOF_SECTION_HEADER;
+
+void StoreU16(unsigned char* at, uint32_t value) {
+    at[0] = static_cast<unsigned char>(value);
+    at[1] = static_cast<unsigned char>(value >> 8);
+}
+
+// The COFF alignment flags for an ELF alignment that the reader took: a power of two up to
+// 8192, or 0 and 1 for none.
+uint32_t AlignmentFlags(uint32_t alignment) {
+    if (alignment == 0) {
+        return 0;
+    }
+    uint32_t exponent = 0;
+    while ((uint32_t(1) << exponent) < alignment) {
+        ++exponent;
+    }
+    return (exponent + 1) << IMAGE_SCN_ALIGN_SHIFT;
+}
+
+uint32_t Characteristics(const ElfFlat& flat) {
+    uint32_t flags = IMAGE_SCN_MEM_READ | AlignmentFlags(flat.alignment);
+    flags |= (flat.flags & SHF_EXECINSTR) != 0 ? IMAGE_SCN_CNT_CODE | IMAGE_SCN_MEM_EXECUTE
+                                               : IMAGE_SCN_CNT_INITIALIZED_DATA;
+    flags |= (flat.flags & SHF_WRITE) != 0 ? IMAGE_SCN_MEM_WRITE : 0;
+    return flags;
+}
+
+// The symbols of .flat that the COFF object carries, and the bytes their long names take.
+void CountSymbols(ElfFoldPlan* plan) {
+    plan->symbols = 1;
+    plan->strings = StringTableSizeField;
+    for (uint32_t i = 0; i < plan->flat.symbolCount; ++i) {
+        uint32_t symbol;
+        if (!ElfSymbolAt(plan->flat, i, &symbol) || !ElfFlatSymbol(plan->flat, symbol)) {
+            continue;
+        }
+        ++plan->symbols;
+        const ElfName name = ElfSymbolName(plan->flat, symbol);
+        if (name.length > IMAGE_SIZEOF_SHORT_NAME) {
+            plan->strings += name.length + 1;
+        }
+    }
+}
+
+// Writes one symbol record at `at`; a long name goes into the string table at *strings.
+void WriteSymbol(uint32_t at, const unsigned char* name, uint32_t length, uint32_t value,
+                 uint16_t type, unsigned char storageClass, uint32_t table, uint32_t* strings) {
+    unsigned char* const record = ElfFolded + at;
+    for (uint32_t i = 0; i < IMAGE_SIZEOF_SYMBOL; ++i) {
+        record[i] = 0;
+    }
+    if (length <= IMAGE_SIZEOF_SHORT_NAME) {
+        for (uint32_t i = 0; i < length; ++i) {
+            record[Symbol::Name + i] = name[i];
+        }
+    } else {
+        StoreU32(record + Symbol::Name + Symbol::LongNameOffset, *strings);
+        for (uint32_t i = 0; i < length; ++i) {
+            ElfFolded[table + *strings + i] = name[i];
+        }
+        ElfFolded[table + *strings + length] = 0;
+        *strings += length + 1;
+    }
+    StoreU32(record + Symbol::Value, value);
+    StoreU16(record + Symbol::SectionNumber, 1);
+    StoreU16(record + Symbol::Type, type);
+    record[Symbol::StorageClass] = storageClass;
+}
+
+}  // namespace
+
+alignas(16) unsigned char ElfFolded[ObjectImageSize];
+
+ElfFoldPlan PlanElfFold() {
+    ElfFoldPlan plan{};
+    plan.flat = ReadElfFlat();
+    if (plan.flat.finding != ElfFindingNone) {
+        plan.refusal = ElfFoldRefusedObject;
+        return plan;
+    }
+    plan.code = CutBytes(plan.flat.data, plan.flat.size);
+    for (uint32_t i = 0; i < plan.flat.relocationCount; ++i) {
+        switch (JudgeElfRelocation(plan.flat, i).action) {
+        case ElfFoldAbsolute:
+            ++plan.kept;
+            break;
+        case ElfResolveRelative:
+        case ElfDropNone:
+            ++plan.resolved;
+            break;
+        case ElfRefused:
+            ++plan.refused;
+            break;
+        }
+    }
+    CountSymbols(&plan);
+    plan.size = uint64_t(DataAt) + plan.flat.size + uint64_t(plan.kept) * IMAGE_SIZEOF_RELOCATION +
+                uint64_t(plan.symbols) * IMAGE_SIZEOF_SYMBOL + plan.strings;
+    if (plan.refused != 0) {
+        plan.refusal = ElfFoldRefusedRelocations;
+    } else if (plan.kept > RelocationCountFieldMax) {
+        plan.refusal = ElfFoldRefusedCount;
+    } else if (plan.size > ObjectImageSize) {
+        plan.refusal = ElfFoldRefusedTooLarge;
+    }
+    return plan;
+}
+
+uint32_t WriteElfFold(const ElfFoldPlan& plan) {
+    if (plan.refusal != ElfFoldRefusedNothing) {
+        return 0;
+    }
+    const ElfFlat& flat = plan.flat;
+    const uint32_t relocations = DataAt + flat.size;
+    const uint32_t symbols = relocations + plan.kept * IMAGE_SIZEOF_RELOCATION;
+    const uint32_t strings = symbols + plan.symbols * IMAGE_SIZEOF_SYMBOL;
+    const uint32_t size = static_cast<uint32_t>(plan.size);
+    for (uint32_t i = 0; i < DataAt; ++i) {
+        ElfFolded[i] = 0;
+    }
+
+    // IMAGE_FILE_HEADER, with no time stamp, and the one section header.
+    StoreU16(ElfFolded + FileHeader::Machine, IMAGE_FILE_MACHINE_I386);
+    StoreU16(ElfFolded + FileHeader::NumberOfSections, 1);
+    StoreU32(ElfFolded + FileHeader::PointerToSymbolTable, symbols);
+    StoreU32(ElfFolded + FileHeader::NumberOfSymbols, plan.symbols);
+    unsigned char* const header = ElfFolded + SectionTableAt;
+    StoreU32(header + SectionHeader::Name, FlatNameLow);
+    StoreU32(header + SectionHeader::Name + 4, FlatNameHigh);
+    StoreU32(header + SectionHeader::SizeOfRawData, flat.size);
+    StoreU32(header + SectionHeader::PointerToRawData, flat.size == 0 ? 0 : DataAt);
+    StoreU32(header + SectionHeader::PointerToRelocations, plan.kept == 0 ? 0 : relocations);
+    StoreU16(header + SectionHeader::NumberOfRelocations, plan.kept);
+    StoreU32(header + SectionHeader::Characteristics, Characteristics(flat));
+
+    // The section's bytes, then each relocation applied as a linker applies it, in record
+    // order: REL records keep their addend in the field.
+    for (uint32_t i = 0; i < flat.size; ++i) {
+        ElfFolded[DataAt + i] = ObjectImage[flat.data + i];
+    }
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < flat.relocationCount; ++i) {
+        const ElfRelocationFacts facts = JudgeElfRelocation(flat, i);
+        unsigned char* const field = ElfFolded + DataAt + facts.fieldOffset;
+        if (facts.action == ElfFoldAbsolute) {
+            // S + A, relative to the section's start: the placer adds the address.
+            StoreU32(field, LoadU32(field) + facts.value);
+            unsigned char* const record = ElfFolded + relocations + kept * IMAGE_SIZEOF_RELOCATION;
+            StoreU32(record + Relocation::VirtualAddress, facts.fieldOffset);
+            StoreU32(record + Relocation::SymbolTableIndex, 0);
+            StoreU16(record + Relocation::Type, IMAGE_REL_I386_DIR32);
+            ++kept;
+        } else if (facts.action == ElfResolveRelative) {
+            // S + A - P: both addresses move with the image, so the difference stays.
+            StoreU32(field, LoadU32(field) + facts.value - facts.fieldOffset);
+        }
+    }
+
+    // The section's own symbol first, as assemblers make it, then .flat's symbols in table
+    // order, after them the string table.
+    static const unsigned char flatName[] = {'.', 'f', 'l', 'a', 't'};
+    uint32_t stringAt = StringTableSizeField;
+    WriteSymbol(symbols, flatName, sizeof flatName, 0, 0, IMAGE_SYM_CLASS_STATIC, strings,
+                &stringAt);
+    uint32_t written = 1;
+    for (uint32_t i = 0; i < flat.symbolCount; ++i) {
+        uint32_t symbol;
+        if (!ElfSymbolAt(flat, i, &symbol) || !ElfFlatSymbol(flat, symbol)) {
+            continue;
+        }
+        const ElfName name = ElfSymbolName(flat, symbol);
+        const bool function = (ObjectImage[symbol + ElfSymbol::Info] & 0xF) == STT_FUNC;
+        WriteSymbol(symbols + written * IMAGE_SIZEOF_SYMBOL, ObjectImage + name.offset,
+                    name.length, ReadU32(symbol + ElfSymbol::Value),
+                    function ? IMAGE_SYM_TYPE_FUNCTION : 0,
+                    ElfSymbolGlobal(symbol) ? IMAGE_SYM_CLASS_EXTERNAL : IMAGE_SYM_CLASS_STATIC,
+                    strings, &stringAt);
+        ++written;
+    }
+    StoreU32(ElfFolded + strings, stringAt);
+    return size;
+}

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Makes the committed ELF objects of this folder from their sources, with the ELF producers users
+# feed peltrax-fold: NASM (-f elf32), GNU as (--32), the system's GCC (-m32) and clang for
+# i386-unknown-none-elf, and GNU ld -m elf_i386 -r with recipes/flat-elf.ld for the C blob
+# (examples/c). The objects go here, or below the folder given, in the same layout.
+#   bash tests/real/elf/make.sh [output-root]
+#   bash tests/real/elf/make.sh --versions    the producers' versions, one line each
+set -euo pipefail
+cd "$(dirname "$0")/../../.."
+
+# Every producer this script runs, with its version: the committed objects are what these
+# versions make, and producers.txt records them (regenerate.sh compares the objects only under
+# the same versions). A producer added below is added here too.
+producer_versions() {
+    nasm -v
+    as --version | head -1
+    ld --version | head -1
+    gcc --version | head -1
+    clang --version | head -1
+}
+if [ "${1:-}" = --versions ]; then
+    producer_versions
+    exit 0
+fi
+root=${1:-.}
+out=$root/tests/real/elf
+mkdir -p "$out"
+here=tests/real/elf
+# Names are given relative to the repository, so that the file names objects record are the same
+# wherever it is.
+nasm --reproducible -f elf32 -o "$out/nasm-small.o" "$here/small.asm"
+as --32 -o "$out/gas-small.o" "$here/small.s"
+nasm --reproducible -f elf32 -o "$out/refused.o" "$here/refused.asm"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# The C blob, compiled by each compiler with the README walkthrough's flags and merged into .flat
+# with the shipped ELF linker script.
+c_blob() {
+    local name=$1
+    shift
+    for file in entry steps data; do
+        "$@" -ffreestanding -fno-asynchronous-unwind-tables -fno-stack-protector -fno-ident \
+            -I examples/c -I examples/host -c -o "$work/$file.o" "examples/c/$file.c"
+    done
+    ld -m elf_i386 -r -T recipes/flat-elf.ld -o "$out/$name.o" \
+        "$work/entry.o" "$work/steps.o" "$work/data.o"
+}
+gcc_flags=(-m32 -fno-pic -mincoming-stack-boundary=2 -fno-tree-loop-distribute-patterns)
+c_blob c-gcc-O0 gcc -O0 "${gcc_flags[@]}"
+c_blob c-gcc-O2 gcc -O2 "${gcc_flags[@]}"
+c_blob c-clang clang --target=i386-unknown-none-elf -O2 -mstack-alignment=4
+# Position-independent code, merged the same: what no fix-up serves.
+gcc -m32 -fpic -O2 -ffreestanding -fno-asynchronous-unwind-tables -fno-stack-protector \
+    -fno-ident -c -o "$work/pic.o" "$here/pic.c"
+ld -m elf_i386 -r -T recipes/flat-elf.ld -o "$out/pic.o" "$work/pic.o"
