@@ -60,11 +60,6 @@ inline constexpr int16_t IMAGE_SYM_UNDEFINED = 0;
 inline constexpr int16_t IMAGE_SYM_ABSOLUTE = -1;
 inline constexpr int16_t IMAGE_SYM_DEBUG = -2;
 
-// The symbol type of a function: IMAGE_SYM_DTYPE_FUNCTION in the derived-type bits.
-inline constexpr uint16_t IMAGE_SYM_DTYPE_FUNCTION = 2;
-inline constexpr uint16_t IMAGE_SYM_TYPE_FUNCTION = IMAGE_SYM_DTYPE_FUNCTION << 4;
-static_assert(IMAGE_SYM_TYPE_FUNCTION == 0x20);
-
 // Storage classes the tool names.
 inline constexpr uint8_t IMAGE_SYM_CLASS_EXTERNAL = 2;
 inline constexpr uint8_t IMAGE_SYM_CLASS_STATIC = 3;

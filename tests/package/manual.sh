@@ -32,7 +32,8 @@ done < <(messages)
 # peltrax-fold(1) names every text of the fold's messages (the fold's texts are
 # pieces of lines: each piece must stand in the page).
 page=$pages/peltrax-fold.1
-rendered=$(MANWIDTH=200 man -l "$page" 2>/dev/null | col -b | tr -s ' \n' ' ')
+# col -x turns the tabs groff puts in a long tag line into spaces.
+rendered=$(MANWIDTH=200 man -l "$page" 2>/dev/null | col -bx | tr -s ' \n' ' ')
 fold_texts() {
     grep -h -E '^inline constexpr char Fold[A-Za-z]+\[\] = "|^        return "' "$repo/src/fold/messages.h" |
         grep -v -E 'Fold(Help|Usage|TryHelp|ProgramName|TemporarySuffix|MoreLines|MoreLinesEnd|Folded|Nothing|AlreadyInForm|NoOperands|NoOutput|ExtraOperand|UnknownOption|Report[A-Za-z]*)\[' |
