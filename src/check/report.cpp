@@ -322,9 +322,12 @@ uint32_t ReportPlacerFields(const char* file, const Analysis& analysis) {
     // A field lies wholly inside the image when it begins below fitEnd. It points into the data
     // left out when it holds an offset from pastCut on and below the section's end.
     const uint32_t pastCut = length + 1;
+    // The records lie in the file: the object converts. The image's data is pointed at only
+    // when it holds a field at all: an empty section's data may lie anywhere.
     const unsigned char* const records = ObjectImage + check.records;
-    if (FieldsPlainlyRight(records, records + count * IMAGE_SIZEOF_RELOCATION,
-                           ObjectImage + analysis.code.data, length >= 4 ? length - 3 : 0,
+    const unsigned char* const image = length >= 4 ? ObjectImage + analysis.code.data : ObjectImage;
+    if (FieldsPlainlyRight(records, records + count * IMAGE_SIZEOF_RELOCATION, image,
+                           length >= 4 ? length - 3 : 0,
                            pastCut,
                            analysis.code.markerFound && analysis.code.rawSize > pastCut
                                ? analysis.code.rawSize - pastCut
