@@ -174,6 +174,20 @@ EnclosingSymbol FindEnclosingSymbol(FlatSection flat, uint32_t offset);
 // leaves one for each section it merged.
 bool IsSectionSymbol(uint32_t symbol);
 
+// Which indices of the symbol table are auxiliary records, walking the table as its records lie
+// from the first: the companions' reading, which the converter does not make (it reads the record
+// of an index, whatever it holds). MarkAuxiliaryRecords reads the object in ObjectImage; each
+// index past what it marked, or past the records in the file, is no auxiliary record.
+void MarkAuxiliaryRecords();
+bool IsAuxiliaryRecord(uint32_t index);
+
+// The facts of a judged relocation's symbol as GNU ld takes them, for the fold: a section's own
+// symbol (IMAGE_SYM_CLASS_SECTION) stands for the section's start, whatever its value; a weak
+// external (IMAGE_SYM_CLASS_WEAK_EXTERNAL) is the default its auxiliary record names when that is
+// a symbol of .flat, with its home and value (a section's own symbol as its start). Other facts
+// stay as they are; the auxiliary records must be marked (MarkAuxiliaryRecords).
+void TakeAsALinker(FlatSection flat, RelocationFacts* facts);
+
 // Judges every relocation of the section in record order, stopping at the first refused one;
 // sets finding and damage as the converter meets them. With buildTable, each record taken is
 // replaced as it is judged by its entry of the relocation table (BuildRelocationTable), at 4 * i

@@ -128,6 +128,67 @@ RelocationFacts JudgeRelocation(FlatSection flat, uint32_t index) {
 
 namespace {
 
+// One bit per symbol index that a record in the largest object read can have.
+constexpr uint32_t SymbolCapacity = ObjectImageSize / IMAGE_SIZEOF_SYMBOL + 1;
+unsigned char AuxiliaryBits[SymbolCapacity / 8 + 1];
+
+}  // namespace
+
+void MarkAuxiliaryRecords() {
+    for (unsigned char& bits : AuxiliaryBits) {
+        bits = 0;
+    }
+    const uint32_t table = ReadU32(FileHeader::PointerToSymbolTable);
+    const uint32_t count = ReadU32(FileHeader::NumberOfSymbols);
+    uint32_t record;
+    for (uint32_t i = 0; i < count && RecordInObject(table, i, IMAGE_SIZEOF_SYMBOL, &record);) {
+        const uint32_t aux = ObjectImage[record + Symbol::NumberOfAuxSymbols];
+        // The index stays below the capacity: record i lies in the file.
+        for (uint32_t a = i + 1; a <= i + aux && a < SymbolCapacity; ++a) {
+            AuxiliaryBits[a / 8] = static_cast<unsigned char>(AuxiliaryBits[a / 8] | 1u << a % 8);
+        }
+        i += 1 + aux;
+    }
+}
+
+bool IsAuxiliaryRecord(uint32_t index) {
+    return index < SymbolCapacity && (AuxiliaryBits[index / 8] >> index % 8 & 1) != 0;
+}
+
+void TakeAsALinker(FlatSection flat, RelocationFacts* facts) {
+    const bool inFlat = facts->home == HomeFlatStart || facts->home == HomeFlatLabel;
+    if (inFlat && ObjectImage[facts->symbol + Symbol::StorageClass] == IMAGE_SYM_CLASS_SECTION) {
+        facts->home = HomeFlatStart;
+        facts->value = 0;
+        return;
+    }
+    if (facts->home != HomeExternal || KindOfSymbol(facts->symbol) != SymbolWeak ||
+        ObjectImage[facts->symbol + Symbol::NumberOfAuxSymbols] == 0) {
+        return;
+    }
+    const uint32_t table = ReadU32(FileHeader::PointerToSymbolTable);
+    const uint32_t count = ReadU32(FileHeader::NumberOfSymbols);
+    uint32_t aux;
+    uint32_t target;
+    if (facts->symbolIndex + 1 >= count ||
+        !RecordInObject(table, facts->symbolIndex + 1, IMAGE_SIZEOF_SYMBOL, &aux)) {
+        return;
+    }
+    const uint32_t tag = ReadU32(aux + WeakExternal::TagIndex);
+    if (tag >= count || IsAuxiliaryRecord(tag) ||
+        !RecordInObject(table, tag, IMAGE_SIZEOF_SYMBOL, &target) ||
+        static_cast<int16_t>(ReadU16(target + Symbol::SectionNumber)) !=
+            static_cast<int32_t>(flat.number)) {
+        return;
+    }
+    facts->value = ObjectImage[target + Symbol::StorageClass] == IMAGE_SYM_CLASS_SECTION
+                       ? 0
+                       : ReadU32(target + Symbol::Value);
+    facts->home = facts->value == 0 ? HomeFlatStart : HomeFlatLabel;
+}
+
+namespace {
+
 // Sets the finding of a refused relocation, and the damage when it is one.
 void NoteRefusal(const RelocationFacts& facts, uint32_t index, Finding* finding, Damage* damage) {
     *finding = RelocationFinding(facts);

@@ -149,15 +149,24 @@ bool RecordsReadable(const Analysis& analysis) {
     return analysis.relocations.count != 0 && analysis.damage.record != DamagedRelocations;
 }
 
+// Whether the relocation's symbol index names an auxiliary record, which the converter reads as
+// it reads a symbol: the object is damaged, whatever the record's bytes say.
+bool NamesAuxiliaryRecord(const RelocationFacts& facts) {
+    return facts.home != HomeRecordOutside && facts.home != HomeIndexPastTable &&
+           IsAuxiliaryRecord(facts.symbolIndex);
+}
+
 // Whether peltrax-fold puts a refused relocation into the taken form: a reference to a symbol of
-// .flat, or the first record of the overflow form, which it makes a plain count of when the rest
-// fit one.
+// .flat as a linker reads it, or the first record of the overflow form, which it makes a plain
+// count of when the rest fit one.
 bool FoldResolves(const Analysis& analysis, uint32_t index, const RelocationFacts& facts) {
     const RelocationScan& check = analysis.relocations;
     if (check.overflowForm && index == 0) {
         return check.overflowCount != 0 && check.overflowCount - 1 <= RelocationCountFieldMax;
     }
-    return FoldServes(facts);
+    RelocationFacts linked = facts;
+    TakeAsALinker(analysis.flat, &linked);
+    return !NamesAuxiliaryRecord(facts) && FoldServes(linked);
 }
 
 // How many relocations the converter refuses, and how many of them the fold resolves; the
@@ -230,6 +239,20 @@ void PutMore(uint32_t shown, uint32_t all, const char* what) {
     }
 }
 
+// The relocations of a converted object that name an auxiliary record, one line each up to the
+// limit; returns how many there are.
+uint32_t ReportAuxiliaryNamed(const char* file, const Analysis& analysis) {
+    uint32_t named = 0;
+    for (uint32_t i = 0; i < analysis.relocations.count; ++i) {
+        const RelocationFacts facts = JudgeRelocation(analysis.flat, i);
+        if (NamesAuxiliaryRecord(facts) && ++named <= ReportLineLimit) {
+            PutAuxiliaryNamed(file, i, facts.symbolIndex);
+        }
+    }
+    PutMore(ReportLineLimit, named, "relocations that name an auxiliary record");
+    return named;
+}
+
 // Every relocation the converter refuses, up to the limit: first those that no fix-up serves,
 // which block whatever the fold does, then those the fold resolves, each kind in record order.
 void ReportRefusedRelocations(const char* file, const Analysis& analysis) {
@@ -241,7 +264,12 @@ void ReportRefusedRelocations(const char* file, const Analysis& analysis) {
             if (RelocationTaken(facts) || FoldResolves(analysis, i, facts) != (pass == 1)) {
                 continue;
             }
-            if (++refused <= ReportLineLimit) {
+            if (++refused > ReportLineLimit) {
+                continue;
+            }
+            if (NamesAuxiliaryRecord(facts)) {
+                PutAuxiliaryNamed(file, i, facts.symbolIndex);
+            } else {
                 const char* sibling = nullptr;
                 if (facts.home == HomeExternal) {
                     sibling = SiblingDefining(facts.symbol, file);
@@ -561,6 +589,8 @@ ExitStatus ReportObject(const char* file, bool symbols) {
         return ReportElf(file, symbols);
     }
     const Analysis analysis = AnalyzeObject();
+    // Which symbol indices are auxiliary records, for every line about a relocation below.
+    MarkAuxiliaryRecords();
     const bool converts = analysis.finding == FindingNone;
     ExitStatus status = ExitFatal;
     if (converts) {
@@ -602,8 +632,12 @@ ExitStatus ReportObject(const char* file, bool symbols) {
     if (analysis.codeReady && RecordsReadable(analysis)) {
         if (!converts) {
             ReportRefusedRelocations(file, analysis);
-        } else if (ReportPlacerFields(file, analysis) != 0) {
-            status = ExitNotice;
+        } else {
+            // Both reports are made: each line is a finding of its own.
+            const uint32_t auxiliary = ReportAuxiliaryNamed(file, analysis);
+            if (ReportPlacerFields(file, analysis) + auxiliary != 0) {
+                status = ExitNotice;
+            }
         }
     }
     if (symbols && analysis.flat.number != 0) {

@@ -64,8 +64,9 @@ inline constexpr int16_t IMAGE_SYM_DEBUG = -2;
 inline constexpr uint8_t IMAGE_SYM_CLASS_EXTERNAL = 2;
 inline constexpr uint8_t IMAGE_SYM_CLASS_STATIC = 3;
 inline constexpr uint8_t IMAGE_SYM_CLASS_LABEL = 6;
+inline constexpr uint8_t IMAGE_SYM_CLASS_SECTION = 104;  // a section's own symbol
 inline constexpr uint8_t IMAGE_SYM_CLASS_WEAK_EXTERNAL = 105;
-static_assert(IMAGE_SYM_CLASS_WEAK_EXTERNAL == 0x69);
+static_assert(IMAGE_SYM_CLASS_SECTION == 0x68 && IMAGE_SYM_CLASS_WEAK_EXTERNAL == 0x69);
 
 // A symbol's Type holds the derived type in bits 4 and 5: a function is 2 (Type 0x20).
 inline constexpr uint16_t IMAGE_SYM_DTYPE_FUNCTION = 2;
@@ -131,6 +132,14 @@ static_assert(NumberOfAuxSymbols + 1 == IMAGE_SIZEOF_SYMBOL);
 // string table, which follows the symbol table and begins with its own size (a u32).
 inline constexpr uint32_t LongNameOffset = 4;  // u32
 }  // namespace Symbol
+
+// The auxiliary record of a weak external: the index of the symbol that serves when no other
+// object defines the name.
+namespace WeakExternal {
+inline constexpr uint32_t TagIndex = 0;         // u32
+inline constexpr uint32_t Characteristics = 4;  // u32: how the library search goes
+static_assert(Characteristics + 4 <= IMAGE_SIZEOF_SYMBOL);
+}  // namespace WeakExternal
 
 // A section name "/123" is a long one: the decimal number is its offset in the string table.
 inline constexpr unsigned char LongSectionNameMark = '/';

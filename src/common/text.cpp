@@ -26,11 +26,54 @@ void Put(const char* text) {
     }
 }
 
+namespace {
+
+// The length of the valid UTF-8 sequence of a printable character past ASCII that begins at
+// bytes[at], or 0: no overlong form, no surrogate, nothing past U+10FFFF, and no C1 control
+// (U+0080 to U+009F), which a terminal would act on as on any other control.
+uint32_t PrintableSequence(const unsigned char* bytes, uint32_t at, uint32_t length) {
+    const unsigned char lead = bytes[at];
+    uint32_t size = 0;
+    unsigned char low = 0x80;   // the bounds of the second byte, which rule out the forms above
+    unsigned char high = 0xBF;
+    if (lead == 0xC2) {
+        size = 2;
+        low = 0xA0;
+    } else if (lead > 0xC2 && lead <= 0xDF) {
+        size = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        size = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        size = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    }
+    if (size == 0 || length - at < size || bytes[at + 1] < low || bytes[at + 1] > high) {
+        return 0;
+    }
+    for (uint32_t i = 2; i < size; ++i) {
+        if (bytes[at + i] < 0x80 || bytes[at + i] > 0xBF) {
+            return 0;
+        }
+    }
+    return size;
+}
+
+}  // namespace
+
 void PutEscaped(const unsigned char* bytes, uint32_t length) {
     for (uint32_t i = 0; i < length; ++i) {
         const unsigned char c = bytes[i];
         if (c >= 0x20 && c < 0x7F) {
             PutChar(static_cast<char>(c));
+        } else if (const uint32_t size = c >= 0x80 ? PrintableSequence(bytes, i, length) : 0) {
+            // Valid UTF-8 stands as it is: a name in any script stays readable.
+            for (uint32_t b = 0; b < size; ++b) {
+                PutChar(static_cast<char>(bytes[i + b]));
+            }
+            i += size - 1;
         } else {
             PutChar('\\');
             PutChar('x');

@@ -15,9 +15,11 @@ enum TextStream : unsigned char { TextToOutput, TextToError };
 // Appends a NUL-terminated text.
 void Put(const char* text);
 
-// Appends length bytes as they are, but for bytes that are not printable ASCII, which appear as
-// \xHH, so that a name read from an object can neither break a line nor send control codes. A
-// backslash stays itself: Windows paths are full of them.
+// Appends length bytes as they are, printable ASCII and the valid UTF-8 of printable characters
+// past it, so that a name in any script reads as it is; every other byte (controls, C1 controls
+// included, and bytes of no valid sequence) appears as \xHH, so that a name read from an object
+// can neither break a line nor send control codes. A backslash stays itself: Windows paths are
+// full of them.
 void PutEscaped(const unsigned char* bytes, uint32_t length);
 
 // Appends a NUL-terminated file name, escaped as PutEscaped does.

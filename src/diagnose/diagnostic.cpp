@@ -485,3 +485,13 @@ void PutDamagedLayout(const char* file) {
         "object is damaged");
     PutLine();
 }
+
+void PutAuxiliaryNamed(const char* file, uint32_t relocation, uint32_t symbolIndex) {
+    PutFileName(file);
+    Put(": relocation ");
+    PutDecimal(relocation);
+    Put(" names symbol ");
+    PutDecimal(symbolIndex);
+    Put(", an auxiliary record of the symbol before it, not a symbol: the object is damaged");
+    PutLine();
+}

@@ -43,6 +43,9 @@ void PutDamage(const char* file, const Damage& damage);
 void PutDamagedField(const char* file, uint32_t relocation, uint32_t fieldOffset);
 void PutDamagedLayout(const char* file);
 
+// FILE: relocation N names symbol I, an auxiliary record, not a symbol: the object is damaged
+void PutAuxiliaryNamed(const char* file, uint32_t relocation, uint32_t symbolIndex);
+
 // The symbol's name in quotes, or a note that it lies outside the file.
 void PutSymbolName(uint32_t symbol);
 

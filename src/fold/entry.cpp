@@ -106,15 +106,17 @@ void PutOutputUntouched() {
     uint32_t shown = 0;
     for (uint32_t i = plan.first; i < plan.end && shown < FoldLineLimit; ++i) {
         const FoldAction action = PlannedAction(i);
-        if (action != FoldNoFixUp && action != FoldFieldDamaged) {
+        if (action != FoldNoFixUp && action != FoldFieldDamaged && action != FoldSymbolDamaged) {
             continue;
         }
         ++shown;
         const RelocationFacts facts = JudgeRelocation(plan.flat, i);
-        if (action == FoldNoFixUp) {
-            PutRefusedRelocation(InputPath, plan.flat, facts, false);
-        } else {
+        if (action == FoldSymbolDamaged) {
+            PutAuxiliaryNamed(InputPath, i, facts.symbolIndex);
+        } else if (action == FoldFieldDamaged) {
             PutDamagedField(InputPath, i, facts.fieldOffset);
+        } else {
+            PutRefusedRelocation(InputPath, plan.flat, facts, false);
         }
     }
     NotFoldedCount(plan.refused, plan.end - plan.first);

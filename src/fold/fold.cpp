@@ -153,7 +153,20 @@ bool PlaceRecords(FoldPlan* plan, uint32_t* taken) {
 // the last record kept is kept unjudged: the judgement looks at the type and the symbol alone.
 void ClassifyRecords(FoldPlan* plan, uint32_t taken) {
     uint32_t i = plan->first;
+    // The converter reads a record by its index, whatever that names; the fold takes none that
+    // names an auxiliary record. Checked once for each run of records naming the same symbol.
+    uint32_t checkedSymbol = 0;
+    bool checked = false;
     for (; i < plan->end && i < taken; ++i) {
+        const uint32_t symbol =
+            ReadU32(plan->records + i * IMAGE_SIZEOF_RELOCATION + Relocation::SymbolTableIndex);
+        if (!checked || symbol != checkedSymbol) {
+            if (IsAuxiliaryRecord(symbol)) {
+                break;
+            }
+            checked = true;
+            checkedSymbol = symbol;
+        }
         Actions[i] = FoldKeep;
     }
     plan->kept += i - plan->first;
@@ -187,6 +200,7 @@ void ClassifyRecords(FoldPlan* plan, uint32_t taken) {
             break;
         case FoldNoFixUp:
         case FoldFieldDamaged:
+        case FoldSymbolDamaged:
             ++plan->refused;
             break;
         }
@@ -194,10 +208,13 @@ void ClassifyRecords(FoldPlan* plan, uint32_t taken) {
 }
 
 // What the fold writes (headers, records, fields) must not change what the converter reads to
-// judge them, or the folded object would not be what was judged.
+// judge them, or the folded object would not be what was judged; nor may the records and headers
+// it rewrites be bytes of the section's data, which are the image that a linker links.
 bool LayoutApart(const FoldPlan& plan) {
+    const ObjectRange data{plan.code.data, plan.code.data + plan.code.rawSize};
     return !Overlap(plan.headers, plan.relocationRecords) &&
-           !Overlap(plan.headers, plan.symbols) && !Overlap(plan.relocationRecords, plan.symbols);
+           !Overlap(plan.headers, plan.symbols) && !Overlap(plan.relocationRecords, plan.symbols) &&
+           !Overlap(data, plan.headers) && !Overlap(data, plan.relocationRecords);
 }
 
 // The symbol that retargeted records will name: one of .flat at value 0, or one to be added.
@@ -236,6 +253,7 @@ FoldPlan PlanFold() {
     if (!PlaceRecords(&plan, &taken)) {
         return ObjectRefused(plan, FindingDamaged);
     }
+    MarkAuxiliaryRecords();
     ClassifyRecords(&plan, taken);
     if (plan.refused != 0) {
         plan.refusal = FoldRefusedRelocations;
@@ -257,9 +275,14 @@ FoldAction PlannedAction(uint32_t index) {
 
 FoldAction JudgeFold(const FoldPlan& plan, uint32_t index, RelocationFacts* facts) {
     *facts = JudgeRelocation(plan.flat, index);
+    if (facts->home != HomeRecordOutside && facts->home != HomeIndexPastTable &&
+        IsAuxiliaryRecord(facts->symbolIndex)) {
+        return FoldSymbolDamaged;
+    }
     if (RelocationTaken(*facts)) {
         return FoldKeep;
     }
+    TakeAsALinker(plan.flat, facts);
     const bool inFlat = facts->home == HomeFlatStart || facts->home == HomeFlatLabel;
     if (!inFlat || (facts->type != IMAGE_REL_I386_DIR32 && facts->type != IMAGE_REL_I386_REL32)) {
         return FoldNoFixUp;
@@ -301,7 +324,8 @@ FoldOutput ApplyFold(const FoldPlan& plan) {
             ++kept;
             continue;
         }
-        const RelocationFacts facts = JudgeRelocation(plan.flat, i);
+        RelocationFacts facts;
+        JudgeFold(plan, i, &facts);
         unsigned char* const field = FieldAt(plan, facts.fieldOffset);
         if (action == FoldResolve) {
             // What a linker puts there: the target's address less the address of the field's

@@ -23,6 +23,7 @@ enum FoldAction : unsigned char {
     FoldNoFixUp,        // anything else: no load-address fix-up serves it
     FoldFieldDamaged,  // a field the fold must change is not in the section's data, or lies
                        // over the object's own records
+    FoldSymbolDamaged,  // the symbol index names an auxiliary record, which is no symbol
 };
 
 // Why the fold refuses the object, if it does.
@@ -32,8 +33,9 @@ enum FoldRefusal : unsigned char {
     FoldRefusedRelocations,   // relocations that no fix-up serves, or whose fields are damaged
     FoldRefusedCount,         // more relocations would remain than a 16-bit count holds
     FoldRefusedNoSymbolRoom,  // a symbol of .flat at value 0 is needed and cannot be added
-    FoldRefusedLayout,        // the headers, the .flat relocations and the symbol records that
-                              // the fold would write or read overlap one another: damaged
+    FoldRefusedLayout,        // the headers, the .flat relocations, the symbol records and the
+                              // section's data, which the fold writes or reads, overlap one
+                              // another: damaged
 };
 
 // Whether a symbol can be added at the end of the symbol table, and if not, why.
@@ -88,7 +90,8 @@ FoldPlan PlanFold();
 // the plan did not judge). The apply step and the refusal lines walk these.
 FoldAction PlannedAction(uint32_t index);
 
-// What the fold does with relocation `index` of the section, and the analysis' facts of it.
+// What the fold does with relocation `index` of the section, and the facts of it as a linker
+// takes them (TakeAsALinker, analysis/analysis.h).
 FoldAction JudgeFold(const FoldPlan& plan, uint32_t index, RelocationFacts* facts);
 
 // How the folded object is laid out: ObjectImage's first insertAt bytes, then the symbol record

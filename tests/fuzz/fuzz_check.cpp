@@ -90,6 +90,8 @@ bool PlacesCleanly(Bytes code, const Bytes& table, bool markerFound, std::uint32
 struct ModelCut {
     bool markerFound;
     std::uint32_t rawSize;
+    std::uint32_t records;  // PointerToRelocations
+    std::uint32_t count;    // NumberOfRelocations
 };
 
 ModelCut CutOf(const Bytes& object) {
@@ -103,15 +105,41 @@ ModelCut CutOf(const Bytes& object) {
         }
         const std::uint32_t rawSize = GetU32(object, header + 16);
         const std::uint32_t data = GetU32(object, header + 20);
+        const std::uint32_t records = GetU32(object, header + 24);
+        const std::uint32_t count = GetU16(object, header + 32);
         for (std::uint32_t at = 0; at + 4 <= rawSize; at += 4) {
             if (GetU32(object, data + at) == 0x54554332) {  // "2CUT"
-                return ModelCut{true, rawSize};
+                return ModelCut{true, rawSize, records, count};
             }
         }
-        return ModelCut{false, rawSize};
+        return ModelCut{false, rawSize, records, count};
     }
     Require(false, "a converted object without a .flat section");
-    return ModelCut{false, 0};
+    return ModelCut{false, 0, 0, 0};
+}
+
+// Whether a relocation of the section the converter took names an auxiliary record, walking the
+// symbol table from its first record as the records lie: the checker warns of each. The
+// converter took every record, so each lies in the file.
+bool NamesAuxiliaryRecord(const Bytes& object, const ModelCut& cut) {
+    const std::uint64_t table = GetU32(object, 8);
+    const std::uint64_t count = GetU32(object, 12);
+    std::vector<bool> auxiliary;
+    for (std::uint64_t i = 0; i < count && table + 18 * (i + 1) <= object.size();) {
+        const unsigned aux = object[table + 18 * i + 17];
+        auxiliary.resize(i + 1 + aux, false);
+        for (unsigned a = 1; a <= aux; ++a) {
+            auxiliary[i + a] = true;
+        }
+        i += 1 + aux;
+    }
+    for (std::uint32_t r = 0; r < cut.count; ++r) {
+        const std::uint32_t index = GetU32(object, cut.records + 10 * r + 4);
+        if (index < auxiliary.size() && auxiliary[index]) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -131,8 +159,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     Require(checked.exited, "the checker returned");
     Require(fake::standardError.empty(), "the checker wrote to standard error");
     Require(fake::files["in.obj"] == input, "the checker changed the input");
-    for (const char c : checked.output) {
-        Require(c == '\n' || (c >= 0x20 && c < 0x7F), "a byte in the report that is not text");
+    // Text: no control byte but the line ends, and bytes past ASCII only as whole UTF-8
+    // sequences (names that are valid UTF-8 are printed as they stand).
+    for (std::size_t at = 0; at < checked.output.size();) {
+        const unsigned char c = static_cast<unsigned char>(checked.output[at]);
+        const std::size_t length = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        Require(c == '\n' || (c >= 0x20 && c != 0x7F && (c < 0x80 || c >= 0xC2)),
+                "a byte in the report that is not text");
+        Require(at + length <= checked.output.size(), "a UTF-8 sequence cut short");
+        for (std::size_t b = 1; b < length; ++b) {
+            Require((checked.output[at + b] & 0xC0) == 0x80, "a UTF-8 sequence broken");
+        }
+        at += length;
     }
     const std::vector<std::string> lines = Lines(checked.output);
     Require(!lines.empty() && lines[0] == Verdict(converted.status, converted.output),
@@ -143,10 +181,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     if (converted.status == 0) {
         const ModelCut cut = CutOf(input);
         const bool emptied = cut.markerFound && code.empty() && cut.rawSize > 4;
-        Require(checked.status ==
-                    (PlacesCleanly(code, table, cut.markerFound, cut.rawSize) && !emptied ? 0u
-                                                                                          : 1u),
-                "status 0 or 1 against the placer's answer and the image's size");
+        Require(checked.status == (PlacesCleanly(code, table, cut.markerFound, cut.rawSize) &&
+                                           !emptied && !NamesAuxiliaryRecord(input, cut)
+                                       ? 0u
+                                       : 1u),
+                "status 0 or 1 against the placer's answer, the image's size and the auxiliary "
+                "records named");
     } else {
         Require(checked.status == converted.status, "the status is not the converter's");
     }
