@@ -21,6 +21,18 @@ static_assert(sizeof(DWORD) == 4, "DWORD is 32 bits");
 #define OPEN_EXISTING 3u
 #define FILE_SHARE_READ 0x00000001u
 #define MOVEFILE_REPLACE_EXISTING 0x1u
+#define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
+#define FILE_ATTRIBUTE_READONLY 0x00000001u
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
+#define FILE_ATTRIBUTE_ARCHIVE 0x00000020u
+#define FILE_ATTRIBUTE_DEVICE 0x00000040u
+#define FILE_TYPE_UNKNOWN 0u
+#define FILE_TYPE_DISK 1u
+#define FILE_TYPE_CHAR 2u
+#define FILE_TYPE_PIPE 3u
+#define CTRL_C_EVENT 0u
+#define CTRL_BREAK_EVENT 1u
+#define CTRL_CLOSE_EVENT 2u
 #define STD_OUTPUT_HANDLE ((DWORD)-11)
 #define STD_ERROR_HANDLE ((DWORD)-12)
 
@@ -66,9 +78,40 @@ PLATFORM_API BOOL PLATFORM_CALL CloseHandle(HANDLE file);
 PLATFORM_API HANDLE PLATFORM_CALL GetStdHandle(DWORD which);
 
 // Gives the file `existing` the name `replacement`, in one step, replacing a file of that name
-// (flags: MOVEFILE_REPLACE_EXISTING, the only one taken). FALSE when that cannot be done.
+// (flags: MOVEFILE_REPLACE_EXISTING, the only one taken). FALSE when that cannot be done. The
+// POSIX layer, as Windows, replaces no folder, device, FIFO or socket, and never a symbolic link
+// (callers name the file it leads to); the file moved takes the mode of the file it replaces,
+// and its owner and group where the process may set them, as an editor's replace keeps them.
 PLATFORM_API BOOL PLATFORM_CALL MoveFileExA(const char* existing, const char* replacement,
                                             DWORD flags);
+
+// The attributes of the named file, following symbolic links: FILE_ATTRIBUTE_DIRECTORY for a
+// folder, FILE_ATTRIBUTE_READONLY for a file that may not be written; INVALID_FILE_ATTRIBUTES
+// when there is no such file. The POSIX layer gives a file READONLY when the process may not
+// open it for writing or its owner may not write it (the mode Wine shows as read-only), and
+// FILE_ATTRIBUTE_DEVICE for a device, FIFO or socket, which it opens for nobody.
+PLATFORM_API DWORD PLATFORM_CALL GetFileAttributesA(const char* name);
+
+// What an open file is: FILE_TYPE_DISK (a file), FILE_TYPE_CHAR (a device) or FILE_TYPE_PIPE (a
+// pipe, FIFO or socket); FILE_TYPE_UNKNOWN when that cannot be told.
+PLATFORM_API DWORD PLATFORM_CALL GetFileType(HANDLE file);
+
+// The path of the open file, its symbolic links followed (flags 0: the normalized name with its
+// drive), put into buffer with a NUL. Returns its length without the NUL; when the buffer of
+// size bytes is too small, the size that it needs; 0 on a failure.
+PLATFORM_API DWORD PLATFORM_CALL GetFinalPathNameByHandleA(HANDLE file, char* buffer, DWORD size,
+                                                           DWORD flags);
+
+// A routine that the console's break events call (CTRL_C_EVENT, CTRL_BREAK_EVENT,
+// CTRL_CLOSE_EVENT, ...): TRUE when it has handled the event, FALSE to let the next routine, in
+// the end the one that ends the process, have it. On Windows it runs in a thread of its own.
+typedef BOOL(PLATFORM_CALL* PHANDLER_ROUTINE)(DWORD event);
+
+// Adds the routine (add TRUE) to those the events call. The POSIX layer calls it for SIGINT
+// (CTRL_C_EVENT), SIGTERM (CTRL_BREAK_EVENT) and SIGHUP (CTRL_CLOSE_EVENT), on the signal, so the
+// routine may do only what a signal handler may; when it returns FALSE, the signal ends the
+// process as it would have. Only one routine is taken.
+PLATFORM_API BOOL PLATFORM_CALL SetConsoleCtrlHandler(PHANDLER_ROUTINE routine, BOOL add);
 
 // Deletes the named file, which must not be open. FALSE when that cannot be done.
 PLATFORM_API BOOL PLATFORM_CALL DeleteFileA(const char* name);

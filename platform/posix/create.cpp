@@ -2,6 +2,8 @@
 // Opening, creating and closing files, with the Windows contract over POSIX calls; the sharing
 // rules (sharing.cpp) are applied before a file is emptied.
 #include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,3 +87,69 @@ BOOL CloseHandle(HANDLE file) {
     return close(fd) == 0;
 }
 
+
+DWORD GetFileAttributesA(const char* name) {
+    struct stat status;
+    if (stat(name, &status) != 0) {
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        return FILE_ATTRIBUTE_DIRECTORY;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return FILE_ATTRIBUTE_DEVICE;
+    }
+    // Windows' read-only attribute is the owner's write permission in Wine's reading; a file the
+    // process may not write (another's, or on a read-only file system) is read-only to it too.
+    const bool readOnly = (status.st_mode & S_IWUSR) == 0 || access(name, W_OK) != 0;
+    return readOnly ? FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_ARCHIVE;
+}
+
+DWORD GetFileType(HANDLE file) {
+    struct stat status;
+    if (fstat(FileOf(file)->fd, &status) != 0) {
+        return FILE_TYPE_UNKNOWN;
+    }
+    if (S_ISREG(status.st_mode)) {
+        return FILE_TYPE_DISK;
+    }
+    if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) {
+        return FILE_TYPE_CHAR;
+    }
+    return S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) ? FILE_TYPE_PIPE
+                                                                 : FILE_TYPE_UNKNOWN;
+}
+
+DWORD GetFinalPathNameByHandleA(HANDLE file, char* buffer, DWORD size, DWORD flags) {
+    // The system names the file an open descriptor holds: on Linux its link in /proc, elsewhere
+    // F_GETPATH. Either gives the path with every symbolic link followed.
+    char path[PATH_MAX + 1];
+    if (flags != 0) {
+        return 0;
+    }
+#if defined(F_GETPATH)
+    if (fcntl(FileOf(file)->fd, F_GETPATH, path) == -1) {
+        return 0;
+    }
+    DWORD length = 0;
+    while (path[length] != 0) {
+        ++length;
+    }
+#else
+    char link[32];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", FileOf(file)->fd);
+    const ssize_t read = readlink(link, path, PATH_MAX);
+    if (read <= 0 || path[0] != '/') {
+        return 0;
+    }
+    const DWORD length = static_cast<DWORD>(read);
+#endif
+    if (length >= size) {
+        return length + 1;
+    }
+    for (DWORD i = 0; i < length; ++i) {
+        buffer[i] = path[i];
+    }
+    buffer[length] = 0;
+    return length;
+}

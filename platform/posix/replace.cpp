@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Renaming and deleting, for outputs written aside and moved into place.
+// Renaming and deleting, for outputs written aside and moved into place, and the console's break
+// events, which end a run whose file written aside is to be deleted.
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,8 +18,22 @@ BOOL MoveFileExA(const char* existing, const char* replacement, DWORD flags) {
         !S_ISREG(status.st_mode)) {
         return 0;
     }
-    if (lstat(replacement, &status) == 0 && !S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) {
-        return 0;
+    // The name replaced must be a regular file or none: never a link, which rename() would put
+    // a file in place of, whatever it leads to.
+    if (lstat(replacement, &status) == 0) {
+        if (!S_ISREG(status.st_mode)) {
+            return 0;
+        }
+        // The replaced file's mode, and its owner and group where the process may set them
+        // (the group alone when only that is allowed; neither, and the file is still this
+        // process's own). A mode that cannot be kept is a failure: the file would be readable
+        // by others, or executable, as it was not.
+        if (chown(existing, status.st_uid, status.st_gid) != 0) {
+            (void)chown(existing, static_cast<uid_t>(-1), status.st_gid);
+        }
+        if (chmod(existing, status.st_mode & 07777) != 0) {
+            return 0;
+        }
     }
     return rename(existing, replacement) == 0;
 }
@@ -28,4 +44,51 @@ BOOL DeleteFileA(const char* name) {
         return 0;
     }
     return unlink(name) == 0;
+}
+
+namespace {
+
+PHANDLER_ROUTINE BreakRoutine;
+const int BreakSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+DWORD EventOf(int signal) {
+    return signal == SIGINT ? CTRL_C_EVENT : signal == SIGHUP ? CTRL_CLOSE_EVENT : CTRL_BREAK_EVENT;
+}
+
+void OnBreak(int signal) {
+    const PHANDLER_ROUTINE routine = BreakRoutine;
+    if (routine != nullptr && routine(EventOf(signal))) {
+        return;
+    }
+    // Not handled: the signal ends the process as it would have, so that the caller sees it.
+    struct sigaction original = {};
+    original.sa_handler = SIG_DFL;
+    sigaction(signal, &original, nullptr);
+    raise(signal);
+}
+
+}  // namespace
+
+BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE routine, BOOL add) {
+    if (!add || routine == nullptr) {
+        return 0;
+    }
+    BreakRoutine = routine;
+    struct sigaction action = {};
+    action.sa_handler = OnBreak;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : BreakSignals) {
+        sigaddset(&action.sa_mask, signal);
+    }
+    for (const int signal : BreakSignals) {
+        // A signal the caller's shell ignores (nohup, a background job's SIGINT) stays ignored.
+        struct sigaction before;
+        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) {
+            continue;
+        }
+        if (sigaction(signal, &action, nullptr) != 0) {
+            return 0;
+        }
+    }
+    return 1;
 }

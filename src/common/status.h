@@ -10,11 +10,15 @@
 //                                         some of its fields
 //   2        a fatal error                an object is refused or      refused, unreadable or
 //                                         unreadable, or bad arguments not written, or bad
-//                                                                       arguments
+//                                                                       arguments: OUTPUT as
+//                                                                       it was
+//   3        -                            -                            OUTPUT written, but its
+//                                                                       report could not be
 #pragma once
 
 enum ExitStatus : unsigned int {
     ExitSuccess = 0,
     ExitNotice = 1,
     ExitFatal = 2,
+    ExitWrittenUnreported = 3,
 };

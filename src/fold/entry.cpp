@@ -22,13 +22,16 @@ namespace {
 const char* InputPath;
 const char* OutputPath;
 
-// The output's name, the suffix and a number of up to two digits.
-char TemporaryPath[MaxArgumentLength + sizeof FoldTemporarySuffix + 2];
-
 [[noreturn]] void Finish(ExitStatus status) {
     // A line that could not be written is a failure too, as it is for peltrax-check: a build
     // must not take a run for done whose report was lost.
     ExitProcess(FinishText(status));
+}
+
+// Ends a run that has put the output in place: a report that cannot be written is told by a
+// status of its own, not by the one that says the output is as it was.
+[[noreturn]] void FinishWritten() {
+    ExitProcess(FinishText(ExitSuccess) == ExitSuccess ? ExitSuccess : ExitWrittenUnreported);
 }
 
 [[noreturn]] void UsageError(const char* what, const char* argument) {
@@ -73,12 +76,21 @@ void PutNotFolded() {
 // was written. An output that cannot be opened for reading is told as not there; either way the
 // fold wrote nothing.
 void PutOutputUntouched() {
-    const HANDLE output = OpenInput(OutputPath);
-    if (output == INVALID_HANDLE_VALUE) {
+    // A device, FIFO or socket is there without being opened: a FIFO would wait for a writer.
+    const DWORD attributes = GetFileAttributesA(OutputPath);
+    bool there =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DEVICE) != 0;
+    if (!there) {
+        const HANDLE output = OpenInput(OutputPath);
+        there = output != INVALID_HANDLE_VALUE;
+        if (there) {
+            CloseHandle(output);
+        }
+    }
+    if (!there) {
         Put(FoldNothingWritten);
         return;
     }
-    CloseHandle(output);
     PutFileName(OutputPath);
     Put(FoldLeftAsItWas);
 }
@@ -122,9 +134,38 @@ void PutOutputUntouched() {
     NotFoldedCount(plan.refused, plan.end - plan.first);
 }
 
+// The file that the output names, its symbolic links followed, which the folded object
+// replaces; the output's own name while no file of it exists.
+char TargetPath[FoldPathCapacity];
+
+// The file written aside, beside the target: its folder and a short name of its own, so that an
+// output of the longest name a folder holds can be written too.
+char TemporaryPath[FoldPathCapacity + sizeof FoldTemporaryName + 2];
+
+// While the file written aside exists, an interrupted run deletes it. Read by the break routine,
+// which may run on a signal (POSIX) or in a thread of its own (Windows).
+volatile bool TemporaryExists = false;
+HANDLE volatile TemporaryFile = INVALID_HANDLE_VALUE;
+
+// Called on the console's break events: the file written aside goes, and the run ends as the
+// event ends it (FALSE: not handled). Windows deletes no open file, so it is closed first.
+BOOL PLATFORM_CALL DeleteTemporaryOnBreak(DWORD) {
+    if (TemporaryExists) {
+        const HANDLE file = TemporaryFile;
+        TemporaryFile = INVALID_HANDLE_VALUE;
+        if (file != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);
+        }
+        DeleteFileA(TemporaryPath);
+        TemporaryExists = false;
+    }
+    return 0;
+}
+
 // Ends the run for a failure on the file written aside, which is deleted: the output stays as it
 // was.
 [[noreturn]] void FailOutput(const char* what, bool withOutputName) {
+    TemporaryExists = false;
     DeleteFileA(TemporaryPath);
     PutNotFolded();
     Put(what);
@@ -136,41 +177,111 @@ void PutOutputUntouched() {
     Finish(ExitFatal);
 }
 
-// Creates, exclusively, a file of a new name beside the output (the output's name with a suffix
-// and a number), so that it can be moved over the output in one step.
-HANDLE CreateTemporary() {
-    const uint32_t length = TextLength(OutputPath);
-    for (uint32_t i = 0; i < length; ++i) {
-        TemporaryPath[i] = OutputPath[i];
+// Ends the run for an output that is not a file the fold may replace, before anything is written.
+[[noreturn]] void RefuseOutput(const char* why) {
+    PutNotFolded();
+    PutFileName(OutputPath);
+    Put(why);
+    PutLine();
+    Finish(ExitFatal);
+}
+
+// Finds the file that the output names: a folder, a device, FIFO or socket, and a read-only file
+// are refused, as Windows refuses to replace them; a symbolic link leads to the file it names,
+// which is replaced while the link stays. An output that names no file yet is created by its name.
+void FindTarget() {
+    const DWORD attributes = GetFileAttributesA(OutputPath);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        RefuseOutput(FoldIsAFolder);
     }
-    uint32_t end = length;
-    for (const char* suffix = FoldTemporarySuffix; *suffix != 0; ++suffix) {
-        TemporaryPath[end++] = *suffix;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
+        RefuseOutput(FoldIsADevice);
+    }
+    // Opened to learn what it is and where it lies, shared with readers, as another run that
+    // reads it would have it; nothing is read.
+    const HANDLE file =
+        CreateFileA(OutputPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        if (attributes != INVALID_FILE_ATTRIBUTES) {
+            RefuseOutput((attributes & FILE_ATTRIBUTE_READONLY) != 0 ? FoldIsReadOnly
+                                                                      : FoldIsInUse);
+        }
+        const uint32_t length = TextLength(OutputPath);
+        for (uint32_t i = 0; i <= length; ++i) {
+            TargetPath[i] = OutputPath[i];
+        }
+        return;
+    }
+    const DWORD type = GetFileType(file);
+    const DWORD length = GetFinalPathNameByHandleA(file, TargetPath, sizeof TargetPath, 0);
+    CloseHandle(file);
+    if (type != FILE_TYPE_DISK) {
+        RefuseOutput(FoldIsADevice);
+    }
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        RefuseOutput(FoldIsReadOnly);
+    }
+    if (length == 0 || length >= sizeof TargetPath) {
+        RefuseOutput(FoldIsNotFound);
+    }
+}
+
+// Creates, exclusively, a file of a short name of its own in the target's folder, so that it
+// can be moved over the target in one step. Returns INVALID_HANDLE_VALUE, with TemporaryPath
+// the last name tried, when none can be created.
+HANDLE CreateTemporary() {
+    // The folder: up to the last separator (a backslash or a colon only on Windows; elsewhere
+    // they are bytes of the file's own name, which keeps the folder the same).
+    uint32_t folder = 0;
+    for (uint32_t i = 0; TargetPath[i] != 0; ++i) {
+        if (TargetPath[i] == '/' || TargetPath[i] == '\\' || TargetPath[i] == ':') {
+            folder = i + 1;
+        }
+    }
+    for (uint32_t i = 0; i < folder; ++i) {
+        TemporaryPath[i] = TargetPath[i];
+    }
+    uint32_t end = folder;
+    for (const char* name = FoldTemporaryName; *name != 0; ++name) {
+        TemporaryPath[end++] = *name;
     }
     for (unsigned number = 0; number < FoldTemporaryTries; ++number) {
         uint32_t at = end;
-        if (number >= 10) {
-            TemporaryPath[at++] = static_cast<char>('0' + number / 10);
-        }
+        TemporaryPath[at++] = static_cast<char>('0' + number / 10);
         TemporaryPath[at++] = static_cast<char>('0' + number % 10);
+        for (const char* suffix = FoldTemporarySuffix; *suffix != 0; ++suffix) {
+            TemporaryPath[at++] = *suffix;
+        }
         TemporaryPath[at] = 0;
         const HANDLE file =
             CreateFileA(TemporaryPath, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
+            TemporaryFile = file;
+            TemporaryExists = true;
             return file;
         }
+        if (GetFileAttributesA(TemporaryPath) == INVALID_FILE_ATTRIBUTES) {
+            // Not in the way: the folder takes no new file.
+            break;
+        }
     }
-    TemporaryPath[0] = 0;
     return INVALID_HANDLE_VALUE;
 }
 
-// Writes the folded object aside, in up to three parts, and moves it over the output.
+// Writes the folded object aside, in up to three parts, and moves it over the file the output
+// names.
 void WriteParts(const unsigned char* first, uint32_t firstSize, const unsigned char* second,
                 uint32_t secondSize, const unsigned char* third, uint32_t thirdSize) {
+    FindTarget();
+    SetConsoleCtrlHandler(DeleteTemporaryOnBreak, 1);
     const HANDLE file = CreateTemporary();
     if (file == INVALID_HANDLE_VALUE) {
         PutNotFolded();
-        Put(FoldCannotCreate);
+        if (GetFileAttributesA(TemporaryPath) != INVALID_FILE_ATTRIBUTES) {
+            Put(FoldTemporariesInTheWay);
+        } else {
+            Put(FoldCannotCreate);
+        }
         Put(" ");
         PutFileName(OutputPath);
         PutLine();
@@ -180,13 +291,17 @@ void WriteParts(const unsigned char* first, uint32_t firstSize, const unsigned c
                          WriteOutput(file, second, secondSize) &&
                          WriteOutput(file, third, thirdSize);
     // A file system may report only at the close that the data could not be stored.
+    TemporaryFile = INVALID_HANDLE_VALUE;
     const bool closed = CloseOutput(file);
     if (!written || !closed) {
         FailOutput(FoldCannotWrite, false);
     }
-    if (!MoveFileExA(TemporaryPath, OutputPath, MOVEFILE_REPLACE_EXISTING)) {
+    if (!MoveFileExA(TemporaryPath, TargetPath, MOVEFILE_REPLACE_EXISTING)) {
         FailOutput(FoldCannotReplace, true);
     }
+    // Moved, the name is no longer this run's to delete. A break during the move deletes it
+    // whether or not the move was done: a name moved away is deleted as no file.
+    TemporaryExists = false;
 }
 
 void WriteFolded(const FoldOutput& output) {
@@ -245,7 +360,7 @@ void WriteFolded(const FoldOutput& output) {
     Put(": ");
     PutFileName(OutputPath);
     PutLine();
-    Finish(ExitSuccess);
+    FinishWritten();
 }
 
 void PutReport(const FoldPlan& plan, const FoldOutput& output) {
@@ -367,5 +482,5 @@ extern "C" void FoldEntry() {
     const FoldOutput output = ApplyFold(plan);
     WriteFolded(output);
     PutReport(plan, output);
-    Finish(ExitSuccess);
+    FinishWritten();
 }

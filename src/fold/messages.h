@@ -25,7 +25,7 @@ inline constexpr char FoldHelp[] =
     "  --           what follows are file names, even when they begin with -\n"
     "\n"
     "Exit status: 0 folded and written; 2 refused, unreadable or not written, or the arguments\n"
-    "are wrong.\n";
+    "are wrong (OUTPUT is left as it was); 3 written, but this line could not be.\n";
 
 inline constexpr char FoldNoOperands[] = "missing INPUT and OUTPUT";
 inline constexpr char FoldNoOutput[] = "missing OUTPUT after";
@@ -67,6 +67,18 @@ inline constexpr const char* FoldRoomReason(SymbolRoom room) {
 inline constexpr char FoldElfTooLargeText[] =
     "the COFF object would be larger than the 2,000,000 bytes peltrax reads";
 inline constexpr char FoldCannotCreate[] = "cannot create a file beside the output to write it to";
+inline constexpr char FoldTemporariesInTheWay[] =
+    "the files peltrax-fold-00.tmp to peltrax-fold-99.tmp, left by runs that were ended, are in "
+    "the way in the folder of";
+// After the output's name.
+inline constexpr char FoldIsAFolder[] = " is a folder, not a file: it is left as it was";
+inline constexpr char FoldIsADevice[] =
+    " is a device, FIFO or socket, not a file: it is left as it was";
+inline constexpr char FoldIsReadOnly[] = " is read-only: it is left as it was";
+inline constexpr char FoldIsInUse[] =
+    " cannot be opened: it is in use, or may not be read; it is left as it was";
+inline constexpr char FoldIsNotFound[] =
+    " cannot be told where it lies (its path is too long): it is left as it was";
 inline constexpr char FoldCannotWrite[] = "cannot write the output";
 inline constexpr char FoldCannotReplace[] = "cannot move the output into place as";
 inline constexpr char FoldMoreLines[] = "... and ";
@@ -101,6 +113,11 @@ inline constexpr char FoldReportOf[] = " of ";
 // Lines of refused relocations printed before the rest are only counted.
 inline constexpr unsigned FoldLineLimit = 20;
 
-// The name of the file written aside: the output's name and this, and a number.
-inline constexpr char FoldTemporarySuffix[] = ".fold-";
+// The name of the file written aside, in the folder of the file replaced: this, a number of two
+// digits, and the suffix (FoldTemporariesInTheWay names them).
+inline constexpr char FoldTemporaryName[] = "peltrax-fold-";
+inline constexpr char FoldTemporarySuffix[] = ".tmp";
 inline constexpr unsigned FoldTemporaryTries = 100;
+static_assert(FoldTemporaryTries <= 100, "two digits");
+// The longest path of the file replaced, its links followed, that the fold takes.
+inline constexpr unsigned FoldPathCapacity = 4097;

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // peltrax-fold as users run it: the output written aside and moved into place, never partly
 // there; refusals and failures that leave an earlier output as it was; the arguments.
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -80,12 +83,17 @@ TEST_F(FoldProgram, BackslashesInPathsArePrintedAsTheyStand) {
 }
 
 // The line that says what was folded is part of the result: when it cannot be written the run
-// fails, as peltrax-check's does, though the output is in place.
-TEST_F(FoldProgram, ReportThatCannotBeWrittenIsStatus2) {
+// fails, as peltrax-check's does, though the output is in place; a status of its own says so,
+// for 2 says that the output is as it was, which a refusal whose line is lost still is.
+TEST_F(FoldProgram, ReportThatCannotBeWrittenIsStatus3OnceTheOutputIsReplaced) {
     Put("in.obj", BuildObject(LabelObject()));
+    Put("out.obj", Text("earlier"));
     const RunResult run = Start({"in.obj", "out.obj"}, Stdout::BrokenPipe);
-    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.status, 3);
     ExpectConverts("out.obj");
+    Put("x.obj", Text("no object"));
+    EXPECT_EQ(Start({"x.obj", "out2.obj"}, Stdout::BrokenPipe).status, 2);
+    EXPECT_FALSE(Exists("out2.obj"));
 }
 
 TEST_F(FoldProgram, RefusalLeavesAnEarlierOutputAsItWas) {
@@ -147,25 +155,143 @@ TEST_F(FoldProgram, ElfObjectBecomesTheCoffObjectPeltraxTakes) {
               (std::vector<std::string>{"in.o", "out.bin", "out.obj", "out.rel"}));
 }
 
-TEST_F(FoldProgram, OutputThatIsAFolderIsNotReplacedAndNothingIsLeftBeside) {
+// Only a file is replaced: a folder, a FIFO or a device is named and left as it is, and nothing
+// is left beside it.
+TEST_F(FoldProgram, OutputThatIsNoFileIsNamedAndLeftAsItIs) {
     Put("in.obj", BuildObject(LabelObject()));
     fs::create_directory(dir / "out.obj");
     Put("out.obj/inside", Text("kept"));
     Expect({"in.obj", "out.obj"}, 2,
-           "in.obj: not folded: cannot move the output into place as out.obj\n");
+           "in.obj: not folded: out.obj is a folder, not a file: it is left as it was\n");
     EXPECT_EQ(Get("out.obj/inside"), Text("kept"));
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    Expect({"in.obj", "fifo"}, 2,
+           "in.obj: not folded: fifo is a device, FIFO or socket, not a file: it is left as it "
+           "was\n");
+    EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
+    Expect({"in.obj", "/dev/null"}, 2,
+           "in.obj: not folded: /dev/null is a device, FIFO or socket, not a file: it is left as "
+           "it was\n");
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"fifo", "in.obj", "out.obj"}));
+}
+
+TEST_F(FoldProgram, OutputThatIsASocketIsNamedAndLeftAsItIs) {
+    POSIX_ONLY("Wine opens no socket as a file");
+    Put("in.obj", BuildObject(LabelObject()));
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = (dir / "socket").string();
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    path.copy(address.sun_path, path.size());
+    ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    Expect({"in.obj", "socket"}, 2,
+           "in.obj: not folded: socket is a device, FIFO or socket, not a file: it is left as it "
+           "was\n");
+    close(fd);
+    EXPECT_TRUE(fs::is_socket(dir / "socket"));
+}
+
+// A symbolic link leads to the file it names, which is replaced; the link stays a link, and
+// the file written aside was beside the file, not the link.
+TEST_F(FoldProgram, SymbolicLinkStaysAndTheFileItNamesIsReplaced) {
+    Put("in.obj", BuildObject(LabelObject()));
+    fs::create_directory(dir / "sub");
+    Put("sub/real.obj", Text("earlier"));
+    fs::create_symlink("sub/real.obj", dir / "link.obj");
+    Expect({"in.obj", "link.obj"}, 0,
+           "in.obj: folded 2 relocations into 1 (1 relative one resolved, 1 against labels "
+           "pointed at the section's start): link.obj\n");
+    EXPECT_TRUE(fs::is_symlink(dir / "link.obj"));
+    EXPECT_EQ(fs::read_symlink(dir / "link.obj"), fs::path("sub/real.obj"));
+    ExpectConverts("sub/real.obj");
+    EXPECT_EQ(Listing(),
+              (std::vector<std::string>{"in.obj", "link.obj", "out.bin", "out.rel", "sub"}));
+    EXPECT_EQ(fs::directory_iterator(dir / "sub")->path().filename(), "real.obj");
+}
+
+// The file replaced keeps its mode, as an editor's replace keeps it.
+TEST_F(FoldProgram, ReplacedFileKeepsItsMode) {
+    POSIX_ONLY("a Windows file takes the folder's permissions, which Wine shows as 0644");
+    Put("in.obj", BuildObject(LabelObject()));
+    for (const fs::perms mode : {fs::perms(0600), fs::perms(0750), fs::perms(0640)}) {
+        Put("out.obj", Text("earlier"));
+        fs::permissions(dir / "out.obj", mode);
+        Expect({"in.obj", "out.obj"}, 0, Folded);
+        EXPECT_EQ(fs::status(dir / "out.obj").permissions(), mode);
+    }
+}
+
+// A read-only file is not replaced, on either system, even by a user who may write the folder.
+TEST_F(FoldProgram, ReadOnlyOutputIsRefused) {
+    Put("in.obj", BuildObject(LabelObject()));
+    Put("out.obj", Text("earlier"));
+    fs::permissions(dir / "out.obj", fs::perms(0444));
+    Expect({"in.obj", "out.obj"}, 2,
+           "in.obj: not folded: out.obj is read-only: it is left as it was\n");
+    EXPECT_EQ(Get("out.obj"), Text("earlier"));
     EXPECT_EQ(Listing(), (std::vector<std::string>{"in.obj", "out.obj"}));
 }
 
-// A FIFO (as a device would be) is not replaced by a file: the fold says so and leaves it.
-TEST_F(FoldProgram, OutputThatIsAFifoIsNotReplaced) {
-    POSIX_ONLY("Wine moves a file over a FIFO as over any other file");
+// The file written aside has a short name of its own: an output of the longest name a folder
+// holds is written too. At 249 bytes the output's name with a suffix no longer fit.
+TEST_F(FoldProgram, OutputsOfTheLongestNamesAreWritten) {
     Put("in.obj", BuildObject(LabelObject()));
-    ASSERT_EQ(mkfifo((dir / "out.obj").c_str(), 0600), 0);
+    for (const std::size_t length : {249u, 254u}) {
+        const std::string name(length, 'o');
+        Expect({"in.obj", name}, 0,
+               "in.obj: folded 2 relocations into 1 (1 relative one resolved, 1 against labels "
+               "pointed at the section's start): " +
+                   name + "\n");
+        ExpectConverts(name);
+        fs::remove(dir / name);
+    }
+}
+
+// The hundred names that runs ended before they were done may have left are named as in the way.
+TEST_F(FoldProgram, NamesInTheWayAreNamed) {
+    Put("in.obj", BuildObject(LabelObject()));
+    for (int i = 0; i < 100; ++i) {
+        Put(std::string("peltrax-fold-") + char('0' + i / 10) + char('0' + i % 10) + ".tmp",
+            Text("left"));
+    }
     Expect({"in.obj", "out.obj"}, 2,
-           "in.obj: not folded: cannot move the output into place as out.obj\n");
-    EXPECT_TRUE(fs::is_fifo(dir / "out.obj"));
-    EXPECT_EQ(Listing(), (std::vector<std::string>{"in.obj", "out.obj"}));
+           "in.obj: not folded: the files peltrax-fold-00.tmp to peltrax-fold-99.tmp, left by "
+           "runs that were ended, are in the way in the folder of out.obj\n");
+    EXPECT_FALSE(Exists("out.obj"));
+}
+
+// A run ended by a break (Ctrl+C, a terminal closed, a kill) while it writes the file aside
+// deletes it: the output stays as it was and nothing is left beside it. The break comes at the
+// first write to that file: strace sends the signal there.
+TEST_F(FoldProgram, RunEndedByABreakLeavesNothingBeside) {
+    if (system("strace -o /dev/null true >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "strace cannot trace here";
+    }
+    Put("in.obj", BuildObject(LabelObject()));
+    for (const std::string signal : {"SIGINT", "SIGTERM", "SIGHUP"}) {
+        if (OnWindows() && signal != "SIGINT") {
+            continue;  // Wine gives the console's routines SIGINT alone, as Ctrl+C
+        }
+        Put("out.obj", Text("earlier"));
+        std::vector<std::string> words = {
+            "strace", "-f", "-o", "/dev/null", "-P", (dir / "peltrax-fold-00.tmp").string(),
+            "-e", "trace=write,pwrite64,writev",
+            "-e", "inject=write,pwrite64,writev:error=EINTR:signal=" + signal};
+        if (!options.runner.empty()) {
+            words.push_back(options.runner);
+        }
+        words.insert(words.end(), {options.program, "in.obj", "out.obj"});
+        const RunResult run = StartCommand(words);
+        if (!OnWindows()) {
+            // The signal ends the run as it would have ended it.
+            EXPECT_GE(run.status, 128) << signal;
+        }
+        EXPECT_EQ(run.out, "") << signal;
+        EXPECT_EQ(Get("out.obj"), Text("earlier")) << signal;
+        EXPECT_EQ(Listing(), (std::vector<std::string>{"in.obj", "out.obj"})) << signal;
+    }
 }
 
 TEST_F(FoldProgram, OutputInAMissingFolderCannotBeCreated) {

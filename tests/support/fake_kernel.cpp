@@ -231,6 +231,27 @@ BOOL DeleteFileA(const char* name) {
     return files.erase(path) != 0;
 }
 
+DWORD GetFileAttributesA(const char* name) {
+    return files.count(name) != 0 ? FILE_ATTRIBUTE_ARCHIVE : INVALID_FILE_ATTRIBUTES;
+}
+
+DWORD GetFileType(HANDLE) {
+    return FILE_TYPE_DISK;
+}
+
+DWORD GetFinalPathNameByHandleA(HANDLE file, char* buffer, DWORD size, DWORD) {
+    const std::string& path = Of(file)->path;
+    if (path.size() >= size) {
+        return static_cast<DWORD>(path.size() + 1);
+    }
+    std::memcpy(buffer, path.c_str(), path.size() + 1);
+    return static_cast<DWORD>(path.size());
+}
+
+BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE, BOOL) {
+    return 1;
+}
+
 HANDLE GetStdHandle(DWORD which) {
     if (which == STD_OUTPUT_HANDLE) {
         return &standardOutputHandle;

@@ -510,11 +510,11 @@ TEST(Fold, FailuresOnTheOutputLeaveTheEarlierOneAsItWas) {
     } cases[] = {
         {"create", [] { fake::faults.failCreateNew = true; },
          "in.obj: not folded: cannot create a file beside the output to write it to out.obj\n"},
-        {"write", [] { fake::faults.failWriteTo = "out.obj.fold-0"; },
+        {"write", [] { fake::faults.failWriteTo = "peltrax-fold-00.tmp"; },
          "in.obj: not folded: cannot write the output\n"},
-        {"short write", [] { fake::faults.shortWriteTo = "out.obj.fold-0"; },
+        {"short write", [] { fake::faults.shortWriteTo = "peltrax-fold-00.tmp"; },
          "in.obj: not folded: cannot write the output\n"},
-        {"close", [] { fake::faults.failCloseOf = "out.obj.fold-0"; },
+        {"close", [] { fake::faults.failCloseOf = "peltrax-fold-00.tmp"; },
          "in.obj: not folded: cannot write the output\n"},
         {"move", [] { fake::faults.failMove = true; },
          "in.obj: not folded: cannot move the output into place as out.obj\n"},
@@ -532,18 +532,40 @@ TEST(Fold, FailuresOnTheOutputLeaveTheEarlierOneAsItWas) {
     }
 }
 
-// A name taken by another file is passed over for the next.
+// A name taken by another file is passed over for the next; when all hundred are taken, the
+// refusal names them.
 TEST(Fold, FileWrittenAsideTakesANameNoFileHas) {
     fake::Reset();
     fake::files["in.obj"] = BuildObject(MinimalObject());
+    const auto name = [](int i) {
+        return std::string("peltrax-fold-") + char('0' + i / 10) + char('0' + i % 10) + ".tmp";
+    };
     for (int i = 0; i < 12; ++i) {
-        fake::files["out.obj.fold-" + std::to_string(i)] = Text("someone else's");
+        fake::files[name(i)] = Text("someone else's");
     }
     const fake::Result result = fake::RunFold("peltrax-fold in.obj out.obj");
     EXPECT_EQ(result.status, 0u) << result.output;
     EXPECT_EQ(fake::files["out.obj"], BuildObject(MinimalObject()));
     EXPECT_EQ(fake::files.size(), 2u + 12u);
-    EXPECT_EQ(fake::files["out.obj.fold-11"], Text("someone else's"));
+    EXPECT_EQ(fake::files["peltrax-fold-11.tmp"], Text("someone else's"));
+
+    // In a folder the name of the file replaced gives, not the folder the run is in.
+    fake::files.erase("out.obj");
+    fake::files["sub/out.obj"] = Text("earlier");
+    EXPECT_EQ(fake::RunFold("peltrax-fold in.obj sub/out.obj").status, 0u);
+    EXPECT_EQ(fake::files["sub/out.obj"], BuildObject(MinimalObject()));
+    EXPECT_EQ(fake::files.size(), 2u + 12u);
+
+    for (int i = 12; i < 100; ++i) {
+        fake::files[name(i)] = Text("someone else's");
+    }
+    fake::standardOutput.clear();
+    const fake::Result full = fake::RunFold("peltrax-fold in.obj out.obj");
+    EXPECT_EQ(full.status, 2u);
+    EXPECT_EQ(full.output,
+              "in.obj: not folded: the files peltrax-fold-00.tmp to peltrax-fold-99.tmp, left by "
+              "runs that were ended, are in the way in the folder of out.obj\n");
+    EXPECT_EQ(fake::files.count("out.obj"), 0u);
 }
 
 TEST(Fold, Arguments) {
