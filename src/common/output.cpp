@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "common/output.h"
 
+#include "coff/coff.h"
+#include "object/object_image.h"
+
 HANDLE CreateOutput(const char* path) {
     // Share mode 0: the file cannot be opened twice, so naming the input as an output fails here
     // instead of emptying the input before it has been read.
@@ -15,4 +18,35 @@ bool WriteOutput(HANDLE file, const unsigned char* bytes, DWORD count) {
 bool CloseOutput(HANDLE file) {
     // A file system may report only at the close that the data could not be stored.
     return CloseHandle(file) != 0;
+}
+
+bool HoldsObject(const char* path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+        return false;
+    }
+    const HANDLE file =
+        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    unsigned char header[IMAGE_SIZEOF_FILE_HEADER];
+    DWORD high = 0;
+    DWORD read = 0;
+    const bool disk = GetFileType(file) == FILE_TYPE_DISK;
+    const DWORD size = disk ? GetFileSize(file, &high) : 0;
+    const bool whole = disk && size >= sizeof header &&
+                       ReadFile(file, header, sizeof header, &read, nullptr) &&
+                       read == sizeof header;
+    CloseHandle(file);
+    if (!whole) {
+        return false;
+    }
+    const uint32_t sections = LoadU16(header + FileHeader::NumberOfSections);
+    const uint64_t tableEnd = IMAGE_SIZEOF_FILE_HEADER +
+                              uint64_t(LoadU16(header + FileHeader::SizeOfOptionalHeader)) +
+                              uint64_t(sections) * IMAGE_SIZEOF_SECTION_HEADER;
+    return LoadU16(header + FileHeader::Machine) == IMAGE_FILE_MACHINE_I386 && sections != 0 &&
+           (high != 0 || tableEnd <= size);
 }

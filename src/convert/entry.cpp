@@ -62,6 +62,11 @@ extern "C" void PeltraxEntry() {
     if (InputSlot.file == INVALID_HANDLE_VALUE) {
         FailWithMessage(MessageSourceNotFound);
     }
+    // An output that names an object, as when the input is given last by mistake, is refused
+    // before either output is created: the object would be emptied.
+    if (HoldsObject(CodeImageSlot.path) || HoldsObject(RelocationTableSlot.path)) {
+        FailWithMessage(MessageCannotCreate);
+    }
     // Both outputs exist, empty, from here on, whatever happens later in the run.
     CodeImageSlot.file = CreateOrFail(CodeImageSlot.path);
     RelocationTableSlot.file = CreateOrFail(RelocationTableSlot.path);

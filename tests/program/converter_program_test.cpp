@@ -130,9 +130,50 @@ TEST_F(Program, OutputThatIsTheInputIsRefusedAndTheInputKept) {
     Expect({"in.obj", "in.obj", "out.rel"}, 2, CannotCreate);
     EXPECT_EQ(Get("in.obj"), minimal);
     EXPECT_FALSE(Exists("out.rel"));
+    // An output that names an object is refused before either output is created.
     Expect({"in.obj", "out.bin", "in.obj"}, 2, CannotCreate);
     EXPECT_EQ(Get("in.obj"), minimal);
-    EXPECT_EQ(Get("out.bin"), Bytes{});
+    EXPECT_FALSE(Exists("out.bin"));
+}
+
+// The arguments in the wrong order, the object last: the outputs it names are refused before
+// either is created, and nothing is touched. An output names an object when the file holds the
+// i386 machine value and a section table inside the file; anything else is written over.
+TEST_F(Program, OutputThatNamesAnObjectIsRefusedBeforeEitherIsCreated) {
+    Put("a.obj", minimal);
+    Expect({"a.obj", "a.bin", "a.rel"}, 0, "");
+    Expect({"a.bin", "a.rel", "a.obj"}, 2, CannotCreate);
+    Expect({"a.rel", "a.obj", "a.bin"}, 2, CannotCreate);
+    EXPECT_EQ(Get("a.obj"), minimal);
+    EXPECT_EQ(Get("a.bin"), MinimalCode);
+    EXPECT_EQ(Get("a.rel"), MinimalTable);
+
+    // A file header of one section, and its header: exactly 60 bytes hold the table.
+    Bytes header(60, 0);
+    PutU16(header, 0, 0x014C);
+    PutU16(header, Fixture::NumberOfSections, 1);
+    const struct {
+        const char* what;
+        Bytes bytes;
+        bool refused;
+    } cases[] = {
+        {"the table ends at the file's end", header, true},
+        {"the table one byte past it", Bytes(header.begin(), header.end() - 1), false},
+        {"no sections", [&] { Bytes b = header; PutU16(b, Fixture::NumberOfSections, 0); return b; }(),
+         false},
+        {"the optional header pushes the table out",
+         [&] { Bytes b = header; PutU16(b, Fixture::SizeOfOptionalHeader, 1); return b; }(), false},
+        {"another machine", [&] { Bytes b = header; PutU16(b, 0, 0x8664); return b; }(), false},
+    };
+    for (const auto& c : cases) {
+        Put("earlier.bin", Text("earlier"));
+        Put("out.rel", c.bytes);
+        const RunResult run = Start({"a.obj", "earlier.bin", "out.rel"});
+        EXPECT_EQ(run.status, c.refused ? 2 : 0) << c.what;
+        EXPECT_EQ(run.out, c.refused ? CannotCreate : "") << c.what;
+        EXPECT_EQ(Get("earlier.bin"), c.refused ? Text("earlier") : MinimalCode) << c.what;
+        EXPECT_EQ(Get("out.rel"), c.refused ? c.bytes : MinimalTable) << c.what;
+    }
 }
 
 // Under Wine the Windows program meets the same links, and Wine's sharing rule sees through them
