@@ -486,6 +486,13 @@ void PutDamagedLayout(const char* file) {
     PutLine();
 }
 
+void PutDamagedData(const char* file) {
+    PutFileName(file);
+    Put(": the data of .flat lies over its relocation records or the headers, which the fold "
+        "rewrites: the object is damaged");
+    PutLine();
+}
+
 void PutAuxiliaryNamed(const char* file, uint32_t relocation, uint32_t symbolIndex) {
     PutFileName(file);
     Put(": relocation ");

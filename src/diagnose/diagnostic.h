@@ -42,6 +42,7 @@ void PutDamage(const char* file, const Damage& damage);
 // one another.
 void PutDamagedField(const char* file, uint32_t relocation, uint32_t fieldOffset);
 void PutDamagedLayout(const char* file);
+void PutDamagedData(const char* file);
 
 // FILE: relocation N names symbol I, an auxiliary record, not a symbol: the object is damaged
 void PutAuxiliaryNamed(const char* file, uint32_t relocation, uint32_t symbolIndex);

@@ -470,8 +470,13 @@ extern "C" void FoldEntry() {
         PutLine();
         Finish(ExitFatal);
     case FoldRefusedLayout:
+    case FoldRefusedDataLayout:
         // Records laid over one another are the fold's own finding: the converter reads them.
-        PutDamagedLayout(InputPath);
+        if (plan.refusal == FoldRefusedLayout) {
+            PutDamagedLayout(InputPath);
+        } else {
+            PutDamagedData(InputPath);
+        }
         PutNotFolded();
         PutOutputUntouched();
         PutLine();

@@ -208,13 +208,17 @@ void ClassifyRecords(FoldPlan* plan, uint32_t taken) {
 }
 
 // What the fold writes (headers, records, fields) must not change what the converter reads to
-// judge them, or the folded object would not be what was judged; nor may the records and headers
-// it rewrites be bytes of the section's data, which are the image that a linker links.
+// judge them, or the folded object would not be what was judged.
 bool LayoutApart(const FoldPlan& plan) {
-    const ObjectRange data{plan.code.data, plan.code.data + plan.code.rawSize};
     return !Overlap(plan.headers, plan.relocationRecords) &&
-           !Overlap(plan.headers, plan.symbols) && !Overlap(plan.relocationRecords, plan.symbols) &&
-           !Overlap(data, plan.headers) && !Overlap(data, plan.relocationRecords);
+           !Overlap(plan.headers, plan.symbols) && !Overlap(plan.relocationRecords, plan.symbols);
+}
+
+// Nor may the records and headers it rewrites be bytes of the section's data, which a linker
+// links as they stand.
+bool DataApart(const FoldPlan& plan) {
+    const ObjectRange data{plan.code.data, plan.code.data + plan.code.rawSize};
+    return !Overlap(data, plan.headers) && !Overlap(data, plan.relocationRecords);
 }
 
 // The symbol that retargeted records will name: one of .flat at value 0, or one to be added.
@@ -263,6 +267,8 @@ FoldPlan PlanFold() {
         // Taken as it stands.
     } else if (!LayoutApart(plan)) {
         plan.refusal = FoldRefusedLayout;
+    } else if (!DataApart(plan)) {
+        plan.refusal = FoldRefusedDataLayout;
     } else if (!ChooseBaseSymbol(&plan)) {
         plan.refusal = FoldRefusedNoSymbolRoom;
     }

@@ -33,9 +33,10 @@ enum FoldRefusal : unsigned char {
     FoldRefusedRelocations,   // relocations that no fix-up serves, or whose fields are damaged
     FoldRefusedCount,         // more relocations would remain than a 16-bit count holds
     FoldRefusedNoSymbolRoom,  // a symbol of .flat at value 0 is needed and cannot be added
-    FoldRefusedLayout,        // the headers, the .flat relocations, the symbol records and the
-                              // section's data, which the fold writes or reads, overlap one
-                              // another: damaged
+    FoldRefusedLayout,        // the headers, the .flat relocations and the symbol records that
+                              // the fold would write or read overlap one another: damaged
+    FoldRefusedDataLayout,    // the section's data lies over the records or headers that the
+                              // fold would rewrite: damaged
 };
 
 // Whether a symbol can be added at the end of the symbol table, and if not, why.

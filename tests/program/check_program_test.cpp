@@ -388,6 +388,38 @@ TEST_F(Check, NamesAreEscaped) {
         << run.out;
 }
 
+// Valid UTF-8 stands as it is, in symbol names and file names alike; a sequence cut short, an
+// overlong form, a surrogate, a code past U+10FFFF and a C1 control stay escaped.
+TEST_F(Check, NamesInUtf8StandAsTheyAre) {
+    const struct {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB", "\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB"},  // Файл
+        {"caf\xC3\xA9", "caf\xC3\xA9"},
+        {"\xE2\x82\xAC \xF0\x9F\x98\x80", "\xE2\x82\xAC \xF0\x9F\x98\x80"},
+        {"no\xC2\xA0" "br", "no\xC2\xA0" "br"},
+        {"cut\xC3", "cut\\xc3"},
+        {"cut\xE2\x82", "cut\\xe2\\x82"},
+        {"o\xC0\x80", "o\\xc0\\x80"},
+        {"o\xE0\x80\xAF", "o\\xe0\\x80\\xaf"},
+        {"s\xED\xA0\x80", "s\\xed\\xa0\\x80"},
+        {"p\xF4\x90\x80\x80", "p\\xf4\\x90\\x80\\x80"},
+        {"nel\xC2\x85", "nel\\xc2\\x85"},
+    };
+    for (const auto& c : cases) {
+        FixtureObject object = MinimalObject();
+        object.symbols[0].sectionNumber = 0;
+        object.symbols[0].name = c.name;
+        Put("in.obj", BuildObject(object));
+        const RunResult run = Start({"in.obj"});
+        EXPECT_NE(run.out.find("against '" + c.shown + "' (external)"), std::string::npos)
+            << run.out;
+    }
+    const std::string file = "\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB.obj";
+    Expect({file}, 2, file + ": refused with \"source file not found\" (status 2)\n");
+}
+
 // The object's own name is escaped in every line too, so that no name can break a line.
 TEST_F(Check, FileNamesAreEscapedInEveryLine) {
     POSIX_ONLY("a Windows file name cannot hold a line feed");
@@ -398,6 +430,34 @@ TEST_F(Check, FileNamesAreEscapedInEveryLine) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out.rfind("a\\x0ab.obj: refused with", 0), 0u) << run.out;
     EXPECT_NE(run.out.find("\na\\x0ab.obj:(.flat+0x4): IMAGE_REL_I386_REL32"), std::string::npos)
+        << run.out;
+}
+
+// A relocation that names an auxiliary record reads bytes that are no symbol: the report says the
+// object is damaged. The converter reads the record by its index: where it takes it, the object
+// converts with the warning (status 1); where it refuses it, that is the relocation's line.
+TEST_F(Check, RelocationNamingAnAuxiliaryRecordIsDamage) {
+    FixtureObject object = MinimalObject();
+    object.symbols = {FixtureSymbol{".flat"}, FixtureSymbol{"aux", 0, 1}};
+    object.sections[0].relocations[0].symbolIndex = 1;
+    FixtureLayout layout;
+    Bytes bytes = BuildObject(object, &layout);
+    bytes.at(layout.symbolTable + 17) = 1;
+    Put("in.obj", bytes);
+    Expect({"in.obj"}, 1,
+           "in.obj: converts\n"
+           "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
+           "  cut marker at 0x8: image of 8 bytes\n"
+           "  1 relocation: table of 8 bytes\n"
+           "in.obj: relocation 0 names symbol 1, an auxiliary record of the symbol before it, not "
+           "a symbol: the object is damaged\n");
+    bytes.at(layout.symbolTable + 18 + 12) = 0;  // the record reads as an external symbol
+    Put("in.obj", bytes);
+    const RunResult run = Start({"in.obj"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.out.find("\nin.obj: relocation 0 names symbol 1, an auxiliary record of the "
+                           "symbol before it, not a symbol: the object is damaged\n"),
+              std::string::npos)
         << run.out;
 }
 

@@ -413,6 +413,135 @@ TEST(Fold, RecordsLaidOverOneAnotherAreRefusedWhenTheFoldMustWrite) {
               "damaged\n" + NotFolded1);
 }
 
+// The section's data over the records or the header that the fold rewrites: those bytes are part
+// of what a linker links, so the layout is damaged and nothing is written.
+TEST(Fold, DataLaidOverTheRecordsOrTheSectionHeaderIsRefused) {
+    // The record lies in the data, at 12, after the field at 0 and the marker at 4.
+    Bytes data = Concat({Le32(0), Text("2CUT"), Bytes(32, 0x90)});
+    FixtureObject object = Labelled(data, {});
+    FixtureLayout layout;
+    Bytes bytes = BuildObject(object, &layout);
+    PutU32(bytes, layout.rawData[0] + 12, 0);       // VirtualAddress
+    PutU32(bytes, layout.rawData[0] + 16, 1);       // the label "two" at 8
+    PutU16(bytes, layout.rawData[0] + 20, Dir32);
+    PutU32(bytes, SectionTable + Fixture::PointerToRelocations, layout.rawData[0] + 12);
+    PutU16(bytes, RelocationCount, 1);
+    const std::string refused =
+        "in.obj: the data of .flat lies over its relocation records or the headers, which the "
+        "fold rewrites: the object is damaged\n"
+        "in.obj: not folded: nothing was written\n";
+    Folded folded = Fold(bytes);
+    EXPECT_EQ(folded.status, 2u);
+    EXPECT_EQ(folded.output, refused);
+    EXPECT_FALSE(folded.written);
+
+    // The data begins at the section's own header: the header is part of the image.
+    object = Labelled(Data(0, 0, 0), {{0, 1, Dir32}});
+    bytes = BuildObject(object, &layout);
+    const std::uint32_t shift = layout.rawData[0] - SectionTable;
+    PutU32(bytes, SectionTable + Fixture::PointerToRawData, SectionTable);
+    PutU32(bytes, SectionTable + Fixture::SizeOfRawData, shift + 24);
+    PutU32(bytes, layout.relocations[0], shift);
+    folded = Fold(bytes);
+    EXPECT_EQ(folded.status, 2u);
+    EXPECT_EQ(folded.output, refused);
+
+    // The data ending where its records begin is apart from them, and folded.
+    object = Labelled(Data(0, 0, 0), {{0, 1, Dir32}});
+    bytes = BuildObject(object, &layout);
+    ASSERT_EQ(layout.relocations[0], layout.rawData[0] + 24);
+    EXPECT_EQ(Fold(bytes).status, 0u);
+}
+
+// A relocation that names an auxiliary record, not a symbol, is damage, even where the record's
+// bytes read as a symbol of .flat at 0 and the converter takes it.
+TEST(Fold, RelocationNamingAnAuxiliaryRecordIsDamage) {
+    FixtureObject object = Labelled(Data(0, 0, 0), {{0, 1, Dir32}, {4, 2, Dir32}});
+    object.symbols = {FixtureSymbol{".flat"}, FixtureSymbol{"aux", 0, 1}, FixtureSymbol{"two", 8}};
+    FixtureLayout layout;
+    Bytes bytes = BuildObject(object, &layout);
+    bytes.at(layout.symbolTable + 17) = 1;  // symbol 0 has one auxiliary record, "aux"
+    const Folded folded = Fold(bytes);
+    EXPECT_EQ(folded.status, 2u);
+    EXPECT_EQ(folded.output,
+              "in.obj: relocation 0 names symbol 1, an auxiliary record of the symbol before it, "
+              "not a symbol: the object is damaged\n"
+              "in.obj: not folded: 1 of 2 relocations cannot be served by a load-address fix-up; "
+              "nothing was written\n");
+    EXPECT_FALSE(folded.written);
+    // The converter reads the record by its index, as it always has.
+    object.sections[0].relocations = {{0, 1, Dir32}};
+    bytes = BuildObject(object, &layout);
+    bytes.at(layout.symbolTable + 17) = 1;
+    EXPECT_EQ(Convert(bytes).status, 0u);
+    EXPECT_EQ(Fold(bytes).status, 2u);
+}
+
+// A section's own symbol (storage class 104) stands for the section's start, whatever its value,
+// as ld reads it: the field keeps its addend, and the record names the start.
+TEST(Fold, SectionSymbolIsTheSectionsStartWhateverItsValue) {
+    FixtureObject object = Labelled(Data(4, 0xFFFFFFF0, 0), {{0, 3, Dir32}, {4, 3, Rel32}});
+    object.symbols.push_back(FixtureSymbol{".data", 0x10, 1, 104});
+    FixtureLayout layout;
+    BuildObject(object, &layout);
+    const Folded folded = Fold(object);
+    ASSERT_EQ(folded.status, 0u) << folded.output;
+    EXPECT_EQ(GetU32(folded.object, layout.rawData[0]), 4u);
+    EXPECT_EQ(GetU32(folded.object, layout.rawData[0] + 4), 0xFFFFFFF0u - 8);
+    EXPECT_EQ(GetU32(folded.object, layout.relocations[0] + 4), 0u);
+    // The same symbol of class 3 (static) is a label at 0x10.
+    object.symbols[3].storageClass = 3;
+    const Folded label = Fold(object);
+    ASSERT_EQ(label.status, 0u) << label.output;
+    EXPECT_EQ(GetU32(label.object, layout.rawData[0]), 4u + 0x10);
+    EXPECT_EQ(GetU32(label.object, layout.rawData[0] + 4), 0xFFFFFFF0u + 0x10 - 8);
+}
+
+// A weak external (storage class 105) whose auxiliary record names a default in .flat is that
+// default, as ld links it when no other object defines the name; a default elsewhere is refused
+// with a line that says the symbol is weak.
+TEST(Fold, WeakExternalIsItsDefaultInFlat) {
+    FixtureObject object = Labelled(Data(0, 0xFFFFFFFC, 0), {{0, 3, Dir32}, {4, 3, Rel32}});
+    object.symbols.push_back(FixtureSymbol{"_helper", 0, 0, 105});
+    object.symbols.push_back(FixtureSymbol{"tag", 0, 0, 0});
+    object.symbols.push_back(FixtureSymbol{"_dflt", 0x14, 1, 2});
+    object.sections.push_back(FixtureSection{".data", Bytes{1, 2, 3, 4}, {}});
+    FixtureLayout layout;
+    const auto withDefault = [&](std::uint32_t tag) {
+        Bytes bytes = BuildObject(object, &layout);
+        bytes.at(layout.symbolTable + 3 * SymbolSize + 17) = 1;
+        PutU32(bytes, layout.symbolTable + 4 * SymbolSize, tag);
+        PutU32(bytes, layout.symbolTable + 4 * SymbolSize + 4, 3);  // search the alias
+        return bytes;
+    };
+    const Folded folded = Fold(withDefault(5));
+    ASSERT_EQ(folded.status, 0u) << folded.output;
+    EXPECT_EQ(GetU32(folded.object, layout.rawData[0]), 0x14u);
+    EXPECT_EQ(GetU32(folded.object, layout.rawData[0] + 4), 0xFFFFFFFCu + 0x14 - 8);
+    const fake::Converted converted = Convert(folded.object);
+    EXPECT_EQ(converted.status, 0u);
+    EXPECT_EQ(converted.table, TableOf({0}));
+
+    object.symbols[5].sectionNumber = 2;  // the default in .data
+    Folded refused = Fold(withDefault(5));
+    EXPECT_EQ(refused.status, 2u);
+    EXPECT_EQ(refused.output,
+              "in.obj:(.flat+0x0): IMAGE_REL_I386_DIR32 against '_helper' (weak external): a "
+              "weak symbol (IMAGE_SYM_CLASS_WEAK_EXTERNAL), whose definition or default a "
+              "linker picks, and none has run; define it inside .flat, or link the objects with "
+              "ld -r first\n"
+              "in.obj:(.flat+0x4): IMAGE_REL_I386_REL32 against '_helper' (weak external): a "
+              "weak symbol (IMAGE_SYM_CLASS_WEAK_EXTERNAL), whose definition or default a "
+              "linker picks, and none has run; define it inside .flat, or link the objects with "
+              "ld -r first\n"
+              "in.obj: not folded: 2 of 2 relocations cannot be served by a load-address "
+              "fix-up; nothing was written\n");
+    // A default past the table, or one that is the auxiliary record itself, is no default.
+    object.symbols[5].sectionNumber = 1;
+    EXPECT_EQ(Fold(withDefault(6)).status, 2u);
+    EXPECT_EQ(Fold(withDefault(4)).status, 2u);
+}
+
 // The symbol is added only when nothing any header points to follows the symbol table, and
 // when the folded object still fits what the converter reads.
 TEST(Fold, SymbolIsAddedOnlyWhereNothingMovesAndTheObjectStaysReadable) {
