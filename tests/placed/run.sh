@@ -9,6 +9,8 @@
 # COFF objects, and ELF ones, which the fold makes COFF objects of) is folded by both fold
 # programs first (the folded objects must be the same bytes), then converted
 # and run the same way, and must print what the assembly blob prints: tables.expected.
+# With the fold programs, each C source of c/ is built, merged, folded and run too, and must
+# print its own NAME.expected.
 #   run.sh FOLDER HOST RUNNER NATIVE_PROGRAM WINDOWS_PROGRAM [NATIVE_FOLD WINDOWS_FOLD C_OBJECT...]
 set -euo pipefail
 folder=$1 host=$2 runner=$3 native=$4 windows=$5
@@ -154,3 +156,24 @@ for object in "${c_objects[@]}"; do
     cp "$work/native-folded.obj" "$work/$name.obj"
     run_image "$name" "$work/$name.obj" "$folder/tables.expected"
 done
+
+# Each C source of the folder c/ runs as its transcript says (NAME.c, NAME.expected): built with
+# MinGW GCC, merged into .flat with recipes/flat.ld, folded by both fold programs (the folded
+# objects must be the same bytes), converted and placed as above.
+recipes=$(cd "$(dirname "$0")/../../recipes" && pwd)
+if [ -n "$native_fold" ]; then
+    for source in "$folder"/c/*.c; do
+        name=c-$(basename "$source" .c)
+        i686-w64-mingw32-gcc -O2 -ffreestanding -fno-asynchronous-unwind-tables -I "$folder" \
+            -c "$source" -o "$work/$name.o"
+        i686-w64-mingw32-ld -r -T "$recipes/flat.ld" -o "$work/c.obj" "$work/$name.o"
+        (cd "$work" && "$native_fold" c.obj native-folded.obj >/dev/null) ||
+            fail "$source: the native fold refused it"
+        (cd "$work" && "$runner" "$windows_fold" c.obj windows-folded.obj >/dev/null) ||
+            fail "$source: the Windows fold refused it"
+        cmp "$work/native-folded.obj" "$work/windows-folded.obj" ||
+            fail "$source: the two fold programs' objects differ"
+        cp "$work/native-folded.obj" "$work/$name.obj"
+        run_image "$name" "$work/$name.obj" "${source%.c}.expected"
+    done
+fi
