@@ -159,8 +159,8 @@ TEST_F(Program, OutputThatNamesAnObjectIsRefusedBeforeEitherIsCreated) {
     } cases[] = {
         {"the table ends at the file's end", header, true},
         {"the table one byte past it", Bytes(header.begin(), header.end() - 1), false},
-        {"no sections", [&] { Bytes b = header; PutU16(b, Fixture::NumberOfSections, 0); return b; }(),
-         false},
+        {"no sections",
+         [&] { Bytes b = header; PutU16(b, Fixture::NumberOfSections, 0); return b; }(), false},
         {"the optional header pushes the table out",
          [&] { Bytes b = header; PutU16(b, Fixture::SizeOfOptionalHeader, 1); return b; }(), false},
         {"another machine", [&] { Bytes b = header; PutU16(b, 0, 0x8664); return b; }(), false},

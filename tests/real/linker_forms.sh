@@ -33,7 +33,10 @@ put() {
 }
 
 # The index of the symbol NAME (objdump -t's number), and the offset of its record.
-symbol_index() { i686-w64-mingw32-objdump -t "$1" | awk -v n="$2" '$NF == n { gsub(/[^0-9]/, "", $2); print $2; exit }'; }
+symbol_index() {
+    i686-w64-mingw32-objdump -t "$1" |
+        awk -v n="$2" '$NF == n { gsub(/[^0-9]/, "", $2); print $2; exit }'
+}
 symbol_record() { echo $(($(u32 "$1" 8) + 18 * $(symbol_index "$1" "$2"))); }
 # The offset of .flat's section header: objdump -h numbers the sections from 0.
 flat_header() {
@@ -53,7 +56,8 @@ run() {
 
 # GNU ld links the section alone at the base; objcopy gives its bytes. Sets ld_status.
 linked_at() {
-    printf 'SECTIONS {\n  .flat %s : { *(.flat) }\n  /DISCARD/ : { *(*) }\n}\n' "$2" >"$work/link.ld"
+    printf 'SECTIONS {\n  .flat %s : { *(.flat) }\n  /DISCARD/ : { *(*) }\n}\n' "$2" \
+        >"$work/link.ld"
     set +e
     i686-w64-mingw32-ld --image-base=0 -e 0 -T "$work/link.ld" -o "$work/linked.exe" "$1" \
         2>"$work/ld.err"
@@ -69,7 +73,8 @@ folds_as_linked() {
     run "$fold" in.obj folded.obj
     [ "$status" -eq 0 ] || fail "$name: the fold gave status $status: $(cat "$work/run.out")"
     run "$converter" folded.obj out.bin out.rel
-    [ "$status" -eq 0 ] || fail "$name folded: the converter gave status $status: $(cat "$work/run.out")"
+    [ "$status" -eq 0 ] ||
+        fail "$name folded: the converter gave status $status: $(cat "$work/run.out")"
     for base in 0x00001000 0x00400000 0x7fff0000; do
         linked_at "$work/in.obj" "$base" "$work/linked.bin"
         [ "$ld_status" -eq 0 ] || fail "$name: ld does not link it: $(cat "$work/ld.err")"
@@ -148,11 +153,12 @@ grep -q "refers to symbol \`no symbol'" "$work/ld.err" ||
 linked_at "$work/auxiliary.obj" 0x00400000 "$work/linked.bin"
 [ "$ld_status" -eq 0 ] && [ "$(u32 "$work/linked.bin" 0)" -eq 4 ] ||
     fail "a relocation naming an auxiliary record: ld now relocates the field"
+auxiliary=$(($(symbol_index "$work/forms.obj" .flat) + 1))
 fold_refuses "a relocation naming an auxiliary record" "$work/auxiliary.obj" \
-    "in.obj: relocation 0 names symbol $(($(symbol_index "$work/forms.obj" .flat) + 1)), an auxiliary record"
+    "in.obj: relocation 0 names symbol $auxiliary, an auxiliary record"
 run "$check" in.obj
 grep -qF "in.obj: relocation 0 names symbol" "$work/run.out" ||
-    fail "a relocation naming an auxiliary record: the checker does not say so: $(cat "$work/run.out")"
+    fail "a relocation naming an auxiliary record: the checker does not say: $(cat "$work/run.out")"
 echo "ok a relocation naming an auxiliary record: ld -r refuses it (ld leaves the field as it" \
     "stands), and the fold and the checker say it is damaged"
 
