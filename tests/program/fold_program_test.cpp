@@ -211,6 +211,17 @@ TEST_F(FoldProgram, SymbolicLinkStaysAndTheFileItNamesIsReplaced) {
     EXPECT_EQ(fs::directory_iterator(dir / "sub")->path().filename(), "real.obj");
 }
 
+// A link that names no file is never renamed over: it stays the link it was.
+TEST_F(FoldProgram, LinkThatNamesNoFileStays) {
+    POSIX_ONLY("Wine shows a link that names no file as no file at all, and renames over it");
+    Put("in.obj", BuildObject(LabelObject()));
+    fs::create_symlink("missing.obj", dir / "link.obj");
+    Expect({"in.obj", "link.obj"}, 2,
+           "in.obj: not folded: cannot move the output into place as link.obj\n");
+    EXPECT_EQ(fs::read_symlink(dir / "link.obj"), fs::path("missing.obj"));
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"in.obj", "link.obj"}));
+}
+
 // The file replaced keeps its mode, as an editor's replace keeps it.
 TEST_F(FoldProgram, ReplacedFileKeepsItsMode) {
     POSIX_ONLY("a Windows file takes the folder's permissions, which Wine shows as 0644");
