@@ -161,10 +161,11 @@ done
 # MinGW GCC, merged into .flat with recipes/flat.ld, folded by both fold programs (the folded
 # objects must be the same bytes), converted and placed as above.
 recipes=$(cd "$(dirname "$0")/../../recipes" && pwd)
+host_api=$(cd "$(dirname "$0")/../../examples/host" && pwd)
 if [ -n "$native_fold" ]; then
     for source in "$folder"/c/*.c; do
         name=c-$(basename "$source" .c)
-        i686-w64-mingw32-gcc -O2 -ffreestanding -fno-asynchronous-unwind-tables -I "$folder" \
+        i686-w64-mingw32-gcc -O2 -ffreestanding -fno-asynchronous-unwind-tables -I "$host_api" \
             -c "$source" -o "$work/$name.o"
         i686-w64-mingw32-ld -r -T "$recipes/flat.ld" -o "$work/c.obj" "$work/$name.o"
         (cd "$work" && "$native_fold" c.obj native-folded.obj >/dev/null) ||

@@ -97,7 +97,7 @@ fold_refuses() {
 }
 
 # The weak function of C: its default in .flat, and beside it.
-cflags=(-O2 -ffreestanding -fno-asynchronous-unwind-tables -I "$sources/tests/placed")
+cflags=(-O2 -ffreestanding -fno-asynchronous-unwind-tables -I "$sources/examples/host")
 for variant in in-flat elsewhere; do
     defines=()
     [ "$variant" = in-flat ] || defines=(-DDEFAULT_ELSEWHERE)
@@ -115,7 +115,7 @@ echo "ok weak function, its default in .flat: placed as ld links it at 3 bases"
 linked_at "$work/weak-elsewhere.obj" 0x00400000 "$work/linked.bin"
 [ "$ld_status" -eq 0 ] || fail "weak function, its default elsewhere: ld does not link it"
 fold_refuses "weak function, its default elsewhere" "$work/weak-elsewhere.obj" \
-    "IMAGE_REL_I386_REL32 against weak '_helper': its default is not a symbol of .flat"
+    "IMAGE_REL_I386_REL32 against '_helper' (weak external): a weak symbol"
 echo "ok weak function, its default beside .flat: ld links it there, the fold refuses it as weak"
 
 # An object of GNU as: references to the section's start plus 4 and plus 8, through the
