@@ -68,6 +68,10 @@ SymbolRoom RoomForSymbol(const FoldPlan& plan) {
         !InObject(table, count * IMAGE_SIZEOF_SYMBOL) || table < plan.headers.end) {
         return RoomTableOutside;
     }
+    // The last symbol's auxiliary records would take in the added one: it would be no symbol.
+    if (IsAuxiliaryRecord(count)) {
+        return RoomAuxiliaryRunsOn;
+    }
     const uint32_t insertAt = table + count * IMAGE_SIZEOF_SYMBOL;
     const uint32_t sections = ReadU16(FileHeader::NumberOfSections);
     for (uint32_t number = 1; number <= sections; ++number) {

@@ -45,6 +45,7 @@ enum SymbolRoom : unsigned char {
     RoomToAdd,           // one is added, 18 bytes inserted before the string table
     RoomObjectTooLarge,  // the folded object would be larger than the converter reads
     RoomTableOutside,    // the symbol table, or a section header, does not lie in the file
+    RoomAuxiliaryRunsOn,  // the last symbol's auxiliary records run past the table's end
     RoomDataAfterTable,  // a section's data, relocations or line numbers follow the symbol
                          // table, and would move
 };

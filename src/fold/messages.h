@@ -56,6 +56,8 @@ inline constexpr const char* FoldRoomReason(SymbolRoom room) {
         return "the folded object would be larger than the 2,000,000 bytes peltrax reads";
     case RoomTableOutside:
         return "the symbol table or a section header does not lie in the file";
+    case RoomAuxiliaryRunsOn:
+        return "the last symbol's auxiliary records run past the end of the symbol table";
     case RoomDataAfterTable:
         return "section data, relocations or line numbers follow the symbol table";
     case RoomFound:

@@ -571,6 +571,22 @@ TEST(Fold, SymbolIsAddedOnlyWhereNothingMovesAndTheObjectStaysReadable) {
     EXPECT_EQ(folded.output,
               noRoom + "section data, relocations or line numbers follow the symbol table\n");
 
+    // The last symbol's auxiliary records end at the table's end: the symbol goes after them.
+    // One more, and the added symbol would be read as its auxiliary record.
+    for (const std::uint8_t aux : {1, 2}) {
+        // "two" has "six" as its auxiliary record, and with 2 one more past the table's end.
+        Bytes ending = BuildObject(object, &layout);
+        ending.at(layout.symbolTable + 17) = aux;
+        folded = Fold(ending);
+        if (aux == 1) {
+            EXPECT_EQ(folded.status, 0u) << folded.output;
+        } else {
+            EXPECT_EQ(folded.status, 2u);
+            EXPECT_EQ(folded.output, noRoom + "the last symbol's auxiliary records run past the "
+                                              "end of the symbol table\n");
+        }
+    }
+
     // The largest object to which 18 bytes can be added, and one byte more.
     for (const std::uint32_t size : {2000000u - SymbolSize, 2000000u - SymbolSize + 1}) {
         Bytes padded = bytes;
