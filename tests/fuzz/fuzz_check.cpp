@@ -159,19 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     Require(checked.exited, "the checker returned");
     Require(fake::standardError.empty(), "the checker wrote to standard error");
     Require(fake::files["in.obj"] == input, "the checker changed the input");
-    // Text: no control byte but the line ends, and bytes past ASCII only as whole UTF-8
-    // sequences (names that are valid UTF-8 are printed as they stand).
-    for (std::size_t at = 0; at < checked.output.size();) {
-        const unsigned char c = static_cast<unsigned char>(checked.output[at]);
-        const std::size_t length = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-        Require(c == '\n' || (c >= 0x20 && c != 0x7F && (c < 0x80 || c >= 0xC2)),
-                "a byte in the report that is not text");
-        Require(at + length <= checked.output.size(), "a UTF-8 sequence cut short");
-        for (std::size_t b = 1; b < length; ++b) {
-            Require((checked.output[at + b] & 0xC0) == 0x80, "a UTF-8 sequence broken");
-        }
-        at += length;
-    }
+    RequireText(checked.output);
     const std::vector<std::string> lines = Lines(checked.output);
     Require(!lines.empty() && lines[0] == Verdict(converted.status, converted.output),
           "the verdict is not the converter's message and status");

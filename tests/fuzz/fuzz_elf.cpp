@@ -71,9 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     Require(checked.output.rfind("in.obj: refused with \"Source file is not COFF.\" (status 2)\n",
                                  0) == 0,
             "the checker's verdict is not the converter's");
-    for (const char c : checked.output) {
-        Require(c == '\n' || (c >= 0x20 && c < 0x7F), "a byte in the report that is not text");
-    }
+    RequireText(checked.output);
     Require(fake::standardError.empty(), "the checker wrote to standard error");
 
     const fake::Result folded = RunOn(input, Program::Fold);
