@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
         object.resize(size, 0);  // the rounding of the data to whole words, as padding
     }
     std::ofstream out(argv[1], std::ios::binary);
-    out.write(reinterpret_cast<const char*>(object.data()), static_cast<std::streamsize>(object.size()));
+    out.write(reinterpret_cast<const char*>(object.data()),
+              static_cast<std::streamsize>(object.size()));
     return out ? 0 : 1;
 }

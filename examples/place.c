@@ -16,9 +16,9 @@
 
 #include "peltrax_place.h"
 
-static unsigned char *read_file(const char *path, size_t *size) {
-    FILE *file = fopen(path, "rb");
-    unsigned char *bytes = NULL;
+static unsigned char* read_file(const char* path, size_t* size) {
+    FILE* file = fopen(path, "rb");
+    unsigned char* bytes = NULL;
     long length;
     if (file == NULL || fseek(file, 0, SEEK_END) != 0 || (length = ftell(file)) < 0 ||
         fseek(file, 0, SEEK_SET) != 0) {
@@ -38,8 +38,8 @@ static unsigned char *read_file(const char *path, size_t *size) {
 /* Reads a 32-bit address in C notation. strtoul alone would take "junk" for 0, skip leading
  * spaces, accept a sign (and negate), stop at trailing garbage, and on a 64-bit system take
  * 0x100000000 only to have the cast to 32 bits make it 0; each is refused here instead. */
-static int parse_address(const char *text, uint32_t *address) {
-    char *end;
+static int parse_address(const char* text, uint32_t* address) {
+    char* end;
     unsigned long value;
     if (text[0] < '0' || text[0] > '9') {
         return 0;
@@ -53,10 +53,10 @@ static int parse_address(const char *text, uint32_t *address) {
     return 1;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     size_t image_size, table_size;
     unsigned char *image, *table;
-    FILE *out;
+    FILE* out;
     int result;
     uint32_t address;
     if (argc != 5) {

@@ -26,12 +26,11 @@ enum {
     PELTRAX_FIELD_OUTSIDE = -3   /* a listed field does not lie wholly inside the image */
 };
 
-static inline uint32_t peltrax_read32(const unsigned char *at) {
-    return (uint32_t)at[0] | (uint32_t)at[1] << 8 | (uint32_t)at[2] << 16 |
-           (uint32_t)at[3] << 24;
+static inline uint32_t peltrax_read32(const unsigned char* at) {
+    return (uint32_t)at[0] | (uint32_t)at[1] << 8 | (uint32_t)at[2] << 16 | (uint32_t)at[3] << 24;
 }
 
-static inline void peltrax_write32(unsigned char *at, uint32_t value) {
+static inline void peltrax_write32(unsigned char* at, uint32_t value) {
     at[0] = (unsigned char)value;
     at[1] = (unsigned char)(value >> 8);
     at[2] = (unsigned char)(value >> 16);
@@ -42,8 +41,8 @@ static inline void peltrax_write32(unsigned char *at, uint32_t value) {
  * that the table (the relocation table file's table_size bytes) lists. The whole table is
  * checked before the first field is changed: on any result but PELTRAX_PLACED the image is as it
  * was. The additions are modulo 2^32, as the processor's own. */
-static inline int peltrax_place(unsigned char *image, size_t image_size,
-                                const unsigned char *table, size_t table_size, uint32_t base) {
+static inline int peltrax_place(unsigned char* image, size_t image_size, const unsigned char* table,
+                                size_t table_size, uint32_t base) {
     size_t at;
     if (table_size == 0) {
         return PELTRAX_PLACED;
@@ -65,7 +64,7 @@ static inline int peltrax_place(unsigned char *image, size_t image_size,
         return PELTRAX_NO_END;
     }
     for (at = 0; at + 4 < table_size; at += 4) {
-        unsigned char *field = image + peltrax_read32(table + at);
+        unsigned char* field = image + peltrax_read32(table + at);
         peltrax_write32(field, peltrax_read32(field) + base);
     }
     return PELTRAX_PLACED;

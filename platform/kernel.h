@@ -43,11 +43,12 @@ PLATFORM_API char* PLATFORM_CALL GetCommandLineA(void);
 // Opens (OPEN_EXISTING), creates and empties (CREATE_ALWAYS) or creates only when no file of the
 // name exists (CREATE_NEW) the named file. Share mode 0 means no other open of the same file may
 // exist, in this process or another, while this one lasts; FILE_SHARE_READ, given with
-// GENERIC_READ alone, lets other readers that share reading have it open too, but no writer. Returns INVALID_HANDLE_VALUE when that cannot be done; a file that the
-// sharing refuses is left as it was, never emptied.
+// GENERIC_READ alone, lets other readers that share reading have it open too, but no writer.
+// Returns INVALID_HANDLE_VALUE when that cannot be done; a file that the sharing refuses is left as
+// it was, never emptied.
 PLATFORM_API HANDLE PLATFORM_CALL CreateFileA(const char* name, DWORD access, DWORD shareMode,
-                                              void* security, DWORD disposition,
-                                              DWORD attributes, HANDLE templateFile);
+                                              void* security, DWORD disposition, DWORD attributes,
+                                              HANDLE templateFile);
 
 // The file's size: the low 32 bits as the result, the high 32 bits in *high.
 //
@@ -68,8 +69,8 @@ PLATFORM_API BOOL PLATFORM_CALL ReadFile(HANDLE file, void* buffer, DWORD count,
                                          void* overlapped);
 
 // Writes count bytes; *done receives the number written. FALSE on a failed write.
-PLATFORM_API BOOL PLATFORM_CALL WriteFile(HANDLE file, const void* buffer, DWORD count,
-                                          DWORD* done, void* overlapped);
+PLATFORM_API BOOL PLATFORM_CALL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* done,
+                                          void* overlapped);
 
 // Releases an open file. FALSE when the release reports a failure (data not stored).
 PLATFORM_API BOOL PLATFORM_CALL CloseHandle(HANDLE file);

@@ -28,9 +28,9 @@ if [ "$(id -u)" -eq 0 ] && ! dpkg --print-foreign-architectures | grep -qx i386;
     dpkg --add-architecture i386
 fi
 
-require_packages g++ cmake make libgtest-dev valgrind xxd nasm clang binutils-mingw-w64-i686 \
-    gcc-mingw-w64-i686 man-db groff-base bsdextrautils ninja-build meson lintian dpkg-dev file \
-    pkgconf musl-tools binutils gcc-multilib strace
+require_packages g++ cmake make libgtest-dev valgrind xxd nasm clang clang-format \
+    binutils-mingw-w64-i686 gcc-mingw-w64-i686 man-db groff-base bsdextrautils ninja-build meson \
+    lintian dpkg-dev file pkgconf musl-tools binutils gcc-multilib strace
 
 windows_dir=
 if require_packages "${windows_packages[@]}"; then

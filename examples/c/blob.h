@@ -12,24 +12,24 @@
 #pragma GCC visibility push(hidden)
 
 /* One run of the blob: the entry (entry.c) hands every call to it. */
-int32_t HOST_CALL run_step(const struct host_api *api, int32_t step);
+int32_t HOST_CALL run_step(const struct host_api* api, int32_t step);
 
 /* data.c: the blob's data, and functions that the host calls back. */
 struct node {
-    const struct node *next;
-    const char *name;
+    const struct node* next;
+    const char* name;
     int32_t value;
 };
-extern const char *const names[];         /* string literals, through a table of pointers */
-extern const struct node *const list_head; /* a linked list, not in the order of its nodes */
-extern const char *const past_prefix;     /* a pointer 8 bytes into a text */
+extern const char* const names[];          /* string literals, through a table of pointers */
+extern const struct node* const list_head; /* a linked list, not in the order of its nodes */
+extern const char* const past_prefix;      /* a pointer 8 bytes into a text */
 extern const char prefixed[];
-extern int32_t (HOST_CALL *const callbacks[2])(int32_t);  /* functions the host calls */
+extern int32_t(HOST_CALL* const callbacks[2])(int32_t); /* functions the host calls */
 int32_t HOST_CALL square(int32_t x);
 
 /* Inside the image, since a freestanding compiler may call them for copies and clears. */
-void *memcpy(void *to, const void *from, size_t size);
-void *memset(void *to, int value, size_t size);
+void* memcpy(void* to, const void* from, size_t size);
+void* memset(void* to, int value, size_t size);
 
 #pragma GCC visibility pop
 

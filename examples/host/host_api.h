@@ -34,12 +34,12 @@
 
 struct host_api {
     /* Writes the text, which ends at its first zero byte, and a line feed. */
-    void (HOST_CALL *print)(const char *text);
+    void(HOST_CALL* print)(const char* text);
     /* Writes the value in decimal (a minus sign when negative) and a line feed. */
-    void (HOST_CALL *print_number)(int32_t value);
+    void(HOST_CALL* print_number)(int32_t value);
     /* Calls function with argument and returns what it returns: the host calling back into the
      * image through a pointer the image hands it. */
-    int32_t (HOST_CALL *call)(int32_t (HOST_CALL *function)(int32_t), int32_t argument);
+    int32_t(HOST_CALL* call)(int32_t(HOST_CALL* function)(int32_t), int32_t argument);
 };
 
 enum { HOST_API_PRINT = 0, HOST_API_PRINT_NUMBER = 4, HOST_API_CALL = 8 };
@@ -50,6 +50,6 @@ _Static_assert(offsetof(struct host_api, print_number) == HOST_API_PRINT_NUMBER,
 _Static_assert(offsetof(struct host_api, call) == HOST_API_CALL, "call");
 #endif
 
-typedef int32_t (HOST_CALL *host_entry)(const struct host_api *api, int32_t step);
+typedef int32_t(HOST_CALL* host_entry)(const struct host_api* api, int32_t step);
 
 #endif

@@ -28,8 +28,8 @@ int OpenAboveStandardDescriptors(const char* name, int flags) {
 
 }  // namespace
 
-HANDLE CreateFileA(const char* name, DWORD access, DWORD shareMode, void*, DWORD disposition,
-                   DWORD, HANDLE) {
+HANDLE CreateFileA(const char* name, DWORD access, DWORD shareMode, void*, DWORD disposition, DWORD,
+                   HANDLE) {
     // Only the two share modes whose rule a lock can give are taken.
     const bool sharedRead = shareMode == FILE_SHARE_READ && access == GENERIC_READ;
     OpenFile* handle = FreeHandle();
@@ -74,7 +74,11 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD shareMode, void*, DWORD
         close(fd);
         return INVALID_HANDLE_VALUE;
     }
-    *handle = OpenFile{fd, alone, sharedRead, status.st_dev, status.st_ino,
+    *handle = OpenFile{fd,
+                       alone,
+                       sharedRead,
+                       status.st_dev,
+                       status.st_ino,
                        regular ? static_cast<unsigned long long>(status.st_size) : NoFileSize};
     return handle;
 }
@@ -86,7 +90,6 @@ BOOL CloseHandle(HANDLE file) {
     handle->fd = -1;
     return close(fd) == 0;
 }
-
 
 DWORD GetFileAttributesA(const char* name) {
     struct stat status;
@@ -117,7 +120,7 @@ DWORD GetFileType(HANDLE file) {
         return FILE_TYPE_CHAR;
     }
     return S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) ? FILE_TYPE_PIPE
-                                                                 : FILE_TYPE_UNKNOWN;
+                                                                : FILE_TYPE_UNKNOWN;
 }
 
 DWORD GetFinalPathNameByHandleA(HANDLE file, char* buffer, DWORD size, DWORD flags) {

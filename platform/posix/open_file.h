@@ -9,9 +9,9 @@
 #include "kernel.h"
 
 struct OpenFile {
-    int fd;            // -1 while the handle is free
-    bool alone;        // a regular file or FIFO, which no other open of the run may reach
-    bool sharedRead;   // opened for reading only, with FILE_SHARE_READ
+    int fd;           // -1 while the handle is free
+    bool alone;       // a regular file or FIFO, which no other open of the run may reach
+    bool sharedRead;  // opened for reading only, with FILE_SHARE_READ
     dev_t device;
     ino_t inode;
     unsigned long long size;  // a regular file's size when it was opened, or NoFileSize

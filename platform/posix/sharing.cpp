@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Share modes with the Windows contract, given in two ways. Within the run, each handle that holds a
-// regular file or a FIFO remembers its device and inode, and another open of the same file fails,
+// Share modes with the Windows contract, given in two ways. Within the run, each handle that holds
+// a regular file or a FIFO remembers its device and inode, and another open of the same file fails,
 // whatever name (a hard link, a symbolic link) reaches it; a FIFO named as the input and as an
 // output would otherwise never reach its end, the run itself holding it open for writing. Across
 // processes, a regular file is locked with flock: shared for a reader that lets other readers in
@@ -17,9 +17,10 @@ namespace {
 
 // The tool opens at most three files at a time.
 const int HandleCount = 4;
-OpenFile Handles[HandleCount] = {
-    {-1, false, false, 0, 0, 0}, {-1, false, false, 0, 0, 0}, {-1, false, false, 0, 0, 0},
-    {-1, false, false, 0, 0, 0}};
+OpenFile Handles[HandleCount] = {{-1, false, false, 0, 0, 0},
+                                 {-1, false, false, 0, 0, 0},
+                                 {-1, false, false, 0, 0, 0},
+                                 {-1, false, false, 0, 0, 0}};
 
 bool SameFile(const struct stat& a, dev_t device, ino_t inode) {
     return a.st_dev == device && a.st_ino == inode;

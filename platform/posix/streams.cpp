@@ -121,8 +121,8 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* done, void*) {
     }
     // read() may deliver less than asked for; Windows reads a file whole, up to its end.
     while (total < count) {
-        const ssize_t got = read(FileOf(file)->fd, static_cast<char*>(buffer) + total,
-                                 count - total);
+        const ssize_t got =
+            read(FileOf(file)->fd, static_cast<char*>(buffer) + total, count - total);
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -142,8 +142,8 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* done, void*) {
 BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* done, void*) {
     DWORD total = 0;
     while (total < count) {
-        const ssize_t put = write(FileOf(file)->fd, static_cast<const char*>(buffer) + total,
-                                  count - total);
+        const ssize_t put =
+            write(FileOf(file)->fd, static_cast<const char*>(buffer) + total, count - total);
         if (put < 0 && errno == EINTR) {
             continue;
         }
@@ -156,4 +156,3 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* done, void*)
     *done = total;
     return 1;
 }
-

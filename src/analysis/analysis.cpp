@@ -15,7 +15,6 @@ Analysis AnalyzeObject(bool buildTable) {
     // From here on the code image stands whatever the relocations are: the converter writes it
     // before it refuses one.
     result.codeReady = true;
-    result.relocations =
-        ScanRelocations(result.flat, &result.finding, &result.damage, buildTable);
+    result.relocations = ScanRelocations(result.flat, &result.finding, &result.damage, buildTable);
     return result;
 }

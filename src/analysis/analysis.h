@@ -13,12 +13,12 @@
 
 // What the rules refused, in the order they look.
 enum Finding : unsigned char {
-    FindingNone = 0,        // everything is taken
-    FindingNotCoff,         // the machine value is not i386 (also a file too short to hold it)
-    FindingNoFlatSection,   // no section is named ".flat"
-    FindingNoData,          // ".flat" is uninitialized: a size but no data in the file
-    FindingDamaged,         // a record the rules read lies outside the file
-    FindingBadRelocation,   // a relocation of another kind than the one a fix-up serves
+    FindingNone = 0,       // everything is taken
+    FindingNotCoff,        // the machine value is not i386 (also a file too short to hold it)
+    FindingNoFlatSection,  // no section is named ".flat"
+    FindingNoData,         // ".flat" is uninitialized: a size but no data in the file
+    FindingDamaged,        // a record the rules read lies outside the file
+    FindingBadRelocation,  // a relocation of another kind than the one a fix-up serves
 };
 
 // Which record a damaged object has outside the file.
@@ -38,9 +38,9 @@ inline constexpr uint32_t SymbolPast4GiB = 0xFFFFFFFF;
 
 struct Damage {
     DamagedRecord record;
-    uint32_t offset;       // where the record begins in the file
-    uint32_t size;         // how many bytes it takes
-    uint32_t relocation;   // for a symbol: the index of the relocation record that names it
+    uint32_t offset;           // where the record begins in the file
+    uint32_t size;             // how many bytes it takes
+    uint32_t relocation;       // for a symbol: the index of the relocation record that names it
     uint32_t symbolIndex = 0;  // for DamagedSymbolIndex: the index that record names,
     uint32_t symbolCount = 0;  // and NumberOfSymbols, which it is not below
 };
@@ -56,35 +56,35 @@ struct FlatSection {
 // The code image: the section's data up to the first cut marker at a multiple of 4 from its
 // start, or all of it.
 struct ImageCut {
-    uint32_t data;          // offset of the section's data in the file
-    uint32_t rawSize;       // SizeOfRawData
-    uint32_t length;        // bytes of the image
-    bool markerFound;       // false: no marker, the image is the whole section
+    uint32_t data;     // offset of the section's data in the file
+    uint32_t rawSize;  // SizeOfRawData
+    uint32_t length;   // bytes of the image
+    bool markerFound;  // false: no marker, the image is the whole section
 };
 
 // Where a relocation's target symbol is defined, as far as a load-address fix-up cares.
 enum SymbolHome : unsigned char {
-    HomeFlatStart,     // a symbol of .flat with value 0: the section's base
-    HomeFlatLabel,     // a symbol of .flat with another value: a label inside it
-    HomeOtherSection,  // a symbol of another section
-    HomeExternal,      // IMAGE_SYM_UNDEFINED: defined outside the object
-    HomeAbsolute,      // IMAGE_SYM_ABSOLUTE
-    HomeDebug,         // IMAGE_SYM_DEBUG
-    HomeNoSection,     // a negative section number below the debug one, or past the table
+    HomeFlatStart,       // a symbol of .flat with value 0: the section's base
+    HomeFlatLabel,       // a symbol of .flat with another value: a label inside it
+    HomeOtherSection,    // a symbol of another section
+    HomeExternal,        // IMAGE_SYM_UNDEFINED: defined outside the object
+    HomeAbsolute,        // IMAGE_SYM_ABSOLUTE
+    HomeDebug,           // IMAGE_SYM_DEBUG
+    HomeNoSection,       // a negative section number below the debug one, or past the table
     HomeIndexPastTable,  // the index is not below NumberOfSymbols: the object is damaged
     HomeRecordOutside,   // the symbol record lies outside the file: the object is damaged
 };
 
 // One relocation of .flat, read and judged.
 struct RelocationFacts {
-    uint32_t record;         // offset of the relocation record in the file
-    uint32_t fieldOffset;    // VirtualAddress: the field's offset in the section
+    uint32_t record;       // offset of the relocation record in the file
+    uint32_t fieldOffset;  // VirtualAddress: the field's offset in the section
     uint32_t symbolIndex;
     uint16_t type;
     SymbolHome home;
-    uint32_t symbol;         // offset of the symbol record, when it lies in the file
-    int32_t sectionNumber;   // the symbol's, when it lies in the file
-    uint32_t value;          // the symbol's Value, when it lies in the file
+    uint32_t symbol;        // offset of the symbol record, when it lies in the file
+    int32_t sectionNumber;  // the symbol's, when it lies in the file
+    uint32_t value;         // the symbol's Value, when it lies in the file
 };
 
 // The file offset of the symbol record with this index, PointerToSymbolTable + 18 * index, or
@@ -97,20 +97,20 @@ Finding RelocationFinding(const RelocationFacts& facts);  // FindingNone when ta
 
 // The section's relocations as the converter reads them.
 struct RelocationScan {
-    uint32_t records;      // offset of the first record in the file
-    uint32_t count;        // NumberOfRelocations, used as it stands
-    uint32_t firstRefused; // the index of the first refused record, or count when none is
-    bool overflowForm;     // IMAGE_SCN_LNK_NRELOC_OVFL with the count RelocationCountOverflow
-    uint32_t overflowCount;  // in the overflow form, the real count the first record holds
+    uint32_t records;         // offset of the first record in the file
+    uint32_t count;           // NumberOfRelocations, used as it stands
+    uint32_t firstRefused;    // the index of the first refused record, or count when none is
+    bool overflowForm;        // IMAGE_SCN_LNK_NRELOC_OVFL with the count RelocationCountOverflow
+    uint32_t overflowCount;   // in the overflow form, the real count the first record holds
     bool tableBuilt = false;  // every record was taken and the table's entries stand over them
 };
 
 // The whole analysis.
 struct Analysis {
     Finding finding;
-    Damage damage;           // when finding is FindingDamaged
-    FlatSection flat;        // number 0 until the section is found
-    bool codeReady;          // the code image below is the one to write
+    Damage damage;     // when finding is FindingDamaged
+    FlatSection flat;  // number 0 until the section is found
+    bool codeReady;    // the code image below is the one to write
     ImageCut code;
     RelocationScan relocations;  // read when codeReady
 };

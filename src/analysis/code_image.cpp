@@ -30,10 +30,10 @@ uint32_t FindMarker(const unsigned char* words, uint32_t end) {
     // memory and one loop test.
     for (; end - at >= 32; at += 32) {
         const unsigned char* const w = words + at;
-        if (LoadU32(w) == CutMarker || LoadU32(w + 4) == CutMarker ||
-            LoadU32(w + 8) == CutMarker || LoadU32(w + 12) == CutMarker ||
-            LoadU32(w + 16) == CutMarker || LoadU32(w + 20) == CutMarker ||
-            LoadU32(w + 24) == CutMarker || LoadU32(w + 28) == CutMarker) {
+        if (LoadU32(w) == CutMarker || LoadU32(w + 4) == CutMarker || LoadU32(w + 8) == CutMarker ||
+            LoadU32(w + 12) == CutMarker || LoadU32(w + 16) == CutMarker ||
+            LoadU32(w + 20) == CutMarker || LoadU32(w + 24) == CutMarker ||
+            LoadU32(w + 28) == CutMarker) {
             break;
         }
     }

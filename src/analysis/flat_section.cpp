@@ -26,8 +26,9 @@ FlatSection FindFlatSection(Finding* finding, Damage* damage) {
         uint32_t header;
         if (!RecordInObject(table, number - 1, IMAGE_SIZEOF_SECTION_HEADER, &header)) {
             *finding = FindingDamaged;
-            *damage = Damage{DamagedSectionTable, table + (number - 1) * IMAGE_SIZEOF_SECTION_HEADER,
-                             IMAGE_SIZEOF_SECTION_HEADER, 0};
+            *damage =
+                Damage{DamagedSectionTable, table + (number - 1) * IMAGE_SIZEOF_SECTION_HEADER,
+                       IMAGE_SIZEOF_SECTION_HEADER, 0};
             return FlatSection{0, 0};
         }
         if (ReadU32(header + SectionHeader::Name) == FlatNameLow &&

@@ -6,8 +6,8 @@
 
 uint32_t SymbolRecordOffset(uint32_t index) {
     // Computed past 32 bits: wrapped, an offset past 4 GiB would name one inside the file.
-    const uint64_t offset = uint64_t(ReadU32(FileHeader::PointerToSymbolTable)) +
-                            uint64_t(index) * IMAGE_SIZEOF_SYMBOL;
+    const uint64_t offset =
+        uint64_t(ReadU32(FileHeader::PointerToSymbolTable)) + uint64_t(index) * IMAGE_SIZEOF_SYMBOL;
     return offset + IMAGE_SIZEOF_SYMBOL > 0x100000000ull ? SymbolPast4GiB
                                                          : static_cast<uint32_t>(offset);
 }
@@ -58,14 +58,13 @@ EnclosingSymbol FindEnclosingSymbol(FlatSection flat, uint32_t offset) {
         // static symbol named with a leading dot, as sections are, names a section, not a
         // place in the code, whether or not it has its auxiliary record.
         const NameRange name = SymbolName(symbol);
-        const bool sectionName = name.found && name.length != 0 &&
-                                 ObjectImage[name.offset] == '.' &&
-                                 ObjectImage[symbol + Symbol::StorageClass] ==
-                                     IMAGE_SYM_CLASS_STATIC;
+        const bool sectionName =
+            name.found && name.length != 0 && ObjectImage[name.offset] == '.' &&
+            ObjectImage[symbol + Symbol::StorageClass] == IMAGE_SYM_CLASS_STATIC;
         if (section == static_cast<int32_t>(flat.number) && !IsSectionSymbol(symbol) &&
             !sectionName && value <= offset && (!best.found || value > best.value)) {
-            const uint16_t derived = (ReadU16(symbol + Symbol::Type) & SymbolDerivedTypeMask) >>
-                                     SymbolDerivedTypeShift;
+            const uint16_t derived =
+                (ReadU16(symbol + Symbol::Type) & SymbolDerivedTypeMask) >> SymbolDerivedTypeShift;
             best = EnclosingSymbol{true, derived == IMAGE_SYM_DTYPE_FUNCTION, symbol, value};
         }
         // Auxiliary records follow their symbol and are no symbols themselves; the index stays
@@ -193,11 +192,15 @@ namespace {
 void NoteRefusal(const RelocationFacts& facts, uint32_t index, Finding* finding, Damage* damage) {
     *finding = RelocationFinding(facts);
     if (facts.home == HomeIndexPastTable) {
-        *damage = Damage{DamagedSymbolIndex, 0, 0, index, facts.symbolIndex,
+        *damage = Damage{DamagedSymbolIndex,
+                         0,
+                         0,
+                         index,
+                         facts.symbolIndex,
                          ReadU32(FileHeader::NumberOfSymbols)};
     } else if (facts.home == HomeRecordOutside) {
-        *damage = Damage{DamagedSymbol, SymbolRecordOffset(facts.symbolIndex),
-                         IMAGE_SIZEOF_SYMBOL, index};
+        *damage = Damage{DamagedSymbol, SymbolRecordOffset(facts.symbolIndex), IMAGE_SIZEOF_SYMBOL,
+                         index};
     }
 }
 
@@ -225,8 +228,9 @@ __attribute__((always_inline)) inline
 #else
 __attribute__((noinline))
 #endif
-void TakeRun(const unsigned char** record, unsigned char** entry, const unsigned char* stop,
-             uint64_t taken, bool build) {
+    void
+    TakeRun(const unsigned char** record, unsigned char** entry, const unsigned char* stop,
+            uint64_t taken, bool build) {
     static_assert(Relocation::Type == Relocation::SymbolTableIndex + 4);
     static_assert(Relocation::VirtualAddress == 0);
     const uint64_t indexAndType = 0x0000FFFFFFFFFFFF;
@@ -269,13 +273,14 @@ RelocationScan ScanRelocations(FlatSection flat, Finding* finding, Damage* damag
     }
     if (!InObject(check.records, check.count * IMAGE_SIZEOF_RELOCATION)) {
         *finding = FindingDamaged;
-        *damage = Damage{DamagedRelocations, check.records, check.count * IMAGE_SIZEOF_RELOCATION, 0};
+        *damage =
+            Damage{DamagedRelocations, check.records, check.count * IMAGE_SIZEOF_RELOCATION, 0};
         check.firstRefused = 0;
         return check;
     }
-    check.overflowForm = check.count == RelocationCountOverflow &&
-                         (ReadU32(flat.header + SectionHeader::Characteristics) &
-                          IMAGE_SCN_LNK_NRELOC_OVFL) != 0;
+    check.overflowForm =
+        check.count == RelocationCountOverflow &&
+        (ReadU32(flat.header + SectionHeader::Characteristics) & IMAGE_SCN_LNK_NRELOC_OVFL) != 0;
     if (check.overflowForm) {
         check.overflowCount = ReadU32(check.records + Relocation::VirtualAddress);
     }
@@ -336,7 +341,8 @@ RelocationScan ScanRelocations(FlatSection flat, Finding* finding, Damage* damag
 TableArea BuildRelocationTable(const RelocationScan& check) {
     // Only a check that took every record of records that lie in the file, and at most as many
     // as the 16-bit count holds, gives a table: whatever else it is handed, nothing is written.
-    if (check.count == 0 || check.count > RelocationCountFieldMax || check.firstRefused != check.count ||
+    if (check.count == 0 || check.count > RelocationCountFieldMax ||
+        check.firstRefused != check.count ||
         !InObject(check.records, check.count * IMAGE_SIZEOF_RELOCATION)) {
         return TableArea{0, 0};
     }

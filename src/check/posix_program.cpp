@@ -7,4 +7,4 @@
 #include "posix.h"
 
 extern "C" const PosixProgram CheckProgram = {CheckProgramName, -1, CheckUnquotable,
-                                               STD_ERROR_HANDLE, ExitFatal};
+                                              STD_ERROR_HANDLE, ExitFatal};

@@ -5,14 +5,14 @@
 
 #include "analysis/analysis.h"
 #include "analysis/object_kind.h"
-#include "elf/elf.h"
-#include "elf/reader.h"
 #include "coff/coff.h"
 #include "coff/names.h"
-#include "object/object_image.h"
-#include "diagnose/diagnostic.h"
-#include "common/text.h"
 #include "common/messages.h"
+#include "common/text.h"
+#include "diagnose/diagnostic.h"
+#include "elf/elf.h"
+#include "elf/reader.h"
+#include "object/object_image.h"
 
 // A report has three parts, always in this order: the verdict line; the facts of the section,
 // indented; then the diagnostics, one line each in the FILE:(.flat+0xOFFSET): form (damage,
@@ -330,8 +330,7 @@ __attribute__((noinline)) bool FieldsPlainlyRight(const unsigned char* record,
     uint64_t next = 0;  // the least offset at which the next field stands apart from this one
     for (; record != end; record += IMAGE_SIZEOF_RELOCATION) {
         const uint32_t field = LoadU32(record + Relocation::VirtualAddress);
-        if (field < next || field >= fitEnd ||
-            LoadU32(image + field) - pastCut < pastCutSpan) {
+        if (field < next || field >= fitEnd || LoadU32(image + field) - pastCut < pastCutSpan) {
             return false;
         }
         next = uint64_t(field) + 4;
@@ -355,8 +354,7 @@ uint32_t ReportPlacerFields(const char* file, const Analysis& analysis) {
     const unsigned char* const records = ObjectImage + check.records;
     const unsigned char* const image = length >= 4 ? ObjectImage + analysis.code.data : ObjectImage;
     if (FieldsPlainlyRight(records, records + count * IMAGE_SIZEOF_RELOCATION, image,
-                           length >= 4 ? length - 3 : 0,
-                           pastCut,
+                           length >= 4 ? length - 3 : 0, pastCut,
                            analysis.code.markerFound && analysis.code.rawSize > pastCut
                                ? analysis.code.rawSize - pastCut
                                : 0)) {
@@ -595,8 +593,8 @@ ExitStatus ReportObject(const char* file, bool symbols) {
     ExitStatus status = ExitFatal;
     if (converts) {
         // An image the marker leaves empty while data follows it is no image anyone meant.
-        const bool empty = analysis.code.markerFound && analysis.code.length == 0 &&
-                           analysis.code.rawSize > 4;
+        const bool empty =
+            analysis.code.markerFound && analysis.code.length == 0 && analysis.code.rawSize > 4;
         status = analysis.code.markerFound && !empty ? ExitSuccess : ExitNotice;
         PutVerdict(file, analysis.code.markerFound ? nullptr : MessageNoMarker,
                    analysis.code.markerFound ? ExitSuccess : ExitNotice);

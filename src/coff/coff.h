@@ -86,13 +86,13 @@ static_assert(IMAGE_SIZEOF_RELOCATION == 10 && IMAGE_SIZEOF_SYMBOL == 18 &&
 // IMAGE_FILE_HEADER, at offset 0 of the object; the section table follows it after
 // SizeOfOptionalHeader bytes.
 namespace FileHeader {
-inline constexpr uint32_t Machine = 0;               // u16
-inline constexpr uint32_t NumberOfSections = 2;      // u16
-inline constexpr uint32_t TimeDateStamp = 4;         // u32
-inline constexpr uint32_t PointerToSymbolTable = 8;  // u32
-inline constexpr uint32_t NumberOfSymbols = 12;      // u32
-inline constexpr uint32_t SizeOfOptionalHeader = 16; // u16
-inline constexpr uint32_t Characteristics = 18;      // u16
+inline constexpr uint32_t Machine = 0;                // u16
+inline constexpr uint32_t NumberOfSections = 2;       // u16
+inline constexpr uint32_t TimeDateStamp = 4;          // u32
+inline constexpr uint32_t PointerToSymbolTable = 8;   // u32
+inline constexpr uint32_t NumberOfSymbols = 12;       // u32
+inline constexpr uint32_t SizeOfOptionalHeader = 16;  // u16
+inline constexpr uint32_t Characteristics = 18;       // u16
 static_assert(Characteristics + 2 == IMAGE_SIZEOF_FILE_HEADER);
 }  // namespace FileHeader
 
@@ -121,12 +121,12 @@ static_assert(Type + 2 == IMAGE_SIZEOF_RELOCATION);
 
 // IMAGE_SYMBOL; the record with index i stands at PointerToSymbolTable + 18 * i.
 namespace Symbol {
-inline constexpr uint32_t Name = 0;                // 8 bytes
-inline constexpr uint32_t Value = 8;               // u32
-inline constexpr uint32_t SectionNumber = 12;      // i16, 1-based; 0 and below are not sections
-inline constexpr uint32_t Type = 14;               // u16
-inline constexpr uint32_t StorageClass = 16;       // u8
-inline constexpr uint32_t NumberOfAuxSymbols = 17; // u8
+inline constexpr uint32_t Name = 0;                 // 8 bytes
+inline constexpr uint32_t Value = 8;                // u32
+inline constexpr uint32_t SectionNumber = 12;       // i16, 1-based; 0 and below are not sections
+inline constexpr uint32_t Type = 14;                // u16
+inline constexpr uint32_t StorageClass = 16;        // u8
+inline constexpr uint32_t NumberOfAuxSymbols = 17;  // u8
 static_assert(NumberOfAuxSymbols + 1 == IMAGE_SIZEOF_SYMBOL);
 // A name whose first four bytes are zero is a long one: bytes 4 to 7 hold its offset in the
 // string table, which follows the symbol table and begins with its own size (a u32).

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "common/input.h"
 
-#include "object/object_image.h"
 #include "common/messages.h"
+#include "object/object_image.h"
 
 HANDLE OpenInput(const char* path) {
     // Other readers (a viewer, a scanner, another run) may have the input open; no writer may.

@@ -34,7 +34,7 @@ namespace {
 uint32_t PrintableSequence(const unsigned char* bytes, uint32_t at, uint32_t length) {
     const unsigned char lead = bytes[at];
     uint32_t size = 0;
-    unsigned char low = 0x80;   // the bounds of the second byte, which rule out the forms above
+    unsigned char low = 0x80;  // the bounds of the second byte, which rule out the forms above
     unsigned char high = 0xBF;
     if (lead == 0xC2) {
         size = 2;
@@ -109,8 +109,7 @@ bool SameText(const char* a, const char* b) {
     return *a == *b;
 }
 
-void PutUsageError(const char* program, const char* what, const char* argument,
-                   const char* usage) {
+void PutUsageError(const char* program, const char* what, const char* argument, const char* usage) {
     SelectStream(TextToError);
     Put(program);
     Put(": ");

@@ -35,8 +35,7 @@ bool SameText(const char* a, const char* b);
 
 // Writes a usage error to standard error in the style of a Unix tool: "PROGRAM: WHAT 'ARGUMENT'"
 // (without the argument when it is nullptr), the usage line, and where to find help.
-void PutUsageError(const char* program, const char* what, const char* argument,
-                   const char* usage);
+void PutUsageError(const char* program, const char* what, const char* argument, const char* usage);
 
 // Appends a number in decimal, and in hexadecimal with 0x and lower-case digits.
 void PutDecimal(uint32_t value);

@@ -6,5 +6,5 @@
 #include "common/status.h"
 #include "posix.h"
 
-extern "C" const PosixProgram ConvertProgram = {"peltrax", 3, MessageUnquotable,
-                                                 STD_OUTPUT_HANDLE, ExitFatal};
+extern "C" const PosixProgram ConvertProgram = {"peltrax", 3, MessageUnquotable, STD_OUTPUT_HANDLE,
+                                                ExitFatal};

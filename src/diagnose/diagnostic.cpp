@@ -3,8 +3,8 @@
 
 #include "coff/coff.h"
 #include "coff/names.h"
-#include "object/object_image.h"
 #include "common/text.h"
+#include "object/object_image.h"
 
 namespace {
 
@@ -60,20 +60,34 @@ const char Memory[] =
     "and arrays, even with -ffreestanding: define them inside .flat";
 
 const Helper Helpers[] = {
-    {"___chkstk_ms", StackProbe},          {"__chkstk", StackProbe},
-    {"___chkstk", StackProbe},             {"__alloca", StackProbe},
-    {"___stack_chk_fail", StackProtector}, {"___stack_chk_guard", StackProtector},
-    {"___security_cookie", StackProtector}, {"@__security_check_cookie@4", StackProtector},
-    {"___udivdi3", Division},              {"___divdi3", Division},
-    {"___umoddi3", Division},              {"___moddi3", Division},
-    {"___udivmoddi4", Division},           {"___divmoddi4", Division},
-    {"__alldiv", Division},                {"__aulldiv", Division},
-    {"__allrem", Division},                {"__aullrem", Division},
-    {"__alldvrm", Division},               {"__aulldvrm", Division},
-    {"__allmul", Division},                {"__allshl", Division},
-    {"__allshr", Division},                {"__aullshr", Division},
-    {"_memcpy", Memory},                   {"_memset", Memory},
-    {"_memmove", Memory},                  {"_memcmp", Memory},
+    {"___chkstk_ms", StackProbe},
+    {"__chkstk", StackProbe},
+    {"___chkstk", StackProbe},
+    {"__alloca", StackProbe},
+    {"___stack_chk_fail", StackProtector},
+    {"___stack_chk_guard", StackProtector},
+    {"___security_cookie", StackProtector},
+    {"@__security_check_cookie@4", StackProtector},
+    {"___udivdi3", Division},
+    {"___divdi3", Division},
+    {"___umoddi3", Division},
+    {"___moddi3", Division},
+    {"___udivmoddi4", Division},
+    {"___divmoddi4", Division},
+    {"__alldiv", Division},
+    {"__aulldiv", Division},
+    {"__allrem", Division},
+    {"__aullrem", Division},
+    {"__alldvrm", Division},
+    {"__aulldvrm", Division},
+    {"__allmul", Division},
+    {"__allshl", Division},
+    {"__allshr", Division},
+    {"__aullshr", Division},
+    {"_memcpy", Memory},
+    {"_memset", Memory},
+    {"_memmove", Memory},
+    {"_memcmp", Memory},
 };
 
 // MinGW targets reach a helper's data through a pointer of their own, ".refptr.NAME", which
@@ -90,8 +104,8 @@ const char* HelperHint(uint32_t symbol) {
     if (name.length > RefptrPrefixLength) {
         bool prefixed = true;
         for (uint32_t i = 0; i < RefptrPrefixLength; ++i) {
-            prefixed = prefixed && ObjectImage[name.offset + i] ==
-                                       static_cast<unsigned char>(RefptrPrefix[i]);
+            prefixed = prefixed &&
+                       ObjectImage[name.offset + i] == static_cast<unsigned char>(RefptrPrefix[i]);
         }
         if (prefixed) {
             name.offset += RefptrPrefixLength;
@@ -121,9 +135,9 @@ struct NarrowType {
 };
 
 const NarrowType NarrowTypes[] = {
-    {IMAGE_REL_I386_DIR16, 16, true},       {IMAGE_REL_I386_REL16, 16, false},
-    {GnuRelocationAbsolute8, 8, true},      {GnuRelocationAbsolute16, 16, true},
-    {GnuRelocationRelative8, 8, false},     {GnuRelocationRelative16, 16, false},
+    {IMAGE_REL_I386_DIR16, 16, true},   {IMAGE_REL_I386_REL16, 16, false},
+    {GnuRelocationAbsolute8, 8, true},  {GnuRelocationAbsolute16, 16, true},
+    {GnuRelocationRelative8, 8, false}, {GnuRelocationRelative16, 16, false},
 };
 
 const NarrowType* NarrowTypeOf(uint16_t type) {
@@ -200,10 +214,17 @@ void PutWhere(const RelocationFacts& facts) {
     }
 }
 
+// Whether a weak external's default lies in .flat, where the fold takes it as a linker does.
+bool WeakDefaultServes(FlatSection flat, const RelocationFacts& facts) {
+    RelocationFacts linked = facts;
+    TakeAsALinker(flat, &linked);
+    return FoldServes(linked);
+}
+
 // The reason and the hint. A field narrower than 32 bits can never be served, wherever its
 // target is; otherwise the place comes first: where the target is decides whether a
 // load-address fix-up can serve it at all, and the type matters only for a target in .flat.
-void PutReasonAndHint(const RelocationFacts& facts, const char* sibling) {
+void PutReasonAndHint(FlatSection flat, const RelocationFacts& facts, const char* sibling) {
     const NarrowType* narrow = NarrowTypeOf(facts.type);
     if (narrow != nullptr && narrow->absolute && facts.home != HomeIndexPastTable &&
         facts.home != HomeRecordOutside) {
@@ -256,6 +277,9 @@ void PutReasonAndHint(const RelocationFacts& facts, const char* sibling) {
             Put("a common symbol (.comm; C with -fcommon), which the linker allocates: merge "
                 "with ld -r -T flat.ld, which allocates it inside .flat, or define it there "
                 "(int counter = 0; or compile with -fno-common)");
+        } else if (KindOfSymbol(facts.symbol) == SymbolWeak && WeakDefaultServes(flat, facts)) {
+            Put("a weak symbol (IMAGE_SYM_CLASS_WEAK_EXTERNAL) whose default is defined inside "
+                ".flat; peltrax-fold points the reference at the default, as a linker does");
         } else if (KindOfSymbol(facts.symbol) == SymbolWeak) {
             Put("a weak symbol (IMAGE_SYM_CLASS_WEAK_EXTERNAL), whose definition or default a "
                 "linker picks, and none has run; define it inside .flat, or link the objects "
@@ -333,8 +357,8 @@ void PutSymbolName(uint32_t symbol) {
 
 void PutSectionName(uint32_t number) {
     uint32_t header;
-    const NameRange name = SectionHeaderOf(number, &header) ? SectionName(header)
-                                                             : NameRange{false, 0, 0};
+    const NameRange name =
+        SectionHeaderOf(number, &header) ? SectionName(header) : NameRange{false, 0, 0};
     if (!name.found) {
         Put("section ");
         PutDecimal(number);
@@ -408,7 +432,7 @@ void PutRefusedRelocation(const char* file, FlatSection flat, const RelocationFa
             "converter does not read; peltrax-fold makes the count plain when at most 65,535 "
             "remain, or keep to 65,534 absolute references");
     } else {
-        PutReasonAndHint(facts, sibling);
+        PutReasonAndHint(flat, facts, sibling);
     }
     PutLine();
 }
@@ -433,10 +457,10 @@ void PutDamage(const char* file, const Damage& damage) {
     case DamagedSectionTable:
         // Headers follow one another from the table's start, the first numbered 1.
         Put("the header of section ");
-        PutDecimal((damage.offset - IMAGE_SIZEOF_FILE_HEADER -
-                    ReadU16(FileHeader::SizeOfOptionalHeader)) /
-                       IMAGE_SIZEOF_SECTION_HEADER +
-                   1);
+        PutDecimal(
+            (damage.offset - IMAGE_SIZEOF_FILE_HEADER - ReadU16(FileHeader::SizeOfOptionalHeader)) /
+                IMAGE_SIZEOF_SECTION_HEADER +
+            1);
         break;
     case DamagedRawData:
         Put("the data of .flat");

@@ -125,9 +125,9 @@ void PutReason(const ElfFlat& flat, const ElfRelocationFacts& facts) {
     case ElfRefusedOtherSection:
         if (pic) {
             Put(ElfPicText);
-        } else if (const char* hint = name.found ? RuntimeHelperHint(ObjectImage + name.offset,
-                                                                      name.length, true)
-                                                 : nullptr) {
+        } else if (const char* hint =
+                       name.found ? RuntimeHelperHint(ObjectImage + name.offset, name.length, true)
+                                  : nullptr) {
             Put(ElfHelperText);
             Put(hint);
         } else {

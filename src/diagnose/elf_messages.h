@@ -43,8 +43,7 @@ inline constexpr char ElfNoDataText[] =
 inline constexpr char ElfGroupText[] =
     ".flat is a member of a section group (SHF_GROUP), which peltrax-fold does not read; merge "
     "it with ld -m elf_i386 -r -T flat-elf.ld";
-inline constexpr char ElfRelaText[] =
-    "the relocations of .flat are in an SHT_RELA section, ";
+inline constexpr char ElfRelaText[] = "the relocations of .flat are in an SHT_RELA section, ";
 inline constexpr char ElfRelaHint[] =
     ", which i386 objects do not use and peltrax-fold does not read";
 inline constexpr char ElfManyText[] = "more than one SHT_REL section relocates .flat (";

@@ -106,26 +106,26 @@ static_assert(ELF32_SIZEOF_EHDR == 52 && ELF32_SIZEOF_SHDR == 40 && ELF32_SIZEOF
 
 // Elf32_Ehdr, at offset 0 of the file.
 namespace ElfHeader {
-inline constexpr uint32_t Ident = 0;       // EI_NIDENT bytes
-inline constexpr uint32_t Type = 16;       // u16
-inline constexpr uint32_t Machine = 18;    // u16
-inline constexpr uint32_t Version = 20;    // u32
-inline constexpr uint32_t SectionHeaders = 32;       // u32 e_shoff
-inline constexpr uint32_t SectionHeaderSize = 46;    // u16 e_shentsize
-inline constexpr uint32_t SectionCount = 48;         // u16 e_shnum
-inline constexpr uint32_t SectionNameTable = 50;     // u16 e_shstrndx
+inline constexpr uint32_t Ident = 0;               // EI_NIDENT bytes
+inline constexpr uint32_t Type = 16;               // u16
+inline constexpr uint32_t Machine = 18;            // u16
+inline constexpr uint32_t Version = 20;            // u32
+inline constexpr uint32_t SectionHeaders = 32;     // u32 e_shoff
+inline constexpr uint32_t SectionHeaderSize = 46;  // u16 e_shentsize
+inline constexpr uint32_t SectionCount = 48;       // u16 e_shnum
+inline constexpr uint32_t SectionNameTable = 50;   // u16 e_shstrndx
 static_assert(SectionNameTable + 2 == ELF32_SIZEOF_EHDR);
 }  // namespace ElfHeader
 
 // Elf32_Shdr; sections are numbered from 0, the first one null.
 namespace ElfSection {
-inline constexpr uint32_t Name = 0;       // u32: offset in the section name table
-inline constexpr uint32_t Type = 4;       // u32
-inline constexpr uint32_t Flags = 8;      // u32
-inline constexpr uint32_t Offset = 16;    // u32
-inline constexpr uint32_t Size = 20;      // u32
-inline constexpr uint32_t Link = 24;      // u32
-inline constexpr uint32_t Info = 28;      // u32: for SHT_REL, the section relocated
+inline constexpr uint32_t Name = 0;           // u32: offset in the section name table
+inline constexpr uint32_t Type = 4;           // u32
+inline constexpr uint32_t Flags = 8;          // u32
+inline constexpr uint32_t Offset = 16;        // u32
+inline constexpr uint32_t Size = 20;          // u32
+inline constexpr uint32_t Link = 24;          // u32
+inline constexpr uint32_t Info = 28;          // u32: for SHT_REL, the section relocated
 inline constexpr uint32_t AddressAlign = 32;  // u32
 inline constexpr uint32_t EntrySize = 36;     // u32
 static_assert(EntrySize + 4 == ELF32_SIZEOF_SHDR);
@@ -133,12 +133,12 @@ static_assert(EntrySize + 4 == ELF32_SIZEOF_SHDR);
 
 // Elf32_Sym.
 namespace ElfSymbol {
-inline constexpr uint32_t Name = 0;     // u32: offset in the string table
-inline constexpr uint32_t Value = 4;    // u32: in an ET_REL object, the offset in its section
-inline constexpr uint32_t Size = 8;     // u32
-inline constexpr uint32_t Info = 12;    // u8: binding << 4 | type
-inline constexpr uint32_t Other = 13;   // u8
-inline constexpr uint32_t Section = 14; // u16
+inline constexpr uint32_t Name = 0;      // u32: offset in the string table
+inline constexpr uint32_t Value = 4;     // u32: in an ET_REL object, the offset in its section
+inline constexpr uint32_t Size = 8;      // u32
+inline constexpr uint32_t Info = 12;     // u8: binding << 4 | type
+inline constexpr uint32_t Other = 13;    // u8
+inline constexpr uint32_t Section = 14;  // u16
 static_assert(Section + 2 == ELF32_SIZEOF_SYM);
 }  // namespace ElfSymbol
 

@@ -129,8 +129,9 @@ ElfFlat PlaceRelocations(ElfFlat flat) {
                            SectionField(link, ElfSection::Size));
         }
     } else if (firstSymbolTable != 0 && !PlaceSymbolTable(&flat, firstSymbolTable)) {
-        return Damaged(flat, ElfDamagedSymbolTable, SectionField(firstSymbolTable,
-                       ElfSection::Offset), SectionField(firstSymbolTable, ElfSection::Size));
+        return Damaged(flat, ElfDamagedSymbolTable,
+                       SectionField(firstSymbolTable, ElfSection::Offset),
+                       SectionField(firstSymbolTable, ElfSection::Size));
     }
     return flat;
 }
@@ -375,8 +376,8 @@ ElfName ElfSymbolName(const ElfFlat& flat, uint32_t symbol) {
         return ElfName{false, 0, 0};
     }
     const uint16_t section = ReadU16(symbol + ElfSymbol::Section);
-    if ((ObjectImage[symbol + ElfSymbol::Info] & 0xF) == STT_SECTION &&
-        section < SHN_LORESERVE && section < flat.sections) {
+    if ((ObjectImage[symbol + ElfSymbol::Info] & 0xF) == STT_SECTION && section < SHN_LORESERVE &&
+        section < flat.sections) {
         return ElfSectionName(section);
     }
     return TableEntry(flat.strings, flat.stringsSize, ReadU32(symbol + ElfSymbol::Name));

@@ -182,8 +182,8 @@ uint32_t WriteElfFold(const ElfFoldPlan& plan) {
         }
         const ElfName name = ElfSymbolName(flat, symbol);
         const bool function = (ObjectImage[symbol + ElfSymbol::Info] & 0xF) == STT_FUNC;
-        WriteSymbol(symbols + written * IMAGE_SIZEOF_SYMBOL, ObjectImage + name.offset,
-                    name.length, ReadU32(symbol + ElfSymbol::Value),
+        WriteSymbol(symbols + written * IMAGE_SIZEOF_SYMBOL, ObjectImage + name.offset, name.length,
+                    ReadU32(symbol + ElfSymbol::Value),
                     function ? IMAGE_SYM_DTYPE_FUNCTION << SymbolDerivedTypeShift : 0,
                     ElfSymbolGlobal(symbol) ? IMAGE_SYM_CLASS_EXTERNAL : IMAGE_SYM_CLASS_STATIC,
                     strings, &stringAt);

@@ -23,13 +23,13 @@ enum ElfFoldRefusal : unsigned char {
 struct ElfFoldPlan {
     ElfFoldRefusal refusal;
     ElfFlat flat;
-    ImageCut code;       // the cut of .flat's bytes, as the converter will find it
-    uint32_t kept;       // ElfFoldAbsolute: DIR32 records written
-    uint32_t resolved;   // ElfResolveRelative and ElfDropNone
+    ImageCut code;      // the cut of .flat's bytes, as the converter will find it
+    uint32_t kept;      // ElfFoldAbsolute: DIR32 records written
+    uint32_t resolved;  // ElfResolveRelative and ElfDropNone
     uint32_t refused;
-    uint32_t symbols;    // symbols written, the section's own included
-    uint32_t strings;    // bytes of the string table, its size field included
-    uint64_t size;       // the COFF object's size
+    uint32_t symbols;  // symbols written, the section's own included
+    uint32_t strings;  // bytes of the string table, its size field included
+    uint64_t size;     // the COFF object's size
 };
 
 // Judges the ELF object of ObjectSize bytes in ObjectImage.

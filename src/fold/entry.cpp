@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // peltrax-fold: writes a copy of an object whose .flat relocations are all in the form the
 // converter takes, or says, one line each, which ones no load-address fix-up can serve.
+#include "analysis/object_kind.h"
 #include "common/arguments.h"
 #include "common/input.h"
 #include "common/messages.h"
 #include "common/output.h"
 #include "common/status.h"
 #include "common/text.h"
-#include "analysis/object_kind.h"
 #include "diagnose/diagnostic.h"
 #include "elf/reader.h"
 #include "fold/elf_fold.h"
@@ -78,8 +78,7 @@ void PutNotFolded() {
 void PutOutputUntouched() {
     // A device, FIFO or socket is there without being opened: a FIFO would wait for a writer.
     const DWORD attributes = GetFileAttributesA(OutputPath);
-    bool there =
-        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DEVICE) != 0;
+    bool there = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DEVICE) != 0;
     if (!there) {
         const HANDLE output = OpenInput(OutputPath);
         there = output != INVALID_HANDLE_VALUE;
@@ -204,7 +203,7 @@ void FindTarget() {
     if (file == INVALID_HANDLE_VALUE) {
         if (attributes != INVALID_FILE_ATTRIBUTES) {
             RefuseOutput((attributes & FILE_ATTRIBUTE_READONLY) != 0 ? FoldIsReadOnly
-                                                                      : FoldIsInUse);
+                                                                     : FoldIsInUse);
         }
         const uint32_t length = TextLength(OutputPath);
         for (uint32_t i = 0; i <= length; ++i) {

@@ -86,8 +86,8 @@ SymbolRoom RoomForSymbol(const FoldPlan& plan) {
                 ? uint64_t(plan.end) * IMAGE_SIZEOF_RELOCATION
                 : uint64_t(ReadU16(header + SectionHeader::NumberOfRelocations)) *
                       IMAGE_SIZEOF_RELOCATION;
-        if ((data != 0 && !EndsBefore(data, ReadU32(header + SectionHeader::SizeOfRawData),
-                                      insertAt)) ||
+        if ((data != 0 &&
+             !EndsBefore(data, ReadU32(header + SectionHeader::SizeOfRawData), insertAt)) ||
             !EndsBefore(ReadU32(header + SectionHeader::PointerToRelocations), relocations,
                         insertAt) ||
             !EndsBefore(ReadU32(header + SectionHeader::PointerToLinenumbers),
@@ -135,10 +135,9 @@ bool PlaceRecords(FoldPlan* plan, uint32_t* taken) {
         const uint32_t count = scan.overflowCount;
         if (count == 0 || count > FoldRecordCapacity ||
             !InObject(plan->records, count * IMAGE_SIZEOF_RELOCATION)) {
-            plan->damage = Damage{DamagedRelocations, plan->records,
-                                  count <= FoldRecordCapacity ? count * IMAGE_SIZEOF_RELOCATION
-                                                              : 0xFFFFFFFF,
-                                  0};
+            plan->damage = Damage{
+                DamagedRelocations, plan->records,
+                count <= FoldRecordCapacity ? count * IMAGE_SIZEOF_RELOCATION : 0xFFFFFFFF, 0};
             return false;
         }
         plan->first = 1;
@@ -214,8 +213,8 @@ void ClassifyRecords(FoldPlan* plan, uint32_t taken) {
 // What the fold writes (headers, records, fields) must not change what the converter reads to
 // judge them, or the folded object would not be what was judged.
 bool LayoutApart(const FoldPlan& plan) {
-    return !Overlap(plan.headers, plan.relocationRecords) &&
-           !Overlap(plan.headers, plan.symbols) && !Overlap(plan.relocationRecords, plan.symbols);
+    return !Overlap(plan.headers, plan.relocationRecords) && !Overlap(plan.headers, plan.symbols) &&
+           !Overlap(plan.relocationRecords, plan.symbols);
 }
 
 // Nor may the records and headers it rewrites be bytes of the section's data, which a linker
@@ -292,9 +291,9 @@ FoldAction JudgeFold(const FoldPlan& plan, uint32_t index, RelocationFacts* fact
     if (RelocationTaken(*facts)) {
         return FoldKeep;
     }
+    // The checker counts what the fold serves by the same rule (FoldServes).
     TakeAsALinker(plan.flat, facts);
-    const bool inFlat = facts->home == HomeFlatStart || facts->home == HomeFlatLabel;
-    if (!inFlat || (facts->type != IMAGE_REL_I386_DIR32 && facts->type != IMAGE_REL_I386_REL32)) {
+    if (!FoldServes(*facts)) {
         return FoldNoFixUp;
     }
     // The field must be four bytes of the section's data, and none of the records that the
@@ -378,7 +377,8 @@ FoldOutput ApplyFold(const FoldPlan& plan) {
         StoreU32(output.symbol + Symbol::Name + 4, FlatNameHigh);
         StoreU32(output.symbol + Symbol::Value, 0);
         output.symbol[Symbol::SectionNumber] = static_cast<unsigned char>(plan.flat.number);
-        output.symbol[Symbol::SectionNumber + 1] = static_cast<unsigned char>(plan.flat.number >> 8);
+        output.symbol[Symbol::SectionNumber + 1] =
+            static_cast<unsigned char>(plan.flat.number >> 8);
         output.symbol[Symbol::Type] = 0;
         output.symbol[Symbol::Type + 1] = 0;
         output.symbol[Symbol::StorageClass] = IMAGE_SYM_CLASS_STATIC;

@@ -15,14 +15,14 @@
 
 // What the fold does with one relocation of .flat.
 enum FoldAction : unsigned char {
-    FoldKeep,          // DIR32 against a symbol of .flat at value 0: taken as it stands
-    FoldRetarget,      // DIR32 against a label of .flat: the label's value added to the field, the
-                       // record pointed at a symbol of .flat at value 0
-    FoldResolve,       // REL32 against a symbol of .flat: the displacement does not depend on the
-                       // address, so it is resolved into the field and the record dropped
+    FoldKeep,           // DIR32 against a symbol of .flat at value 0: taken as it stands
+    FoldRetarget,       // DIR32 against a label of .flat: the label's value added to the field, the
+                        // record pointed at a symbol of .flat at value 0
+    FoldResolve,        // REL32 against a symbol of .flat: the displacement does not depend on the
+                        // address, so it is resolved into the field and the record dropped
     FoldNoFixUp,        // anything else: no load-address fix-up serves it
-    FoldFieldDamaged,  // a field the fold must change is not in the section's data, or lies
-                       // over the object's own records
+    FoldFieldDamaged,   // a field the fold must change is not in the section's data, or lies
+                        // over the object's own records
     FoldSymbolDamaged,  // the symbol index names an auxiliary record, which is no symbol
 };
 
@@ -41,13 +41,13 @@ enum FoldRefusal : unsigned char {
 
 // Whether a symbol can be added at the end of the symbol table, and if not, why.
 enum SymbolRoom : unsigned char {
-    RoomFound,           // none is needed: the object has one
-    RoomToAdd,           // one is added, 18 bytes inserted before the string table
-    RoomObjectTooLarge,  // the folded object would be larger than the converter reads
-    RoomTableOutside,    // the symbol table, or a section header, does not lie in the file
+    RoomFound,            // none is needed: the object has one
+    RoomToAdd,            // one is added, 18 bytes inserted before the string table
+    RoomObjectTooLarge,   // the folded object would be larger than the converter reads
+    RoomTableOutside,     // the symbol table, or a section header, does not lie in the file
     RoomAuxiliaryRunsOn,  // the last symbol's auxiliary records run past the table's end
-    RoomDataAfterTable,  // a section's data, relocations or line numbers follow the symbol
-                         // table, and would move
+    RoomDataAfterTable,   // a section's data, relocations or line numbers follow the symbol
+                          // table, and would move
 };
 
 // A range of bytes of the object, [begin, end).
@@ -58,14 +58,14 @@ struct ObjectRange {
 
 struct FoldPlan {
     FoldRefusal refusal;
-    Finding finding;      // for FoldRefusedObject
-    Damage damage;        // for FoldRefusedObject with FindingDamaged
+    Finding finding;  // for FoldRefusedObject
+    Damage damage;    // for FoldRefusedObject with FindingDamaged
     FlatSection flat;
     ImageCut code;
-    uint32_t records;     // offset of the section's first relocation record
-    uint32_t first;       // index of its first relocation: 1 in the overflow form, whose first
-                          // record holds the count
-    uint32_t end;         // index past its last relocation
+    uint32_t records;  // offset of the section's first relocation record
+    uint32_t first;    // index of its first relocation: 1 in the overflow form, whose first
+                       // record holds the count
+    uint32_t end;      // index past its last relocation
     bool overflowForm;
     // The regions the converter reads to judge the relocations; the fold writes into the
     // headers and the records, and must not change what it reads through any other.
@@ -99,7 +99,7 @@ FoldAction JudgeFold(const FoldPlan& plan, uint32_t index, RelocationFacts* fact
 // How the folded object is laid out: ObjectImage's first insertAt bytes, then the symbol record
 // when one is added, then the rest of the object, to newSize bytes in all.
 struct FoldOutput {
-    bool changed;       // whether anything differs from the object as it was read
+    bool changed;  // whether anything differs from the object as it was read
     bool symbolAdded;
     uint32_t insertAt;  // where the added symbol goes: the end of the symbol table
     uint32_t newSize;

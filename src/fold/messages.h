@@ -41,7 +41,8 @@ inline constexpr char FoldUnquotable[] =
 // After the input's name and ": ".
 inline constexpr char FoldNotFolded[] = "not folded: ";
 inline constexpr char FoldConverterRefuses[] = "peltrax refuses the object with \"";
-inline constexpr char FoldRefusedCountText[] = " relocations cannot be served by a load-address fix-up; ";
+inline constexpr char FoldRefusedCountText[] =
+    " relocations cannot be served by a load-address fix-up; ";
 inline constexpr char FoldLeftAsItWas[] = " is left as it was";
 // In place of "OUTPUT is left as it was" when there was no OUTPUT before the run.
 inline constexpr char FoldNothingWritten[] = "nothing was written";

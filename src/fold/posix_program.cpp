@@ -6,5 +6,5 @@
 #include "fold/messages.h"
 #include "posix.h"
 
-extern "C" const PosixProgram FoldProgram = {FoldProgramName, -1, FoldUnquotable,
-                                              STD_ERROR_HANDLE, ExitFatal};
+extern "C" const PosixProgram FoldProgram = {FoldProgramName, -1, FoldUnquotable, STD_ERROR_HANDLE,
+                                             ExitFatal};

@@ -14,9 +14,8 @@
 // The largest object the tool takes. The area is this size rounded up to whole pages of the
 // platform's alignment; the bytes beyond ObjectImageSize are never read or written.
 inline constexpr uint32_t ObjectImageSize = 2000000;
-inline constexpr uint32_t ObjectImageStorage =
-    (ObjectImageSize + PLATFORM_AREA_ALIGNMENT - 1) / PLATFORM_AREA_ALIGNMENT *
-    PLATFORM_AREA_ALIGNMENT;
+inline constexpr uint32_t ObjectImageStorage = (ObjectImageSize + PLATFORM_AREA_ALIGNMENT - 1) /
+                                               PLATFORM_AREA_ALIGNMENT * PLATFORM_AREA_ALIGNMENT;
 
 extern unsigned char ObjectImage[ObjectImageStorage];
 extern uint32_t ObjectSize;  // the number of bytes read into ObjectImage
@@ -29,8 +28,7 @@ inline uint16_t LoadU16(const unsigned char* at) {
 }
 
 inline uint32_t LoadU32(const unsigned char* at) {
-    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 |
-           uint32_t(at[3]) << 24;
+    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
 }
 
 inline uint64_t LoadU64(const unsigned char* at) {

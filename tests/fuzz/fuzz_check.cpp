@@ -65,7 +65,8 @@ bool PlacesCleanly(Bytes code, const Bytes& table, bool markerFound, std::uint32
         return false;
     }
     for (std::size_t at = 0; at + 4 < table.size(); at += 4) {
-        const std::uint32_t target = peltrax_read32(unplaced.data() + peltrax_read32(table.data() + at));
+        const std::uint32_t target =
+            peltrax_read32(unplaced.data() + peltrax_read32(table.data() + at));
         if (markerFound && target > code.size() && target < rawSize) {
             return false;
         }
@@ -162,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     RequireText(checked.output);
     const std::vector<std::string> lines = Lines(checked.output);
     Require(!lines.empty() && lines[0] == Verdict(converted.status, converted.output),
-          "the verdict is not the converter's message and status");
+            "the verdict is not the converter's message and status");
 
     // The status: the converter's, but 1 for a converted object whose table a placer refuses, or
     // whose image the marker at the section's start leaves empty while data follows it.
@@ -181,8 +182,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
     // An ELF object's facts are those of the COFF object the fold makes of it: its image is
     // the one the converter writes from that.
-    const bool elf = input.size() >= 4 && input[0] == 0x7F && input[1] == 'E' &&
-                     input[2] == 'L' && input[3] == 'F';
+    const bool elf = input.size() >= 4 && input[0] == 0x7F && input[1] == 'E' && input[2] == 'L' &&
+                     input[3] == 'F';
     bool elfFolded = false;
     Bytes elfCode;
     if (elf) {

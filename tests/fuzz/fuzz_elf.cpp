@@ -10,9 +10,9 @@
 #include <string>
 
 #include "coff_fixture.h"
-#include "object/object_image.h"
 #include "fake_kernel.h"
 #include "finding.h"
+#include "object/object_image.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -61,9 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     input[1] = 'E';
     input[2] = 'L';
     input[3] = 'F';
-    input[4] = 1;    // ELFCLASS32
-    input[5] = 1;    // ELFDATA2LSB
-    input[18] = 3;   // EM_386
+    input[4] = 1;   // ELFCLASS32
+    input[5] = 1;   // ELFDATA2LSB
+    input[18] = 3;  // EM_386
     input[19] = 0;
 
     const fake::Result checked = RunOn(input, Program::Check);

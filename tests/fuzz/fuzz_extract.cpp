@@ -12,9 +12,9 @@
 
 #include "coff_fixture.h"
 #include "expected_messages.h"
-#include "object/object_image.h"
 #include "fake_kernel.h"
 #include "finding.h"
+#include "object/object_image.h"
 
 namespace {
 
@@ -32,9 +32,15 @@ Expected Model(const Bytes& in) {
     auto inside = [&](std::uint64_t offset, std::uint64_t length) {
         return length == 0 || offset + length <= n;
     };
-    auto u8 = [&](std::uint64_t offset) -> std::uint32_t { return in.at(offset); };
-    auto u16 = [&](std::uint64_t offset) { return u8(offset) | u8(offset + 1) << 8; };
-    auto u32 = [&](std::uint64_t offset) { return u16(offset) | u16(offset + 2) << 16; };
+    auto u8 = [&](std::uint64_t offset) -> std::uint32_t {
+        return in.at(offset);
+    };
+    auto u16 = [&](std::uint64_t offset) {
+        return u8(offset) | u8(offset + 1) << 8;
+    };
+    auto u32 = [&](std::uint64_t offset) {
+        return u16(offset) | u16(offset + 2) << 16;
+    };
 
     if (n > 2000000) {
         return {2, TooLarge, {}, {}};
@@ -79,10 +85,12 @@ Expected Model(const Bytes& in) {
             break;
         }
     }
-    Expected result{missing ? 1u : 0u, missing ? NoMarker : "",
-                    Bytes(in.begin() + static_cast<std::ptrdiff_t>(length == 0 ? 0 : data),
-                          in.begin() + static_cast<std::ptrdiff_t>(length == 0 ? 0 : data + length)),
-                    {}};
+    Expected result{
+        missing ? 1u : 0u,
+        missing ? NoMarker : "",
+        Bytes(in.begin() + static_cast<std::ptrdiff_t>(length == 0 ? 0 : data),
+              in.begin() + static_cast<std::ptrdiff_t>(length == 0 ? 0 : data + length)),
+        {}};
     const std::uint32_t count = u16(header + 32);
     if (count == 0) {
         return result;

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "coff_fixture.h"
-#include "object/object_image.h"
 #include "fake_kernel.h"
 #include "finding.h"
+#include "object/object_image.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -58,17 +58,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         return 0;
     }
     Require(fake::files.size() == 2 && fake::files.count("out.obj") == 1,
-          "the fold left a file other than its output");
+            "the fold left a file other than its output");
     const Bytes output = fake::files["out.obj"];
     // An ELF object becomes a COFF object of its own size; a COFF object keeps its records.
-    const bool elf = input.size() >= 4 && input[0] == 0x7F && input[1] == 'E' &&
-                     input[2] == 'L' && input[3] == 'F';
+    const bool elf = input.size() >= 4 && input[0] == 0x7F && input[1] == 'E' && input[2] == 'L' &&
+                     input[3] == 'F';
     Require(elf || output.size() == input.size() || output.size() == input.size() + 18,
-          "the output is neither the input's size nor one symbol more");
+            "the output is neither the input's size nor one symbol more");
     Require(output.size() <= ObjectImageSize, "the output is larger than the converter reads");
 
     const fake::Result converted = RunOn(output, false);
-    Require(converted.status == 0 || converted.status == 1, "the converter refused a folded object");
+    Require(converted.status == 0 || converted.status == 1,
+            "the converter refused a folded object");
 
     const fake::Result again = RunOn(output, true);
     Require(again.status == 0, "a folded object was refused");

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "common/arguments.h"
 #include "expected_messages.h"
 #include "fake_kernel.h"
 #include "finding.h"
-#include "common/arguments.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     if (refused) {
         Require(ArgumentEntry(1) == nullptr, "an empty list after a refusal");
         Require(fake::standardOutput.empty() && fake::standardError.empty(),
-              "nothing printed by the splitter");
+                "nothing printed by the splitter");
     }
     Require(refused == !fits, "refused exactly the lines beyond a limit");
     if (fits) {

@@ -15,7 +15,8 @@ namespace {
 
 void Write(const std::string& folder, const std::string& name, const Bytes& bytes) {
     std::ofstream out(folder + "/" + name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace
@@ -24,7 +25,8 @@ void WriteFoldSeeds(const std::string& folder) {
     // A label at 8 ("two") that DIR32 and REL32 records name, beside the section's own symbol.
     FixtureObject labels;
     labels.sections.push_back(FixtureSection{
-        ".flat", Concat({Le32(0), Le32(0xFFFFFFFC), Le32(0), Text("2CUT")}),
+        ".flat",
+        Concat({Le32(0), Le32(0xFFFFFFFC), Le32(0), Text("2CUT")}),
         {FixtureRelocation{0, 1, 6}, FixtureRelocation{4, 1, 20}, FixtureRelocation{8, 0, 6}}});
     labels.symbols = {FixtureSymbol{".flat"}, FixtureSymbol{"two", 8}};
     Write(folder, "labels", BuildObject(labels));
@@ -98,9 +100,8 @@ int main(int argc, char** argv) {
 
     FixtureObject third = MinimalObject();
     third.optionalHeaderSize = 28;
-    third.sections.insert(third.sections.begin(),
-                          {FixtureSection{".text", Bytes(8, 0x90), {}},
-                           FixtureSection{".data", Text("data"), {}}});
+    third.sections.insert(third.sections.begin(), {FixtureSection{".text", Bytes(8, 0x90), {}},
+                                                   FixtureSection{".data", Text("data"), {}}});
     third.symbols[0].sectionNumber = 3;
     third.symbols.push_back(FixtureSymbol{"label", 0, 3, 2});
     third.sections[2].relocations.push_back({12, 1});
@@ -134,12 +135,12 @@ int main(int argc, char** argv) {
 
     FixtureObject targets = MinimalObject();
     targets.sections.push_back(FixtureSection{".rdata", Text("data"), {}});
-    targets.symbols = {FixtureSymbol{".flat"}, FixtureSymbol{"", 0, 0, 2},
+    targets.symbols = {FixtureSymbol{".flat"},          FixtureSymbol{"", 0, 0, 2},
                        FixtureSymbol{"label", 4, 1, 6}, FixtureSymbol{"_x", 0, 2, 3},
                        FixtureSymbol{".data", 8, 1, 3}, FixtureSymbol{"aux", 0, 0, 0},
-                       FixtureSymbol{"abs", 7, -1, 2}, FixtureSymbol{"dbg", 0, -2, 103}};
-    targets.sections[0].relocations = {{0, 1, 0x14}, {4, 2}, {8, 3}, {12, 4}, {4, 6}, {0, 7},
-                                       {4, 2, 0x14}, {4, 0, 7}, {4, 0, 0x99}};
+                       FixtureSymbol{"abs", 7, -1, 2},  FixtureSymbol{"dbg", 0, -2, 103}};
+    targets.sections[0].relocations = {{0, 1, 0x14}, {4, 2},       {8, 3},    {12, 4},     {4, 6},
+                                       {0, 7},       {4, 2, 0x14}, {4, 0, 7}, {4, 0, 0x99}};
     FixtureLayout layout;
     Bytes named = BuildObject(targets, &layout);
     // Symbol 1's name is "___chkstk_ms" in the string table; symbol 4 has one auxiliary record

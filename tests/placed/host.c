@@ -51,12 +51,12 @@ static unsigned char table[FILE_CAPACITY];
 
 /* Writes the bytes to standard output unchanged: no line ending is translated, nothing is kept
  * in a buffer that a fault could lose. */
-static void write_out(const char *text, size_t size) {
+static void write_out(const char* text, size_t size) {
     DWORD written;
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text, (DWORD)size, &written, NULL);
 }
 
-static void HOST_CALL print(const char *text) {
+static void HOST_CALL print(const char* text) {
     write_out(text, strlen(text));
     write_out("\n", 1);
 }
@@ -67,20 +67,20 @@ static void HOST_CALL print_number(int32_t value) {
     print(text);
 }
 
-static int32_t HOST_CALL call(int32_t (HOST_CALL *function)(int32_t), int32_t argument) {
+static int32_t HOST_CALL call(int32_t(HOST_CALL* function)(int32_t), int32_t argument) {
     return function(argument);
 }
 
 static const struct host_api api = {print, print_number, call};
 
 /* Leaves with the refusal status and the complaint on standard error. */
-static void refuse(const char *what, const char *name) {
+static void refuse(const char* what, const char* name) {
     fprintf(stderr, "host: %s%s\n", what, name);
     exit(REFUSED);
 }
 
 /* A fault in the image ends the run with a line that says so, in place of Wine's debugger. */
-static LONG WINAPI report_fault(EXCEPTION_POINTERS *fault) {
+static LONG WINAPI report_fault(EXCEPTION_POINTERS* fault) {
     char text[80];
     snprintf(text, sizeof text, "fault 0x%08lx at 0x%08lx",
              (unsigned long)fault->ExceptionRecord->ExceptionCode,
@@ -91,8 +91,8 @@ static LONG WINAPI report_fault(EXCEPTION_POINTERS *fault) {
 }
 
 /* Reads the whole file into the buffer; returns its size. */
-static size_t read_file(const char *path, unsigned char *buffer) {
-    FILE *file = fopen(path, "rb");
+static size_t read_file(const char* path, unsigned char* buffer) {
+    FILE* file = fopen(path, "rb");
     size_t size;
     if (file == NULL) {
         refuse("cannot read ", path);
@@ -106,8 +106,8 @@ static size_t read_file(const char *path, unsigned char *buffer) {
 }
 
 /* A number in C notation that is the whole text; returns 0 when it is not one. */
-static int read_number(const char *text, uint32_t *value) {
-    char *end;
+static int read_number(const char* text, uint32_t* value) {
+    char* end;
     unsigned long number;
     if (*text < '0' || *text > '9') {
         return 0;
@@ -122,9 +122,9 @@ static int read_number(const char *text, uint32_t *value) {
 
 /* Takes memory for the image as the address asks: returns the region to free and sets *base to
  * where the image goes. */
-static unsigned char *take_memory(const char *address, size_t image_size, unsigned char **base) {
+static unsigned char* take_memory(const char* address, size_t image_size, unsigned char** base) {
     const DWORD kind = MEM_RESERVE | MEM_COMMIT;
-    unsigned char *region;
+    unsigned char* region;
     uint32_t number = 0, offset = 0;
     if (strcmp(address, "system") == 0 ||
         (strncmp(address, "system+", 7) == 0 && read_number(address + 7, &offset))) {
@@ -136,14 +136,13 @@ static unsigned char *take_memory(const char *address, size_t image_size, unsign
     } else if (read_number(address, &number)) {
         /* The system hands out regions at multiples of 64 KiB: take the one that holds the
          * address, from its start. */
-        unsigned char *const start = (unsigned char *)(uintptr_t)(number & ~0xFFFFu);
-        region = VirtualAlloc(start, (number & 0xFFFFu) + image_size, kind,
-                              PAGE_EXECUTE_READWRITE);
+        unsigned char* const start = (unsigned char*)(uintptr_t)(number & ~0xFFFFu);
+        region = VirtualAlloc(start, (number & 0xFFFFu) + image_size, kind, PAGE_EXECUTE_READWRITE);
         if (region != NULL && region != start) {
             VirtualFree(region, 0, MEM_RELEASE);
             region = NULL;
         }
-        *base = (unsigned char *)(uintptr_t)number;
+        *base = (unsigned char*)(uintptr_t)number;
     } else {
         refuse("not an address: ", address);
         return NULL;
@@ -155,9 +154,9 @@ static unsigned char *take_memory(const char *address, size_t image_size, unsign
 }
 
 /* Places the image at the address and runs it to its end, printing the transcript. */
-static void run_at(const char *address, size_t image_size, size_t table_size, uint32_t alignment) {
-    unsigned char *base;
-    unsigned char *const region = take_memory(address, image_size, &base);
+static void run_at(const char* address, size_t image_size, size_t table_size, uint32_t alignment) {
+    unsigned char* base;
+    unsigned char* const region = take_memory(address, image_size, &base);
     char line[80];
     int32_t step, returned = 0;
     if ((uintptr_t)base % alignment != 0) {
@@ -186,7 +185,7 @@ static void run_at(const char *address, size_t image_size, size_t table_size, ui
     VirtualFree(region, 0, MEM_RELEASE);
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     size_t image_size, table_size;
     uint32_t alignment;
     int at;
@@ -194,8 +193,8 @@ int main(int argc, char **argv) {
         fputs("usage: host IMAGE TABLE ALIGNMENT ADDRESS...\n", stderr);
         return REFUSED;
     }
-    if (!read_number(argv[3], &alignment) || alignment == 0 ||
-        (alignment & (alignment - 1)) != 0 || alignment > LARGEST_ALIGNMENT) {
+    if (!read_number(argv[3], &alignment) || alignment == 0 || (alignment & (alignment - 1)) != 0 ||
+        alignment > LARGEST_ALIGNMENT) {
         refuse("the alignment is not a power of two up to 8192: ", argv[3]);
     }
     image_size = read_file(argv[1], image);

@@ -23,10 +23,11 @@ const std::string UsageLines =
 
 // The report of the minimal object under a name.
 std::string MinimalReport(const std::string& name) {
-    return name + ": converts\n"
-                  "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
-                  "  cut marker at 0x8: image of 8 bytes\n"
-                  "  1 relocation: table of 8 bytes\n";
+    return name +
+           ": converts\n"
+           "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
+           "  cut marker at 0x8: image of 8 bytes\n"
+           "  1 relocation: table of 8 bytes\n";
 }
 
 class Check : public ProgramTest {
@@ -54,7 +55,7 @@ TEST_F(Check, UnknownOptionIsNamedOnStandardErrorBeforeAnyObjectIsRead) {
     Put("in.obj", minimal);
     for (const char* option : {"--frobnicate", "-s", "--symbols=yes", "--help=me"}) {
         ExpectResult(Start({"in.obj", option}), 2, "",
-                  "peltrax-check: unknown option '" + std::string(option) + "'\n" + UsageLines);
+                     "peltrax-check: unknown option '" + std::string(option) + "'\n" + UsageLines);
     }
 }
 
@@ -74,8 +75,8 @@ TEST_F(Check, HelpAndVersionGoToStandardOutputWithStatus0) {
 TEST_F(Check, DoubleDashMakesEveryArgumentAfterItAnObject) {
     Put("--symbols", minimal);
     Put("-", minimal);
-    ExpectResult(Start({"--", "--symbols", "-"}), 0, MinimalReport("--symbols") + MinimalReport("-"),
-              "");
+    ExpectResult(Start({"--", "--symbols", "-"}), 0,
+                 MinimalReport("--symbols") + MinimalReport("-"), "");
     // A lone "-" is an object's name without the double dash too.
     ExpectResult(Start({"-"}), 0, MinimalReport("-"), "");
 }
@@ -88,11 +89,11 @@ TEST_F(Check, ObjectThatConvertsCleanlyIsStatus0) {
 TEST_F(Check, MissingMarkerIsStatus1WithTheConvertersWarning) {
     Put("in.obj", WithFields(Bytes(12, 0x90), {4}));
     ExpectResult(Start({"in.obj"}), 1,
-              "in.obj: converts with the warning \"Warning no 2CUT found\" (status 1)\n"
-              "  section 1 '.flat': 12 bytes of data at 0x3c, aligned to 16 bytes\n"
-              "  no cut marker: the image is the whole section, 12 bytes\n"
-              "  1 relocation: table of 8 bytes\n",
-              "");
+                 "in.obj: converts with the warning \"Warning no 2CUT found\" (status 1)\n"
+                 "  section 1 '.flat': 12 bytes of data at 0x3c, aligned to 16 bytes\n"
+                 "  no cut marker: the image is the whole section, 12 bytes\n"
+                 "  1 relocation: table of 8 bytes\n",
+                 "");
 }
 
 TEST_F(Check, RefusedObjectIsStatus2WithALinePerRefusedRelocation) {
@@ -101,21 +102,22 @@ TEST_F(Check, RefusedObjectIsStatus2WithALinePerRefusedRelocation) {
     object.symbols.push_back(FixtureSymbol{"_puts", 0, 0, 2});
     object.symbols.push_back(FixtureSymbol{"label", 4, 1, 3});
     Put("in.obj", BuildObject(object));
-    ExpectResult(Start({"in.obj"}), 2,
-              "in.obj: refused with \"No relocations found.\" (status 2)\n"
-              "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
-              "  cut marker at 0x8: image of 8 bytes\n"
-              "  3 relocations, 2 refused (1 resolved by peltrax-fold, 1 that no load-address "
-              "fix-up serves): the table file stays empty\n"
-              "in.obj:(.flat+0x0): IMAGE_REL_I386_REL32 against '_puts' (external): the target "
-              "is defined outside the object; reach outside code through a table of pointers "
-              "that the loader fills, or an address it passes in\n"
-              "in.obj:(.flat+0x8): at 'label'+0x4: IMAGE_REL_I386_DIR32 against 'label' "
-              "(.flat+0x4): the "
-              "reference names a label, not the section's start, as LLVM's assembler and ld -r "
-              "make them; peltrax-fold points it at the start (or, for assembly, use NASM or GNU "
-              "as, which refer to the section)\n",
-              "");
+    ExpectResult(
+        Start({"in.obj"}), 2,
+        "in.obj: refused with \"No relocations found.\" (status 2)\n"
+        "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
+        "  cut marker at 0x8: image of 8 bytes\n"
+        "  3 relocations, 2 refused (1 resolved by peltrax-fold, 1 that no load-address "
+        "fix-up serves): the table file stays empty\n"
+        "in.obj:(.flat+0x0): IMAGE_REL_I386_REL32 against '_puts' (external): the target "
+        "is defined outside the object; reach outside code through a table of pointers "
+        "that the loader fills, or an address it passes in\n"
+        "in.obj:(.flat+0x8): at 'label'+0x4: IMAGE_REL_I386_DIR32 against 'label' "
+        "(.flat+0x4): the "
+        "reference names a label, not the section's start, as LLVM's assembler and ld -r "
+        "make them; peltrax-fold points it at the start (or, for assembly, use NASM or GNU "
+        "as, which refer to the section)\n",
+        "");
 }
 
 // Image of 8 bytes (the marker at 8) or of 12 (no marker): a field ending exactly at the image's
@@ -165,8 +167,7 @@ TEST_F(Check, FieldEndingAtTheImageEndPassesAndOneByteFurtherIsRefused) {
             row.data == cut ? "in.obj: converts\n"
                             : "in.obj: converts with the warning \"Warning no 2CUT found\" "
                               "(status 1)\n";
-        EXPECT_EQ(run.out, verdict + "  section 1 '.flat': " +
-                               std::to_string(row.data.size()) +
+        EXPECT_EQ(run.out, verdict + "  section 1 '.flat': " + std::to_string(row.data.size()) +
                                " bytes of data at 0x3c, aligned to 16 bytes\n" + facts +
                                "  1 relocation: table of 8 bytes\n" + row.line)
             << row.what;
@@ -183,16 +184,20 @@ TEST_F(Check, FieldsFourBytesApartPassAndCloserOnesOverlap) {
     } rows[] = {
         {{0, 4, 8, 12}, 0, ""},
         {{12, 0, 8, 4}, 0, ""},
-        {{4, 1}, 1,
+        {{4, 1},
+         1,
          "in.obj:(.flat+0x4): field overlaps the field at 0x1: placing adds the address into "
          "both\n"},
-        {{0, 3}, 1,
+        {{0, 3},
+         1,
          "in.obj:(.flat+0x3): field overlaps the field at 0x0: placing adds the address into "
          "both\n"},
-        {{8, 8}, 1,
+        {{8, 8},
+         1,
          "in.obj:(.flat+0x8): field listed twice: placing adds the address to it twice\n"},
         // Ascending at first, then back into a field two entries before: sorted, not neighbours.
-        {{0, 8, 2}, 1,
+        {{0, 8, 2},
+         1,
          "in.obj:(.flat+0x2): field overlaps the field at 0x0: placing adds the address into "
          "both\n"},
     };
@@ -201,12 +206,13 @@ TEST_F(Check, FieldsFourBytesApartPassAndCloserOnesOverlap) {
         const RunResult run = Start({"in.obj"});
         EXPECT_EQ(run.status, row.status) << row.lines;
         const std::string count = std::to_string(row.fields.size());
-        EXPECT_EQ(run.out, "in.obj: converts\n"
-                           "  section 1 '.flat': 20 bytes of data at 0x3c, aligned to 16 bytes\n"
-                           "  cut marker at 0x10: image of 16 bytes\n"
-                           "  " + count + " relocations: table of " +
-                               std::to_string(4 * (row.fields.size() + 1)) + " bytes\n" +
-                               row.lines);
+        EXPECT_EQ(run.out,
+                  "in.obj: converts\n"
+                  "  section 1 '.flat': 20 bytes of data at 0x3c, aligned to 16 bytes\n"
+                  "  cut marker at 0x10: image of 16 bytes\n"
+                  "  " +
+                      count + " relocations: table of " +
+                      std::to_string(4 * (row.fields.size() + 1)) + " bytes\n" + row.lines);
     }
 }
 
@@ -225,8 +231,9 @@ TEST_F(Check, LinesPerObjectAreCappedWithACountOfTheRest) {
         lines.push_back(run.out.substr(at, end - at));
     }
     ASSERT_EQ(lines.size(), 4u + 20u + 1u) << run.out;
-    EXPECT_EQ(lines[3], "  25 relocations, 25 refused (25 resolved by peltrax-fold, 0 that no "
-                        "load-address fix-up serves): the table file stays empty");
+    EXPECT_EQ(lines[3],
+              "  25 relocations, 25 refused (25 resolved by peltrax-fold, 0 that no "
+              "load-address fix-up serves): the table file stays empty");
     EXPECT_EQ(lines[4].rfind("refused.obj:(.flat+0x0): IMAGE_REL_I386_REL32", 0), 0u);
     EXPECT_EQ(lines[23].rfind("refused.obj:(.flat+0x13): IMAGE_REL_I386_REL32", 0), 0u);
     EXPECT_EQ(lines[24], "  ... and 5 more refused relocations");
@@ -299,13 +306,13 @@ TEST_F(Check, ObjectsThatCannotBeReadAreReportedAndTheRunGoesOn) {
     large.resize(2000001, 0);
     Put("large.obj", large);
     ExpectResult(Start({"missing.obj", "folder", "large.obj", "empty.obj", "good.obj"}), 2,
-              "missing.obj: refused with \"source file not found\" (status 2)\n"
-              "folder: refused with \"source file not found\" (status 2)\n"
-              "large.obj: refused with \"Source file is too large.\" (status 2)\n"
-              "empty.obj: refused with \"Source file is not COFF.\" (status 2)\n"
-              "  not an object file\n" +
-                  MinimalReport("good.obj"),
-              "");
+                 "missing.obj: refused with \"source file not found\" (status 2)\n"
+                 "folder: refused with \"source file not found\" (status 2)\n"
+                 "large.obj: refused with \"Source file is too large.\" (status 2)\n"
+                 "empty.obj: refused with \"Source file is not COFF.\" (status 2)\n"
+                 "  not an object file\n" +
+                     MinimalReport("good.obj"),
+                 "");
     // The largest object the converter takes is read and reported.
     large.pop_back();
     Put("large.obj", large);
@@ -317,25 +324,26 @@ TEST_F(Check, ElfObjectIsReportedWithWhatTheFoldMakesOfIt) {
     object.relocations.push_back(ElfFixtureRelocation{0, 1, 20});  // R_386_16
     Put("in.o", BuildElf(object));
     Put("x.obj", BuildObject([] {
-        FixtureObject x8664 = MinimalObject();
-        x8664.machine = 0x8664;
-        return x8664;
-    }()));
-    ExpectResult(Start({"--symbols", "in.o", "x.obj"}), 2,
-              "in.o: refused with \"Source file is not COFF.\" (status 2)\n"
-              "  an ELF32 i386 relocatable object: peltrax reads COFF; peltrax-fold INPUT OUTPUT "
-              "writes the COFF object peltrax takes\n"
-              "  section 1 '.flat': 16 bytes of data at 0x34, aligned to 4 bytes\n"
-              "  cut marker at 0x8: image of 8 bytes\n"
-              "  2 relocations, 1 refused by peltrax-fold\n"
-              "in.o:(.flat+0x0): R_386_16 against '.flat' (.flat+0x0): a 16-bit or 8-bit field, "
-              "which a table of 32-bit fields cannot fix; refer to the label by a 32-bit address "
-              "(dd label, mov eax, label)\n"
-              "  symbol 'entry' at .flat+0x0 (global)\n"
-              "x.obj: refused with \"Source file is not COFF.\" (status 2)\n"
-              "  an x86-64 COFF object (machine 0x8664, as nasm -f win64 makes): assemble for 32 "
-              "bits (nasm -f win32)\n",
-              "");
+            FixtureObject x8664 = MinimalObject();
+            x8664.machine = 0x8664;
+            return x8664;
+        }()));
+    ExpectResult(
+        Start({"--symbols", "in.o", "x.obj"}), 2,
+        "in.o: refused with \"Source file is not COFF.\" (status 2)\n"
+        "  an ELF32 i386 relocatable object: peltrax reads COFF; peltrax-fold INPUT OUTPUT "
+        "writes the COFF object peltrax takes\n"
+        "  section 1 '.flat': 16 bytes of data at 0x34, aligned to 4 bytes\n"
+        "  cut marker at 0x8: image of 8 bytes\n"
+        "  2 relocations, 1 refused by peltrax-fold\n"
+        "in.o:(.flat+0x0): R_386_16 against '.flat' (.flat+0x0): a 16-bit or 8-bit field, "
+        "which a table of 32-bit fields cannot fix; refer to the label by a 32-bit address "
+        "(dd label, mov eax, label)\n"
+        "  symbol 'entry' at .flat+0x0 (global)\n"
+        "x.obj: refused with \"Source file is not COFF.\" (status 2)\n"
+        "  an x86-64 COFF object (machine 0x8664, as nasm -f win64 makes): assemble for 32 "
+        "bits (nasm -f win32)\n",
+        "");
 }
 
 TEST_F(Check, DamagedObjectSaysWhichRecordLiesOutside) {
@@ -344,14 +352,14 @@ TEST_F(Check, DamagedObjectSaysWhichRecordLiesOutside) {
     PutU32(object, layout.sectionTable + Fixture::PointerToRelocations, 0xFFFFFFF0);
     Put("in.obj", object);
     ExpectResult(Start({"in.obj"}), 2,
-              "in.obj: refused with \"Source file is damaged.\" (status 2)\n"
-              "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
-              "  cut marker at 0x8: image of 8 bytes\n"
-              "  1 relocation, its record outside the file\n"
-              "in.obj: the relocation records of .flat (10 bytes at 0xfffffff0) lie outside the "
-              "file of " +
-                  std::to_string(object.size()) + " bytes: the object is damaged\n",
-              "");
+                 "in.obj: refused with \"Source file is damaged.\" (status 2)\n"
+                 "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
+                 "  cut marker at 0x8: image of 8 bytes\n"
+                 "  1 relocation, its record outside the file\n"
+                 "in.obj: the relocation records of .flat (10 bytes at 0xfffffff0) lie outside the "
+                 "file of " +
+                     std::to_string(object.size()) + " bytes: the object is damaged\n",
+                 "");
 }
 
 TEST_F(Check, PathsWithSpacesPassThrough) {
@@ -384,8 +392,7 @@ TEST_F(Check, NamesAreEscaped) {
     const RunResult run = Start({"in.obj"});
     EXPECT_EQ(run.status, 2);
     // A backslash stays itself, as in every Windows path.
-    EXPECT_NE(run.out.find("against 'a\\x0ab\\x1b\\' (external)"), std::string::npos)
-        << run.out;
+    EXPECT_NE(run.out.find("against 'a\\x0ab\\x1b\\' (external)"), std::string::npos) << run.out;
 }
 
 // Valid UTF-8 stands as it is, in symbol names and file names alike; a sequence cut short, an
@@ -398,7 +405,10 @@ TEST_F(Check, NamesInUtf8StandAsTheyAre) {
         {"\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB", "\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB"},  // Файл
         {"caf\xC3\xA9", "caf\xC3\xA9"},
         {"\xE2\x82\xAC \xF0\x9F\x98\x80", "\xE2\x82\xAC \xF0\x9F\x98\x80"},
-        {"no\xC2\xA0" "br", "no\xC2\xA0" "br"},
+        {"no\xC2\xA0"
+         "br",
+         "no\xC2\xA0"
+         "br"},
         {"cut\xC3", "cut\\xc3"},
         {"cut\xE2\x82", "cut\\xe2\\x82"},
         {"o\xC0\x80", "o\\xc0\\x80"},
@@ -494,15 +504,15 @@ TEST_F(Check, NameOf254CharactersIsReadAnd255IsTooLong) {
     Put(longest, minimal);
     ExpectResult(Start({longest}), 0, MinimalReport(longest), "");
     ExpectResult(Start({longest + "c"}), 2, "",
-              "peltrax-check: command line is too long\n" + UsageLines);
+                 "peltrax-check: command line is too long\n" + UsageLines);
 }
 
 TEST_F(Check, ArgumentNoRawTextCanCarryIsRefusedBeforeAnyObjectIsRead) {
     POSIX_ONLY("on Windows the command line is the raw text itself");
     Put("in.obj", minimal);
     ExpectResult(Start({"in.obj", "\"quoted name\""}), 2, "",
-              "peltrax-check: an argument holds a quotation mark and needs quoting, which the "
-              "command line cannot carry\n");
+                 "peltrax-check: an argument holds a quotation mark and needs quoting, which the "
+                 "command line cannot carry\n");
 }
 
 // A help or version text that cannot be written is no success.

@@ -160,10 +160,26 @@ TEST_F(Program, OutputThatNamesAnObjectIsRefusedBeforeEitherIsCreated) {
         {"the table ends at the file's end", header, true},
         {"the table one byte past it", Bytes(header.begin(), header.end() - 1), false},
         {"no sections",
-         [&] { Bytes b = header; PutU16(b, Fixture::NumberOfSections, 0); return b; }(), false},
+         [&] {
+             Bytes b = header;
+             PutU16(b, Fixture::NumberOfSections, 0);
+             return b;
+         }(),
+         false},
         {"the optional header pushes the table out",
-         [&] { Bytes b = header; PutU16(b, Fixture::SizeOfOptionalHeader, 1); return b; }(), false},
-        {"another machine", [&] { Bytes b = header; PutU16(b, 0, 0x8664); return b; }(), false},
+         [&] {
+             Bytes b = header;
+             PutU16(b, Fixture::SizeOfOptionalHeader, 1);
+             return b;
+         }(),
+         false},
+        {"another machine",
+         [&] {
+             Bytes b = header;
+             PutU16(b, 0, 0x8664);
+             return b;
+         }(),
+         false},
     };
     for (const auto& c : cases) {
         Put("earlier.bin", Text("earlier"));
@@ -231,8 +247,8 @@ TEST_F(Program, OutputThatAnotherRunHoldsIsRefusedAndLeftAsItWas) {
     const Bytes earlier(100, 7);
     for (const char* held : {"out.bin", "out.rel"}) {
         for (const Hold how : {Hold::Reading, Hold::Writing}) {
-            SCOPED_TRACE(std::string(held) + (how == Hold::Reading ? " held for reading"
-                                                                   : " held for writing"));
+            SCOPED_TRACE(std::string(held) +
+                         (how == Hold::Reading ? " held for reading" : " held for writing"));
             Put("in.obj", minimal);
             Put("out.bin", earlier);
             Put("out.rel", earlier);
@@ -322,8 +338,7 @@ TEST_F(Program, FewerThanThreeArgumentsGiveTheUsageEvenWhenOneCannotBeCarried) {
     POSIX_ONLY("Wine's quoting of the arguments may make more of them on the raw command line");
     Put("in.obj", minimal);
     for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"a \"b\""}, {"in.obj", "out \"x\".bin"},
-          {"\"\"", "out.bin"}}) {
+         {std::vector<std::string>{"a \"b\""}, {"in.obj", "out \"x\".bin"}, {"\"\"", "out.bin"}}) {
         Expect(arguments, 1, Usage);
         EXPECT_EQ(Listing(), std::vector<std::string>{"in.obj"});
     }
@@ -565,7 +580,7 @@ TEST_F(Sweep, EveryHeaderFieldAtEveryBoundaryValue) {
     FixtureLayout layout;
     const Bytes whole = BuildObject(MinimalObject(), &layout);
     const auto size = static_cast<std::uint32_t>(whole.size());
-    const std::uint32_t values[] = {0,          1,          0x7F,       0x80, 0xFF, 0xFFFF,
+    const std::uint32_t values[] = {0,          1,          0x7F,       0x80, 0xFF,    0xFFFF,
                                     0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, size, size + 1};
     struct Field {
         const char* name;

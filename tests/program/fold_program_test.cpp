@@ -37,9 +37,10 @@ protected:
 // the section's start, as ld -r leaves them; its own symbol at 0.
 FixtureObject LabelObject() {
     FixtureObject object;
-    object.sections.push_back(FixtureSection{
-        ".flat", Concat({Le32(0), Le32(0xFFFFFFFC), Le32(0), Text("2CUT")}),
-        {FixtureRelocation{0, 1, 6}, FixtureRelocation{4, 0, 20}}});
+    object.sections.push_back(
+        FixtureSection{".flat",
+                       Concat({Le32(0), Le32(0xFFFFFFFC), Le32(0), Text("2CUT")}),
+                       {FixtureRelocation{0, 1, 6}, FixtureRelocation{4, 0, 20}}});
     object.symbols = {FixtureSymbol{".flat"}, FixtureSymbol{"label", 8}};
     return object;
 }
@@ -151,8 +152,7 @@ TEST_F(FoldProgram, ElfObjectBecomesTheCoffObjectPeltraxTakes) {
            "in.o: not folded: 1 of 3 relocations cannot be served by a load-address fix-up; "
            "out.obj is left as it was\n");
     EXPECT_EQ(Get("out.obj"), Text("earlier"));
-    EXPECT_EQ(Listing(),
-              (std::vector<std::string>{"in.o", "out.bin", "out.obj", "out.rel"}));
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"in.o", "out.bin", "out.obj", "out.rel"}));
 }
 
 // Only a file is replaced: a folder, a FIFO or a device is named and left as it is, and nothing
@@ -287,9 +287,11 @@ TEST_F(FoldProgram, RunEndedByABreakLeavesNothingBeside) {
         }
         Put("out.obj", Text("earlier"));
         std::vector<std::string> words = {
-            "strace", "-f", "-o", "/dev/null", "-P", (dir / "peltrax-fold-00.tmp").string(),
-            "-e", "trace=write,pwrite64,writev",
-            "-e", "inject=write,pwrite64,writev:error=EINTR:signal=" + signal};
+            "strace", "-f",
+            "-o",     "/dev/null",
+            "-P",     (dir / "peltrax-fold-00.tmp").string(),
+            "-e",     "trace=write,pwrite64,writev",
+            "-e",     "inject=write,pwrite64,writev:error=EINTR:signal=" + signal};
         if (!options.runner.empty()) {
             words.push_back(options.runner);
         }

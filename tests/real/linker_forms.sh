@@ -112,6 +112,16 @@ for variant in in-flat elsewhere; do
 done
 folds_as_linked "weak function, its default in .flat" "$work/weak-in-flat.obj"
 echo "ok weak function, its default in .flat: placed as ld links it at 3 bases"
+# The checker says that the fold takes the default, and counts the reference among those the
+# fold resolves.
+cp "$work/weak-in-flat.obj" "$work/in.obj"
+run "$check" in.obj
+grep -qF -- "(weak external): a weak symbol (IMAGE_SYM_CLASS_WEAK_EXTERNAL) whose default is \
+defined inside .flat; peltrax-fold points the reference at the default" "$work/run.out" ||
+    fail "weak function, its default in .flat: the checker's line: $(cat "$work/run.out")"
+grep -qF -- " resolved by peltrax-fold, 0 that no load-address fix-up serves" "$work/run.out" ||
+    fail "weak function, its default in .flat: the checker's count: $(cat "$work/run.out")"
+echo "ok weak function, its default in .flat: the checker says the fold takes the default"
 linked_at "$work/weak-elsewhere.obj" 0x00400000 "$work/linked.bin"
 [ "$ld_status" -eq 0 ] || fail "weak function, its default elsewhere: ld does not link it"
 fold_refuses "weak function, its default elsewhere" "$work/weak-elsewhere.obj" \

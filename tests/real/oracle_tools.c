@@ -9,9 +9,9 @@
 
 #include "peltrax_place.h"
 
-static unsigned char *read_file(const char *path, size_t *size) {
-    FILE *file = fopen(path, "rb");
-    unsigned char *bytes = NULL;
+static unsigned char* read_file(const char* path, size_t* size) {
+    FILE* file = fopen(path, "rb");
+    unsigned char* bytes = NULL;
     size_t used = 0, room = 0, got;
     if (file == NULL) {
         fprintf(stderr, "cannot open %s\n", path);
@@ -33,17 +33,17 @@ static unsigned char *read_file(const char *path, size_t *size) {
     return bytes;
 }
 
-static void write_file(const char *path, const unsigned char *bytes, size_t size) {
-    FILE *file = fopen(path, "wb");
+static void write_file(const char* path, const unsigned char* bytes, size_t size) {
+    FILE* file = fopen(path, "wb");
     if (file == NULL || fwrite(bytes, 1, size, file) != size || fclose(file) != 0) {
         fprintf(stderr, "cannot write %s\n", path);
         exit(2);
     }
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     size_t size, at;
-    unsigned char *bytes;
+    unsigned char* bytes;
     if (argc == 4 && strcmp(argv[1], "cut") == 0) {
         bytes = read_file(argv[2], &size);
         for (at = 0; at + 4 <= size && memcmp(bytes + at, "2CUT", 4) != 0; at += 4) {

@@ -6,6 +6,14 @@
 set -euo pipefail
 mode=$1 format=$2 repo=$3
 cd "$repo"
+# Another major version of clang-format lays some lines out otherwise: the tree is formatted with
+# the one the repository's machines install, and another is not asked to agree.
+wanted=14
+version=$("$format" --version)
+if [[ $version != *"version $wanted."* ]]; then
+    echo "clang-format $wanted formats this tree; $version is not compared"
+    exit 77
+fi
 differ=0
 while IFS= read -r file; do
     if [ "$mode" = apply ]; then

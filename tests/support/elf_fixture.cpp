@@ -29,8 +29,8 @@ struct Header {
 };
 
 Bytes SectionHeader(const Header& h) {
-    return Concat({Le32(h.name), Le32(h.type), Le32(h.flags), Le32(0), Le32(h.offset),
-                   Le32(h.size), Le32(h.link), Le32(h.info), Le32(h.align), Le32(h.entsize)});
+    return Concat({Le32(h.name), Le32(h.type), Le32(h.flags), Le32(0), Le32(h.offset), Le32(h.size),
+                   Le32(h.link), Le32(h.info), Le32(h.align), Le32(h.entsize)});
 }
 
 }  // namespace
@@ -46,8 +46,8 @@ Bytes BuildElf(const ElfFixture& object, ElfLayout* layout) {
         const std::uint32_t size =
             section.type == 8 ? section.size : static_cast<std::uint32_t>(section.data.size());
         headers.push_back(Header{AddName(names, section.name), section.type, section.flags,
-                                 static_cast<std::uint32_t>(file.size()), size, 0, 0,
-                                 section.align, 0});
+                                 static_cast<std::uint32_t>(file.size()), size, 0, 0, section.align,
+                                 0});
         if (section.type != 8) {
             Append(file, section.data);
         }
@@ -86,8 +86,8 @@ Bytes BuildElf(const ElfFixture& object, ElfLayout* layout) {
     where.relocationSection = rel;
     const bool rela = object.relocationType == 4;
     for (const ElfFixtureRelocation& relocation : object.relocations) {
-        Append(file, Concat({Le32(relocation.offset),
-                             Le32(relocation.symbol << 8 | relocation.type)}));
+        Append(file,
+               Concat({Le32(relocation.offset), Le32(relocation.symbol << 8 | relocation.type)}));
         if (rela) {
             Append(file, Le32(0));
         }
@@ -100,8 +100,8 @@ Bytes BuildElf(const ElfFixture& object, ElfLayout* layout) {
     const std::uint32_t namesAt = static_cast<std::uint32_t>(file.size());
     const std::uint32_t namesName = AddName(names, ".shstrtab");
     Append(file, names);
-    headers.push_back(Header{namesName, 3, 0, namesAt, static_cast<std::uint32_t>(names.size()),
-                             0, 0, 1, 0});
+    headers.push_back(
+        Header{namesName, 3, 0, namesAt, static_cast<std::uint32_t>(names.size()), 0, 0, 1, 0});
 
     Align(file, 4);
     where.sectionTable = static_cast<std::uint32_t>(file.size());

@@ -15,7 +15,7 @@ struct ElfFixtureSection {
     std::uint32_t flags = 7;  // SHF_WRITE | SHF_ALLOC | SHF_EXECINSTR
     std::uint32_t align = 4;
     Bytes data;
-    std::uint32_t size = 0;   // for SHT_NOBITS: the size without bytes
+    std::uint32_t size = 0;  // for SHT_NOBITS: the size without bytes
 };
 
 struct ElfFixtureSymbol {
@@ -32,24 +32,24 @@ struct ElfFixtureRelocation {
 };
 
 struct ElfFixture {
-    std::uint8_t elfClass = 1;  // ELFCLASS32
-    std::uint8_t byteOrder = 1; // ELFDATA2LSB
-    std::uint16_t type = 1;     // ET_REL
-    std::uint16_t machine = 3;  // EM_386
+    std::uint8_t elfClass = 1;   // ELFCLASS32
+    std::uint8_t byteOrder = 1;  // ELFDATA2LSB
+    std::uint16_t type = 1;      // ET_REL
+    std::uint16_t machine = 3;   // EM_386
     // Sections from index 1; the symbol table, its strings, the relocation section and the
     // section name table follow them.
     std::vector<ElfFixtureSection> sections;
     // Symbols from index 1, after the null symbol.
     std::vector<ElfFixtureSymbol> symbols;
     std::vector<ElfFixtureRelocation> relocations;
-    std::uint32_t relocated = 1;      // the section the relocation section relocates
-    std::uint32_t relocationType = 9; // SHT_REL (SHT_RELA: 4)
+    std::uint32_t relocated = 1;       // the section the relocation section relocates
+    std::uint32_t relocationType = 9;  // SHT_REL (SHT_RELA: 4)
 };
 
 // Where the builder put each part, for tests that change a field afterwards.
 struct ElfLayout {
-    std::uint32_t sectionTable = 0;     // e_shoff
-    std::vector<std::uint32_t> data;    // each section's bytes, from index 1
+    std::uint32_t sectionTable = 0;   // e_shoff
+    std::vector<std::uint32_t> data;  // each section's bytes, from index 1
     std::uint32_t relocations = 0;
     std::uint32_t relocationSection = 0;  // its index
     std::uint32_t symbols = 0;

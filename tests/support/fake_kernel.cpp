@@ -121,8 +121,8 @@ char* GetCommandLineA(void) {
     return commandLine.data();
 }
 
-HANDLE CreateFileA(const char* name, DWORD access, DWORD shareMode, void*, DWORD disposition,
-                   DWORD, HANDLE) {
+HANDLE CreateFileA(const char* name, DWORD access, DWORD shareMode, void*, DWORD disposition, DWORD,
+                   HANDLE) {
     const std::string path = name;
     // Sharing works both ways, as on Windows: the new open must let the earlier holder keep its
     // access, and the earlier holder's share mode must let the new open in.

@@ -14,15 +14,15 @@
 namespace fake {
 
 struct Faults {
-    std::string failCreateOf;  // CREATE_ALWAYS of this path fails
-    std::string failWriteTo;   // a write to this path fails
-    std::string shortWriteTo;  // a write to this path stores one byte less and says so
-    std::string failCloseOf;   // closing this path reports a failure
-    bool failMove = false;     // MoveFileExA fails
+    std::string failCreateOf;    // CREATE_ALWAYS of this path fails
+    std::string failWriteTo;     // a write to this path fails
+    std::string shortWriteTo;    // a write to this path stores one byte less and says so
+    std::string failCloseOf;     // closing this path reports a failure
+    bool failMove = false;       // MoveFileExA fails
     bool failCreateNew = false;  // every CREATE_NEW fails
-    bool failRead = false;     // the input's read fails
-    bool shortRead = false;    // the input's read delivers one byte less
-    bool overrideSize = false; // GetFileSize reports sizeLow and sizeHigh instead
+    bool failRead = false;       // the input's read fails
+    bool shortRead = false;      // the input's read delivers one byte less
+    bool overrideSize = false;   // GetFileSize reports sizeLow and sizeHigh instead
     unsigned sizeLow = 0;
     unsigned sizeHigh = 0;
 };
@@ -32,7 +32,7 @@ extern std::string standardOutput;
 extern std::string standardError;
 extern std::string commandLine;
 extern Faults faults;
-extern int reads;  // ReadFile calls made
+extern int reads;                          // ReadFile calls made
 extern std::map<std::string, int> writes;  // WriteFile calls made, by path
 
 // Forgets every file, fault and output, and gives the tool's static storage the state it has

@@ -251,7 +251,8 @@ RunResult ProgramTest::StartHolding(const std::string& held, Hold how,
         }
         return Launch(raw, {how == Hold::Reading ? "read" : "write", WindowsPath(dir / held)});
     }
-    const int fd = open((dir / held).c_str(), (how == Hold::Reading ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
+    const int fd =
+        open((dir / held).c_str(), (how == Hold::Reading ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
     if (fd == -1 || flock(fd, (how == Hold::Reading ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
         ADD_FAILURE() << "the test cannot hold " << held;
     }

@@ -125,15 +125,15 @@ protected:
     bool Exists(const std::string& name);
     std::vector<std::string> Listing();  // the names in the test's folder, sorted
 
-    fs::path dir;      // where the program runs
-    fs::path scratch;  // the test's own files, out of the program's sight
+    fs::path dir;             // where the program runs
+    fs::path scratch;         // the test's own files, out of the program's sight
     fs::path capturedStdout;  // the file in scratch that catches standard output
     const Bytes minimal = BuildObject(MinimalObject());
 };
 
 }  // namespace harness
 
-#define POSIX_ONLY(why)                                                       \
-    if (harness::OnWindows()) {                                             \
-        GTEST_SKIP() << "cannot hold for the Windows program: " << why;       \
+#define POSIX_ONLY(why)                                                 \
+    if (harness::OnWindows()) {                                         \
+        GTEST_SKIP() << "cannot hold for the Windows program: " << why; \
     }

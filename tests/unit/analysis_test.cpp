@@ -6,18 +6,20 @@
 #include <cstring>
 #include <string>
 
-#include "coff_fixture.h"
 #include "analysis/analysis.h"
 #include "coff/names.h"
-#include "object/object_image.h"
-#include "fake_kernel.h"
+#include "coff_fixture.h"
 #include "common/input.h"
+#include "fake_kernel.h"
+#include "object/object_image.h"
 
 namespace {
 
 class Analysis : public ::testing::Test {
 protected:
-    void SetUp() override { fake::Reset(); }
+    void SetUp() override {
+        fake::Reset();
+    }
 
     // Reads the bytes into ObjectImage as the programs do: over whatever an earlier object left
     // beyond them.
@@ -156,8 +158,8 @@ TEST_F(Analysis, JudgeRelocationOutsideTheRecordsOrTheSectionIsOutside) {
 
 TEST_F(Analysis, StepsHandedASectionOutsideTheFileReadNothing) {
     Load(BuildObject(MinimalObject()));
-    for (const FlatSection flat : {FlatSection{0, 0}, FlatSection{ObjectSize, 1},
-                                   FlatSection{0xFFFFFFF0, 1}}) {
+    for (const FlatSection flat :
+         {FlatSection{0, 0}, FlatSection{ObjectSize, 1}, FlatSection{0xFFFFFFF0, 1}}) {
         Finding finding = FindingNone;
         Damage damage{};
         const ImageCut code = CutCodeImage(flat, &finding, &damage);
@@ -180,8 +182,8 @@ Bytes WithStringTable(std::uint32_t entry, const Bytes& strings, FixtureLayout* 
     Bytes bytes = BuildObject(object, layout);
     bytes.resize(bytes.size() - 4);
     PutU32(bytes, layout->symbolTable + 4, entry);
-    const Bytes size = Le32(statedSize != 0 ? statedSize
-                                            : static_cast<std::uint32_t>(strings.size() + 4));
+    const Bytes size =
+        Le32(statedSize != 0 ? statedSize : static_cast<std::uint32_t>(strings.size() + 4));
     bytes.insert(bytes.end(), size.begin(), size.end());
     bytes.insert(bytes.end(), strings.begin(), strings.end());
     return bytes;
@@ -307,7 +309,7 @@ TEST_F(Analysis, SectionAlignmentFromTheCharacteristics) {
     const struct {
         std::uint32_t value;
         std::uint32_t alignment;
-    } rows[] = {{0x60000020, 0}, {0x60100020, 1},    {0x60300020, 4},
+    } rows[] = {{0x60000020, 0},  {0x60100020, 1},    {0x60300020, 4},
                 {0x60500020, 16}, {0x60E00020, 8192}, {0x60F00020, 0}};
     for (const auto& row : rows) {
         PutU32(bytes, characteristics, row.value);

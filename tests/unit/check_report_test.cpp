@@ -44,8 +44,7 @@ const ReportCase ReportCases[] = {
      "  section 1 '.flat': 8 bytes of data at 0x3c, aligned to 16 bytes\n"
      "  no cut marker: the image is the whole section, 8 bytes\n"
      "  1 relocation: table of 8 bytes\n"},
-    {"a relative reference", [](FixtureObject& o) { o.sections[0].relocations[0].type = Rel32; },
-     2,
+    {"a relative reference", [](FixtureObject& o) { o.sections[0].relocations[0].type = Rel32; }, 2,
      "in.obj: refused with \"No relocations found.\" (status 2)\n"
      "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
      "  cut marker at 0x8: image of 8 bytes\n"
@@ -87,7 +86,8 @@ const ReportCase ReportCases[] = {
      "  1 relocation, 1 refused (1 resolved by peltrax-fold, 0 that no load-address fix-up "
      "serves): the table file stays empty\n"
      "in.obj:(.flat+0x4): at 'label'+0x0: IMAGE_REL_I386_DIR32 against 'label' (.flat+0x4): "
-     "the reference names a label, not the section's start, as LLVM's assembler and ld -r make them; "
+     "the reference names a label, not the section's start, as LLVM's assembler and ld -r make "
+     "them; "
      "peltrax-fold points it at the start (or, for assembly, use NASM or GNU as, which refer "
      "to the section)\n"},
     {"an external symbol",

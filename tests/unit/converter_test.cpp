@@ -14,7 +14,6 @@ namespace {
 
 using namespace expected;
 
-
 using Outcome = fake::Converted;
 
 Outcome Convert(const Bytes& object) {
@@ -62,14 +61,30 @@ std::vector<EditCase> EditCases() {
         {"optional header before the section table",
          [](FixtureObject& o) { o.optionalHeaderSize = 224; }, 0, "", MinimalCode, MinimalTable},
         {"no sections", [](FixtureObject& o) { o.sections.clear(); }, 2, NoFlat, {}, {}},
-        {"name in capitals", [](FixtureObject& o) { o.sections[0].name = ".FLAT"; }, 2, NoFlat,
-         {}, {}},
-        {"name with more after the t", [](FixtureObject& o) { o.sections[0].name = ".flat2"; },
-         2, NoFlat, {}, {}},
-        {"name cut short", [](FixtureObject& o) { o.sections[0].name = ".fla"; }, 2, NoFlat, {},
+        {"name in capitals",
+         [](FixtureObject& o) { o.sections[0].name = ".FLAT"; },
+         2,
+         NoFlat,
+         {},
          {}},
-        {"long name in the string table", [](FixtureObject& o) { o.sections[0].name = "/4"; },
-         2, NoFlat, {}, {}},
+        {"name with more after the t",
+         [](FixtureObject& o) { o.sections[0].name = ".flat2"; },
+         2,
+         NoFlat,
+         {},
+         {}},
+        {"name cut short",
+         [](FixtureObject& o) { o.sections[0].name = ".fla"; },
+         2,
+         NoFlat,
+         {},
+         {}},
+        {"long name in the string table",
+         [](FixtureObject& o) { o.sections[0].name = "/4"; },
+         2,
+         NoFlat,
+         {},
+         {}},
         {".flat as the third section, its symbols numbered 3",
          [](FixtureObject& o) {
              o.sections.insert(o.sections.begin(), {Other(".text"), Other(".data")});
@@ -80,7 +95,10 @@ std::vector<EditCase> EditCases() {
          [](FixtureObject& o) {
              o.sections.insert(o.sections.begin(), {Other(".text"), Other(".data")});
          },
-         2, BadRelocation, MinimalCode, {}},
+         2,
+         BadRelocation,
+         MinimalCode,
+         {}},
         {"two .flat sections: the first counts",
          [](FixtureObject& o) {
              o.sections.push_back(FixtureSection{".flat", Text("late"), {}});
@@ -90,8 +108,13 @@ std::vector<EditCase> EditCases() {
          [](FixtureObject& o) { o.sections[0].data = Section24; }, 0, "",
          Bytes{0, 1, 2, 3, 4, 5, 6, 7}, MinimalTable},
         {"marker at 0: empty code image",
-         [](FixtureObject& o) { o.sections[0].data = Concat({Text("2CUT"), Bytes(8, 1)}); }, 0,
-         "", {}, MinimalTable},
+         [](FixtureObject& o) {
+             o.sections[0].data = Concat({Text("2CUT"), Bytes(8, 1)});
+         },
+         0,
+         "",
+         {},
+         MinimalTable},
         {"marker bytes only at 6: not aligned, not found",
          [](FixtureObject& o) { o.sections[0].data = Text("abcdef2CUTxyz"); }, 1, NoMarker,
          Text("abcdef2CUTxyz"), MinimalTable},
@@ -99,10 +122,8 @@ std::vector<EditCase> EditCases() {
          [](FixtureObject& o) { o.sections[0].data = Text("abcd2CUTefgh2CUT"); }, 0, "",
          Text("abcd"), MinimalTable},
         {"marker that would end one byte past the section",
-         [](FixtureObject& o) {
-             o.sections[0].data = Text("abcdefgh2CU");
-         },
-         1, NoMarker, Text("abcdefgh2CU"), MinimalTable},
+         [](FixtureObject& o) { o.sections[0].data = Text("abcdefgh2CU"); }, 1, NoMarker,
+         Text("abcdefgh2CU"), MinimalTable},
         {"marker that ends exactly at the section's end",
          [](FixtureObject& o) { o.sections[0].data = Text("abcdefgh2CUT"); }, 0, "",
          Text("abcdefgh"), MinimalTable},
@@ -111,11 +132,24 @@ std::vector<EditCase> EditCases() {
              o.sections[0].data = Text("abc");
              o.sections[0].relocations.clear();
          },
-         1, NoMarker, Text("abc"), {}},
-        {"empty section", [](FixtureObject& o) { o.sections[0] = FixtureSection{".flat", {}, {}}; },
-         1, NoMarker, {}, {}},
+         1,
+         NoMarker,
+         Text("abc"),
+         {}},
+        {"empty section",
+         [](FixtureObject& o) {
+             o.sections[0] = FixtureSection{".flat", {}, {}};
+         },
+         1,
+         NoMarker,
+         {},
+         {}},
         {"no relocations: empty table file",
-         [](FixtureObject& o) { o.sections[0].relocations.clear(); }, 0, "", MinimalCode, {}},
+         [](FixtureObject& o) { o.sections[0].relocations.clear(); },
+         0,
+         "",
+         MinimalCode,
+         {}},
         {"two relocations, in record order",
          [](FixtureObject& o) {
              o.sections[0].data = Bytes(20, 0);
@@ -123,44 +157,82 @@ std::vector<EditCase> EditCases() {
          },
          1, NoMarker, Bytes(20, 0), Concat({Le32(16), Le32(4), Le32(0xFFFFFFFF)})},
         {"relocation after the marker is listed",
-         [](FixtureObject& o) { o.sections[0].relocations.push_back({12}); }, 0, "",
-         MinimalCode, Concat({Le32(4), Le32(12), Le32(0xFFFFFFFF)})},
+         [](FixtureObject& o) { o.sections[0].relocations.push_back({12}); }, 0, "", MinimalCode,
+         Concat({Le32(4), Le32(12), Le32(0xFFFFFFFF)})},
         {"a label of the section at offset 0 serves as its base",
          [](FixtureObject& o) {
              o.symbols.push_back(FixtureSymbol{"start", 0, 1, 2});
              o.sections[0].relocations[0].symbolIndex = 1;
          },
          0, "", MinimalCode, MinimalTable},
-        {"relative relocation", [](FixtureObject& o) { o.sections[0].relocations[0].type = 0x14; },
-         2, BadRelocation, MinimalCode, {}},
-        {"symbol with value 4", [](FixtureObject& o) { o.symbols[0].value = 4; }, 2,
-         BadRelocation, MinimalCode, {}},
-        {"symbol with value 0x100000000 - 1", [](FixtureObject& o) { o.symbols[0].value = ~0u; },
-         2, BadRelocation, MinimalCode, {}},
+        {"relative relocation",
+         [](FixtureObject& o) { o.sections[0].relocations[0].type = 0x14; },
+         2,
+         BadRelocation,
+         MinimalCode,
+         {}},
+        {"symbol with value 4",
+         [](FixtureObject& o) { o.symbols[0].value = 4; },
+         2,
+         BadRelocation,
+         MinimalCode,
+         {}},
+        {"symbol with value 0x100000000 - 1",
+         [](FixtureObject& o) { o.symbols[0].value = ~0u; },
+         2,
+         BadRelocation,
+         MinimalCode,
+         {}},
         {"symbol of another section",
          [](FixtureObject& o) {
              o.sections.push_back(Other(".data"));
              o.symbols[0].sectionNumber = 2;
          },
-         2, BadRelocation, MinimalCode, {}},
-        {"external symbol", [](FixtureObject& o) { o.symbols[0].sectionNumber = 0; }, 2,
-         BadRelocation, MinimalCode, {}},
-        {"absolute symbol", [](FixtureObject& o) { o.symbols[0].sectionNumber = -1; }, 2,
-         BadRelocation, MinimalCode, {}},
+         2,
+         BadRelocation,
+         MinimalCode,
+         {}},
+        {"external symbol",
+         [](FixtureObject& o) { o.symbols[0].sectionNumber = 0; },
+         2,
+         BadRelocation,
+         MinimalCode,
+         {}},
+        {"absolute symbol",
+         [](FixtureObject& o) { o.symbols[0].sectionNumber = -1; },
+         2,
+         BadRelocation,
+         MinimalCode,
+         {}},
         {"rejected second relocation: nothing written to the table",
-         [](FixtureObject& o) { o.sections[0].relocations.push_back({8, 0, 0x14}); }, 2,
-         BadRelocation, MinimalCode, {}},
+         [](FixtureObject& o) {
+             o.sections[0].relocations.push_back({8, 0, 0x14});
+         },
+         2,
+         BadRelocation,
+         MinimalCode,
+         {}},
         {"rejected relocation with no marker: no warning",
          [](FixtureObject& o) {
              o.sections[0].data = Bytes(8, 0);
              o.sections[0].relocations[0].type = 7;
          },
-         2, BadRelocation, Bytes(8, 0), {}},
+         2,
+         BadRelocation,
+         Bytes(8, 0),
+         {}},
         {"symbol index past NumberOfSymbols",
-         [](FixtureObject& o) { o.sections[0].relocations[0].symbolIndex = 1; }, 2, Damaged,
-         MinimalCode, {}},
-        {"no symbols at all", [](FixtureObject& o) { o.symbols.clear(); }, 2, Damaged,
-         MinimalCode, {}},
+         [](FixtureObject& o) { o.sections[0].relocations[0].symbolIndex = 1; },
+         2,
+         Damaged,
+         MinimalCode,
+         {}},
+        {"no symbols at all",
+         [](FixtureObject& o) { o.symbols.clear(); },
+         2,
+         Damaged,
+         MinimalCode,
+         {}},
     };
 }
 
@@ -193,44 +265,68 @@ std::vector<PatchCase> PatchCases() {
          [](Bytes& b, L) { PutU16(b, Fixture::NumberOfSections, 2); }, 0, "", MinimalCode,
          MinimalTable},
         {"section table past the end before the match",
-         [](Bytes& b, L) { PutU16(b, Fixture::SizeOfOptionalHeader, 0xFFFF); }, 2, Damaged, {},
+         [](Bytes& b, L) { PutU16(b, Fixture::SizeOfOptionalHeader, 0xFFFF); },
+         2,
+         Damaged,
+         {},
          {}},
         {"raw data past the end",
-         [](Bytes& b, L at) { PutU32(b, Header(at, Fixture::PointerToRawData), 0x7FFFFFFF); }, 2,
-         Damaged, {}, {}},
+         [](Bytes& b, L at) { PutU32(b, Header(at, Fixture::PointerToRawData), 0x7FFFFFFF); },
+         2,
+         Damaged,
+         {},
+         {}},
         {"raw data whose end would wrap around 2^32",
          [](Bytes& b, L at) {
              PutU32(b, Header(at, Fixture::PointerToRawData), 0xFFFFFFF0);
              PutU32(b, Header(at, Fixture::SizeOfRawData), 0x20);
          },
-         2, Damaged, {}, {}},
+         2,
+         Damaged,
+         {},
+         {}},
         {"raw data of 0 bytes anywhere is never outside",
          [](Bytes& b, L at) {
              PutU32(b, Header(at, Fixture::PointerToRawData), 0xFFFFFFFF);
              PutU32(b, Header(at, Fixture::SizeOfRawData), 0);
          },
-         1, NoMarker, {}, MinimalTable},
+         1,
+         NoMarker,
+         {},
+         MinimalTable},
         {"uninitialized section: a size but no data, refused with both files empty",
-         [](Bytes& b, L at) { PutU32(b, Header(at, Fixture::PointerToRawData), 0); }, 2, NoData,
-         {}, {}},
+         [](Bytes& b, L at) { PutU32(b, Header(at, Fixture::PointerToRawData), 0); },
+         2,
+         NoData,
+         {},
+         {}},
         {"uninitialized section larger than the file: no data rather than damaged",
          [](Bytes& b, L at) {
              PutU32(b, Header(at, Fixture::PointerToRawData), 0);
              PutU32(b, Header(at, Fixture::SizeOfRawData), 0xFFFFFFFF);
          },
-         2, NoData, {}, {}},
+         2,
+         NoData,
+         {},
+         {}},
         {"uninitialized section whose header bytes hold an aligned marker: still no data",
          [](Bytes& b, L at) {
              PutU32(b, Header(at, Fixture::PointerToRawData), 0);
              PutU32(b, Fixture::PointerToSymbolTable - 4, 0x54554332);  // "2CUT" at 4
          },
-         2, NoData, {}, {}},
+         2,
+         NoData,
+         {},
+         {}},
         {"section of 0 bytes at offset 0: an empty image and the warning",
          [](Bytes& b, L at) {
              PutU32(b, Header(at, Fixture::PointerToRawData), 0);
              PutU32(b, Header(at, Fixture::SizeOfRawData), 0);
          },
-         1, NoMarker, {}, MinimalTable},
+         1,
+         NoMarker,
+         {},
+         MinimalTable},
         {"one byte of data at offset 1: data in the file, taken",
          [](Bytes& b, L at) {
              PutU32(b, Header(at, Fixture::PointerToRawData), 1);
@@ -239,22 +335,34 @@ std::vector<PatchCase> PatchCases() {
          1, NoMarker, Bytes{0x01}, MinimalTable},
         {"relocations past the end",
          [](Bytes& b, L at) { PutU32(b, Header(at, Fixture::PointerToRelocations), 0xFFFFFFFA); },
-         2, Damaged, MinimalCode, {}},
+         2,
+         Damaged,
+         MinimalCode,
+         {}},
         {"more relocations than the file holds",
-         [](Bytes& b, L at) { PutU16(b, Header(at, Fixture::NumberOfRelocations), 0xFFFF); }, 2,
-         Damaged, MinimalCode, {}},
+         [](Bytes& b, L at) { PutU16(b, Header(at, Fixture::NumberOfRelocations), 0xFFFF); },
+         2,
+         Damaged,
+         MinimalCode,
+         {}},
         {"symbol table past the end",
-         [](Bytes& b, L) { PutU32(b, Fixture::PointerToSymbolTable, 0xFFFFFFFF); }, 2, Damaged,
-         MinimalCode, {}},
+         [](Bytes& b, L) { PutU32(b, Fixture::PointerToSymbolTable, 0xFFFFFFFF); },
+         2,
+         Damaged,
+         MinimalCode,
+         {}},
         {"symbol index whose offset would wrap around 2^32",
          [](Bytes& b, L at) {
              PutU32(b, Fixture::NumberOfSymbols, 0xFFFFFFFF);
              PutU32(b, at.relocations[0] + 4, 0x0E38E38F);  // 18 * index wraps to 14
          },
-         2, Damaged, MinimalCode, {}},
+         2,
+         Damaged,
+         MinimalCode,
+         {}},
         {"symbols that no relocation names may lie beyond the end",
-         [](Bytes& b, L) { PutU32(b, Fixture::NumberOfSymbols, 0xFFFFFFFF); }, 0, "",
-         MinimalCode, MinimalTable},
+         [](Bytes& b, L) { PutU32(b, Fixture::NumberOfSymbols, 0xFFFFFFFF); }, 0, "", MinimalCode,
+         MinimalTable},
     };
 }
 
@@ -297,8 +405,7 @@ TEST(Conversion, FileHeaderCutShortOnceTheMachineMatches) {
     Bytes header = BuildObject(FixtureObject{0x014C, 0, {}, {}});
     header.resize(20);
     ExpectOutcome(Convert(header), 2, NoFlat, {}, {}, "whole header, no sections");
-    ExpectOutcome(Convert(Bytes(header.begin(), header.end() - 1)), 2, Damaged, {}, {},
-                  "19 bytes");
+    ExpectOutcome(Convert(Bytes(header.begin(), header.end() - 1)), 2, Damaged, {}, {}, "19 bytes");
     ExpectOutcome(Convert(Bytes{0x4C, 0x01}), 2, Damaged, {}, {}, "machine alone");
     ExpectOutcome(Convert(Bytes{0x4C}), 2, NotCoff, {}, {}, "one byte");
     ExpectOutcome(Convert(Bytes{}), 2, NotCoff, {}, {}, "empty file");
@@ -325,21 +432,33 @@ struct FaultCase {
 
 TEST(Conversion, PlatformFailuresAreFatalAndLeaveTheFilesOfTheirStep) {
     const FaultCase rows[] = {
-        {"code image cannot be created", [](fake::Faults& f) { f.failCreateOf = "out.bin"; },
-         CannotCreate, false, {}},
-        {"table cannot be created", [](fake::Faults& f) { f.failCreateOf = "out.rel"; },
-         CannotCreate, true, {}},
+        {"code image cannot be created",
+         [](fake::Faults& f) { f.failCreateOf = "out.bin"; },
+         CannotCreate,
+         false,
+         {}},
+        {"table cannot be created",
+         [](fake::Faults& f) { f.failCreateOf = "out.rel"; },
+         CannotCreate,
+         true,
+         {}},
         {"read fails", [](fake::Faults& f) { f.failRead = true; }, CannotRead, true, {}},
-        {"read falls one byte short", [](fake::Faults& f) { f.shortRead = true; }, CannotRead,
-         true, {}},
-        {"code image write fails", [](fake::Faults& f) { f.failWriteTo = "out.bin"; },
-         CannotWrite, true, {}},
+        {"read falls one byte short",
+         [](fake::Faults& f) { f.shortRead = true; },
+         CannotRead,
+         true,
+         {}},
+        {"code image write fails",
+         [](fake::Faults& f) { f.failWriteTo = "out.bin"; },
+         CannotWrite,
+         true,
+         {}},
         {"table write falls short", [](fake::Faults& f) { f.shortWriteTo = "out.rel"; },
          CannotWrite, true, MinimalCode},
-        {"code image close fails", [](fake::Faults& f) { f.failCloseOf = "out.bin"; },
-         CannotWrite, true, MinimalCode},
-        {"table close fails", [](fake::Faults& f) { f.failCloseOf = "out.rel"; }, CannotWrite,
+        {"code image close fails", [](fake::Faults& f) { f.failCloseOf = "out.bin"; }, CannotWrite,
          true, MinimalCode},
+        {"table close fails", [](fake::Faults& f) { f.failCloseOf = "out.rel"; }, CannotWrite, true,
+         MinimalCode},
     };
     const Bytes object = BuildObject(MinimalObject());
     for (const FaultCase& row : rows) {
@@ -407,8 +526,8 @@ TEST(Conversion, SymbolLaidOverTheRelocationsIsReadAsTheFileHoldsIt) {
 // holds it.
 TEST(Conversion, RecordsLaidOverTheSectionsDataLeaveTheImageAsTheFileHoldsIt) {
     // Two records (VirtualAddress, SymbolTableIndex, Type), then the marker at 20.
-    const Bytes data = Concat({Le32(4), Le32(0), Bytes{6, 0}, Le32(8), Le32(0), Bytes{6, 0},
-                               Text("2CUT")});
+    const Bytes data =
+        Concat({Le32(4), Le32(0), Bytes{6, 0}, Le32(8), Le32(0), Bytes{6, 0}, Text("2CUT")});
     FixtureObject object = MinimalObject();
     object.sections[0].data = data;
     object.sections[0].relocations = {{4}, {8}};

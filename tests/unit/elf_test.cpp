@@ -48,8 +48,7 @@ Converted Convert(const Bytes& object) {
     fake::Reset();
     fake::files["in.obj"] = object;
     const fake::Result result = fake::Run("peltrax in.obj out.bin out.rel");
-    return Converted{result.status, result.output, fake::files["out.bin"],
-                     fake::files["out.rel"]};
+    return Converted{result.status, result.output, fake::files["out.bin"], fake::files["out.rel"]};
 }
 
 std::string Check(const Bytes& object, const std::string& options = "") {
@@ -115,9 +114,9 @@ TEST(ElfFold, ReferencesIntoFlatAreFoldedAsALinkerResolvesThem) {
     struct Case {
         const char* what;
         std::uint8_t type;
-        std::uint32_t symbol;   // 1: the section's own; 2: "entry" at 0; 3: "label" at 0x0c
-        std::uint32_t addend;   // the field's own value
-        std::uint32_t field;    // what the image holds there
+        std::uint32_t symbol;  // 1: the section's own; 2: "entry" at 0; 3: "label" at 0x0c
+        std::uint32_t addend;  // the field's own value
+        std::uint32_t field;   // what the image holds there
         bool listed;
     };
     const Case cases[] = {
@@ -130,16 +129,15 @@ TEST(ElfFold, ReferencesIntoFlatAreFoldedAsALinkerResolvesThem) {
     };
     for (const Case& c : cases) {
         ElfFixture object = MinimalElf();
-        object.sections[0].data = Concat({Bytes{0xAA, 0xBB, 0xCC, 0xDD}, Le32(c.addend),
-                                          Text("2CUT"), Le32(0)});
+        object.sections[0].data =
+            Concat({Bytes{0xAA, 0xBB, 0xCC, 0xDD}, Le32(c.addend), Text("2CUT"), Le32(0)});
         object.symbols.push_back(ElfFixtureSymbol{"label", 0x0c, 1, 0});
         object.relocations = {ElfFixtureRelocation{4, c.symbol, c.type}};
         const Folding run = Fold(object);
         ASSERT_EQ(run.status, 0u) << c.what << ": " << run.output;
         const Converted converted = Convert(run.object);
         EXPECT_EQ(converted.status, 0u) << c.what;
-        EXPECT_EQ(converted.code, Concat({Bytes{0xAA, 0xBB, 0xCC, 0xDD}, Le32(c.field)}))
-            << c.what;
+        EXPECT_EQ(converted.code, Concat({Bytes{0xAA, 0xBB, 0xCC, 0xDD}, Le32(c.field)})) << c.what;
         EXPECT_EQ(converted.table, c.listed ? Table({4}) : Bytes{}) << c.what;
     }
 }
@@ -152,7 +150,9 @@ TEST(ElfFold, EachKindThatNoFixUpServesIsNamedWithWhatToDo) {
         std::string line;
     };
     auto relocate = [](std::uint8_t type, std::uint32_t symbol) {
-        return [=](ElfFixture& o) { o.relocations = {ElfFixtureRelocation{4, symbol, type}}; };
+        return [=](ElfFixture& o) {
+            o.relocations = {ElfFixtureRelocation{4, symbol, type}};
+        };
     };
     auto symbolIn = [](std::uint16_t section, std::uint8_t type) {
         return [=](ElfFixture& o) {
@@ -172,8 +172,9 @@ TEST(ElfFold, EachKindThatNoFixUpServesIsNamedWithWhatToDo) {
               "image does not hold; merge the sections into .flat with the ELF linker script "
               "flat-elf.ld (ld -m elf_i386 -r -T flat-elf.ld), or put it into .flat (NASM: "
               "section .flat; GNU as: .section .flat)"},
-        {"absolute", symbolIn(0xFFF1, R32), at + "R_386_32 against 'target' (absolute): an "
-                                                 "absolute symbol is no address in the image"},
+        {"absolute", symbolIn(0xFFF1, R32),
+         at + "R_386_32 against 'target' (absolute): an "
+              "absolute symbol is no address in the image"},
         {"common", symbolIn(0xFFF2, R32),
          at + "R_386_32 against 'target' (common): a common symbol has no place yet"},
         {"a section index past the table", symbolIn(40, R32),
@@ -198,13 +199,15 @@ TEST(ElfFold, EachKindThatNoFixUpServesIsNamedWithWhatToDo) {
         {"a symbol index past the table", relocate(R32, 9),
          at + "R_386_32 against symbol 9 (past the 3 symbols of the table): the object is "
               "damaged; make it anew"},
-        {"a runtime helper", [](ElfFixture& o) {
+        {"a runtime helper",
+         [](ElfFixture& o) {
              o.symbols.push_back(ElfFixtureSymbol{"__udivdi3", 0, 0, Global});
              o.relocations = {ElfFixtureRelocation{4, 3, Pc32}};
          },
          at + "R_386_PC32 against '__udivdi3' (undefined): a compiler runtime helper, outside "
               ".flat; 64-bit division"},
-        {"the PIC thunk", [](ElfFixture& o) {
+        {"the PIC thunk",
+         [](ElfFixture& o) {
              o.sections.push_back(ElfFixtureSection{".text.__x86.get_pc_thunk.bx", 1, 6, 1,
                                                     Bytes{0x8B, 0x1C, 0x24, 0xC3}});
              o.symbols.push_back(ElfFixtureSymbol{"__x86.get_pc_thunk.bx", 0, 2, 0x22});
@@ -223,7 +226,8 @@ TEST(ElfFold, EachKindThatNoFixUpServesIsNamedWithWhatToDo) {
                       "in.o: not folded: 1 of 1 relocations cannot be served by a load-address "
                       "fix-up; out.obj is left as it was\n"),
                   std::string::npos)
-            << c.what << ":\n" << run.output;
+            << c.what << ":\n"
+            << run.output;
         EXPECT_EQ(run.object, Text(Earlier)) << c.what;
         // The checker names the same record with the same line.
         EXPECT_NE(Check(BuildElf(object)).find(c.line), std::string::npos) << c.what;
@@ -241,7 +245,8 @@ TEST(ElfFold, ObjectsThatCannotBeFoldedSayWhy) {
     const Case cases[] = {
         {"no .flat", [](ElfFixture& o) { o.sections[0].name = ".text"; },
          not_folded + "no section is named .flat: put the code into .flat"},
-        {"SHT_NOBITS", [](ElfFixture& o) {
+        {"SHT_NOBITS",
+         [](ElfFixture& o) {
              o.sections[0].type = 8;
              o.sections[0].size = 16;
              o.relocations.clear();
@@ -421,11 +426,11 @@ TEST(ElfCheck, OtherFilesAreNamedWithWhatToDo) {
     };
     for (const Case& c : cases) {
         const std::string report = Check(c.file);
-        EXPECT_EQ(report.rfind("in.o: refused with \"Source file is not COFF.\" (status 2)\n  " +
-                                   c.line,
-                               0),
+        EXPECT_EQ(report.rfind(
+                      "in.o: refused with \"Source file is not COFF.\" (status 2)\n  " + c.line, 0),
                   0u)
-            << c.what << ":\n" << report;
+            << c.what << ":\n"
+            << report;
         // The fold says the same before its refusal, and the converter's verdict is unchanged.
         const Folding run = Fold(c.file);
         EXPECT_EQ(run.status, 2u) << c.what;

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "coff_fixture.h"
-#include "peltrax_version.h"
 #include "expected_messages.h"
 #include "fake_kernel.h"
+#include "peltrax_version.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ struct Folded {
     unsigned status;
     std::string output;
     std::string error;
-    Bytes object;   // the output, empty when it was not written
+    Bytes object;  // the output, empty when it was not written
     bool written;
 };
 
@@ -76,8 +76,8 @@ TEST(Fold, ObjectTheConverterTakesComesOutTheSameBytes) {
 // DIR32 against a label: the label's value goes into the field, the record names the section's
 // start; REL32 against a symbol of .flat: the field becomes A + S - (P + 4), the record goes.
 TEST(Fold, LabelsAndRelativeReferencesBecomeWhatALinkerMakes) {
-    const FixtureObject object = Labelled(Data(2, 0xFFFFFFF0, 0x10),
-                                          {{0, 1, Dir32}, {4, 2, Rel32}, {8, 0, Dir32}});
+    const FixtureObject object =
+        Labelled(Data(2, 0xFFFFFFF0, 0x10), {{0, 1, Dir32}, {4, 2, Rel32}, {8, 0, Dir32}});
     const Folded folded = Fold(object);
     ASSERT_EQ(folded.status, 0u) << folded.output;
     EXPECT_EQ(folded.output,
@@ -136,8 +136,8 @@ TEST(Fold, RelativeReferencesWrapAround) {
         std::uint32_t field;
         std::uint32_t expected;
     } cases[] = {
-        {0, 0, 0, 0xFFFFFFFC},             // a call to the section's start from its start
-        {0xFFFFFFFC, 1, 0, 0x00000000},    // the addend -4 that GNU as puts, to a label at 8
+        {0, 0, 0, 0xFFFFFFFC},           // a call to the section's start from its start
+        {0xFFFFFFFC, 1, 0, 0x00000000},  // the addend -4 that GNU as puts, to a label at 8
         {0x7FFFFFFF, 1, 8, 0x7FFFFFFF - 4},
         {0xFFFFFFFF, 0, 4, 0xFFFFFFF7},
     };
@@ -288,8 +288,7 @@ std::vector<Refusal> Refusals() {
          "in.obj:(.flat+0x0): at 'x'+0x0: IMAGE_REL_I386_DIR32 against symbol 9 (past the 4 "
          "symbols of the table): the object is damaged; make it anew\n" +
              NotFolded1},
-        {"a field past the section's data",
-         WithSymbol({{21, 1, Dir32}}, FixtureSymbol{"x", 0, 1}),
+        {"a field past the section's data", WithSymbol({{21, 1, Dir32}}, FixtureSymbol{"x", 0, 1}),
          "in.obj: the field of relocation 0 at .flat+0x15 is not 4 bytes of the section's data "
          "apart from the object's headers, relocations and symbols: the object is damaged\n" +
              NotFolded1},
@@ -349,16 +348,20 @@ TEST(Fold, ObjectsTheConverterRefusesOutrightAreRefusedWithItsMessage) {
         Bytes object;
         std::string output;
     } cases[] = {
-        {Text("MZ"), "in.obj: a PE image (MZ), a linked program or library: an object is "
-                     "needed, the one the linker was given\nin.obj: not folded: peltrax refuses "
-                     "the object with \"Source file is not COFF.\"\n"},
-        {BuildObject(noFlat), "in.obj: not folded: peltrax refuses the object with \"Source file "
-                              "doesn't contain .flat section.\"\n"},
-        {uninitialized, "in.obj: not folded: peltrax refuses the object with \"Source file's "
-                        ".flat section holds no data.\"\n"},
-        {damaged, "in.obj: the data of .flat (268435456 bytes at 0x3c) lies outside the file of "
-                  "108 bytes: the object is damaged\nin.obj: not folded: peltrax refuses the "
-                  "object with \"Source file is damaged.\"\n"},
+        {Text("MZ"),
+         "in.obj: a PE image (MZ), a linked program or library: an object is "
+         "needed, the one the linker was given\nin.obj: not folded: peltrax refuses "
+         "the object with \"Source file is not COFF.\"\n"},
+        {BuildObject(noFlat),
+         "in.obj: not folded: peltrax refuses the object with \"Source file "
+         "doesn't contain .flat section.\"\n"},
+        {uninitialized,
+         "in.obj: not folded: peltrax refuses the object with \"Source file's "
+         ".flat section holds no data.\"\n"},
+        {damaged,
+         "in.obj: the data of .flat (268435456 bytes at 0x3c) lies outside the file of "
+         "108 bytes: the object is damaged\nin.obj: not folded: peltrax refuses the "
+         "object with \"Source file is damaged.\"\n"},
     };
     for (const auto& c : cases) {
         const Folded folded = Fold(c.object);
@@ -410,7 +413,8 @@ TEST(Fold, RecordsLaidOverOneAnotherAreRefusedWhenTheFoldMustWrite) {
     EXPECT_EQ(folded.output,
               "in.obj: the field of relocation 0 at .flat+0xc is not 4 bytes of the section's "
               "data apart from the object's headers, relocations and symbols: the object is "
-              "damaged\n" + NotFolded1);
+              "damaged\n" +
+                  NotFolded1);
 }
 
 // The section's data over the records or the header that the fold rewrites: those bytes are part
@@ -421,8 +425,8 @@ TEST(Fold, DataLaidOverTheRecordsOrTheSectionHeaderIsRefused) {
     FixtureObject object = Labelled(data, {});
     FixtureLayout layout;
     Bytes bytes = BuildObject(object, &layout);
-    PutU32(bytes, layout.rawData[0] + 12, 0);       // VirtualAddress
-    PutU32(bytes, layout.rawData[0] + 16, 1);       // the label "two" at 8
+    PutU32(bytes, layout.rawData[0] + 12, 0);  // VirtualAddress
+    PutU32(bytes, layout.rawData[0] + 16, 1);  // the label "two" at 8
     PutU16(bytes, layout.rawData[0] + 20, Dir32);
     PutU32(bytes, SectionTable + Fixture::PointerToRelocations, layout.rawData[0] + 12);
     PutU16(bytes, RelocationCount, 1);
@@ -582,8 +586,9 @@ TEST(Fold, SymbolIsAddedOnlyWhereNothingMovesAndTheObjectStaysReadable) {
             EXPECT_EQ(folded.status, 0u) << folded.output;
         } else {
             EXPECT_EQ(folded.status, 2u);
-            EXPECT_EQ(folded.output, noRoom + "the last symbol's auxiliary records run past the "
-                                              "end of the symbol table\n");
+            EXPECT_EQ(folded.output, noRoom +
+                                         "the last symbol's auxiliary records run past the "
+                                         "end of the symbol table\n");
         }
     }
 
@@ -598,8 +603,9 @@ TEST(Fold, SymbolIsAddedOnlyWhereNothingMovesAndTheObjectStaysReadable) {
             EXPECT_EQ(Convert(folded.object).status, 0u);
         } else {
             EXPECT_EQ(folded.status, 2u);
-            EXPECT_EQ(folded.output, noRoom + "the folded object would be larger than the "
-                                              "2,000,000 bytes peltrax reads\n");
+            EXPECT_EQ(folded.output, noRoom +
+                                         "the folded object would be larger than the "
+                                         "2,000,000 bytes peltrax reads\n");
         }
     }
 }

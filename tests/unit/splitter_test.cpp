@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "fake_kernel.h"
 #include "common/arguments.h"
+#include "fake_kernel.h"
 
 namespace {
 

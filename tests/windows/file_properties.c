@@ -10,11 +10,11 @@
 #include <string.h>
 #include <windows.h>
 
-static const char *const names[] = {"ProductName",  "ProductVersion", "FileDescription",
-                                    "FileVersion",  "OriginalFilename", "InternalName",
-                                    "CompanyName",  "LegalCopyright"};
+static const char* const names[] = {"ProductName", "ProductVersion",   "FileDescription",
+                                    "FileVersion", "OriginalFilename", "InternalName",
+                                    "CompanyName", "LegalCopyright"};
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     static char data[65536];
     if (argc != 2) {
         fputs("usage: file_properties PROGRAM\n", stderr);
@@ -26,9 +26,9 @@ int main(int argc, char **argv) {
         printf("no version resource\n");
         return 1;
     }
-    VS_FIXEDFILEINFO *fixed;
+    VS_FIXEDFILEINFO* fixed;
     UINT length;
-    if (VerQueryValueA(data, "\\", (void **)&fixed, &length) && length >= sizeof *fixed) {
+    if (VerQueryValueA(data, "\\", (void**)&fixed, &length) && length >= sizeof *fixed) {
         printf("FixedFileVersion: %lu.%lu.%lu.%lu\n", HIWORD(fixed->dwFileVersionMS),
                LOWORD(fixed->dwFileVersionMS), HIWORD(fixed->dwFileVersionLS),
                LOWORD(fixed->dwFileVersionLS));
@@ -38,9 +38,9 @@ int main(int argc, char **argv) {
     }
     for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
         char query[128];
-        char *value;
+        char* value;
         snprintf(query, sizeof query, "\\StringFileInfo\\040904B0\\%s", names[i]);
-        if (VerQueryValueA(data, query, (void **)&value, &length) && length > 0) {
+        if (VerQueryValueA(data, query, (void**)&value, &length) && length > 0) {
             printf("%s: %s\n", names[i], value);
         }
     }
@@ -50,12 +50,12 @@ int main(int argc, char **argv) {
     HRSRC found = module ? FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24)) : NULL;
     if (found != NULL) {
         const DWORD bytes = SizeofResource(module, found);
-        const char *text = (const char *)LockResource(LoadResource(module, found));
-        const char *tag = "<activeCodePage";
+        const char* text = (const char*)LockResource(LoadResource(module, found));
+        const char* tag = "<activeCodePage";
         for (DWORD at = 0; text != NULL && at + strlen(tag) < bytes; ++at) {
             if (memcmp(text + at, tag, strlen(tag)) == 0) {
-                const char *value = memchr(text + at, '>', bytes - at);
-                const char *end = value ? memchr(value, '<', bytes - (value - text)) : NULL;
+                const char* value = memchr(text + at, '>', bytes - at);
+                const char* end = value ? memchr(value, '<', bytes - (value - text)) : NULL;
                 if (end != NULL) {
                     printf("activeCodePage: %.*s\n", (int)(end - value - 1), value + 1);
                 }

@@ -16,15 +16,16 @@
 #include <string.h>
 #include <windows.h>
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     static char line[40000];
     static wchar_t wide_line[40000];
     static wchar_t wide_program[4096];
-    if (argc != 3 && !(argc == 5 && (strcmp(argv[3], "read") == 0 || strcmp(argv[3], "write") == 0))) {
+    if (argc != 3 &&
+        !(argc == 5 && (strcmp(argv[3], "read") == 0 || strcmp(argv[3], "write") == 0))) {
         fputs("usage: launcher PROGRAM FILE [read|write HELD]\n", stderr);
         return 120;
     }
-    FILE *file = fopen(argv[2], "rb");
+    FILE* file = fopen(argv[2], "rb");
     if (file == NULL) {
         fputs("launcher: cannot read the command line file\n", stderr);
         return 120;

@@ -11,15 +11,16 @@
 #ifdef DEFAULT_ELSEWHERE
 __attribute__((section(".elsewhere")))
 #endif
-__attribute__((weak, noinline)) int32_t HOST_CALL helper(int32_t x) {
+__attribute__((weak, noinline)) int32_t HOST_CALL
+helper(int32_t x) {
     return 2 * x;
 }
 
 /* Read at run time, so that the compiler keeps the 32-bit address of the weak symbol. */
-int32_t (HOST_CALL *volatile pointer)(int32_t) = helper;
+int32_t(HOST_CALL* volatile pointer)(int32_t) = helper;
 
-__attribute__((section(".text.entry")))
-int32_t HOST_CALL entry(const struct host_api *api, int32_t step) {
+__attribute__((section(".text.entry"))) int32_t HOST_CALL entry(const struct host_api* api,
+                                                                int32_t step) {
     if (step > 0) {
         return -1;
     }

@@ -3,10 +3,9 @@
  * default), merged into .flat with recipes/flat-elf.ld: its data is reached through the global
  * offset table, which a flat image does not have. */
 int counter;
-static const char *const words[] = {"one", "two"};
+static const char* const words[] = {"one", "two"};
 
-__attribute__((section(".text.entry")))
-const char *entry(int step) {
+__attribute__((section(".text.entry"))) const char* entry(int step) {
     ++counter;
     return words[step & 1];
 }

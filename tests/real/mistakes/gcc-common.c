@@ -3,7 +3,6 @@
  * allocates. */
 int counter;
 
-__attribute__((section(".flat")))
-int entry(void) {
+__attribute__((section(".flat"))) int entry(void) {
     return ++counter;
 }

@@ -3,8 +3,7 @@
  * reached through __imp_ pointers that the import table of a linked program would hold. */
 #include <windows.h>
 
-__attribute__((section(".flat")))
-int entry(void) {
+__attribute__((section(".flat"))) int entry(void) {
     Sleep(1);
     return (int)GetTickCount();
 }

@@ -4,7 +4,7 @@
  * section landed in .flat, and keeps the calls from one file into the other. */
 extern int scale(int value);
 
-static const char *const names[] = {"zero", "one"};
+static const char* const names[] = {"zero", "one"};
 static int calls;
 
 int entry(int i) {

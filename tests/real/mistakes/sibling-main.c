@@ -3,7 +3,6 @@
  * that sibling-scale.c defines, for a linker (ld -r) to join them. */
 int scale(int value);
 
-__attribute__((section(".flat")))
-int entry(int i) {
+__attribute__((section(".flat"))) int entry(int i) {
     return scale(i) + 1;
 }
