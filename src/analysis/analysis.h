@@ -103,6 +103,7 @@ struct RelocationScan {
     bool overflowForm;        // IMAGE_SCN_LNK_NRELOC_OVFL with the count RelocationCountOverflow
     uint32_t overflowCount;   // in the overflow form, the real count the first record holds
     bool tableBuilt = false;  // every record was taken and the table's entries stand over them
+    bool oneSymbol = true;    // every record judged names the same symbol as the first
 };
 
 // The whole analysis.

@@ -130,20 +130,29 @@ namespace {
 // One bit per symbol index that a record in the largest object read can have.
 constexpr uint32_t SymbolCapacity = ObjectImageSize / IMAGE_SIZEOF_SYMBOL + 1;
 unsigned char AuxiliaryBits[SymbolCapacity / 8 + 1];
+// The indices below this are the marked object's: the bits from it on are left from an earlier
+// object, or were never written, and are not read.
+uint32_t AuxiliaryExtent;
 
 }  // namespace
 
 void MarkAuxiliaryRecords() {
-    for (unsigned char& bits : AuxiliaryBits) {
-        bits = 0;
-    }
     const uint32_t table = ReadU32(FileHeader::PointerToSymbolTable);
     const uint32_t count = ReadU32(FileHeader::NumberOfSymbols);
+    // Only the bits of the records that lie in the file are cleared and marked: clearing the whole
+    // area would cost more than the rest of a small object's report.
+    // The last record's auxiliary records may run past the table's end, by 255 at the most.
+    const uint32_t inFile = table < ObjectSize ? (ObjectSize - table) / IMAGE_SIZEOF_SYMBOL : 0;
+    const uint32_t walked = count < inFile ? count : inFile;
+    AuxiliaryExtent = walked + 256 < SymbolCapacity ? walked + 256 : SymbolCapacity;
+    for (uint32_t b = 0; b <= AuxiliaryExtent / 8; ++b) {
+        AuxiliaryBits[b] = 0;
+    }
     uint32_t record;
     for (uint32_t i = 0; i < count && RecordInObject(table, i, IMAGE_SIZEOF_SYMBOL, &record);) {
         const uint32_t aux = ObjectImage[record + Symbol::NumberOfAuxSymbols];
-        // The index stays below the capacity: record i lies in the file.
-        for (uint32_t a = i + 1; a <= i + aux && a < SymbolCapacity; ++a) {
+        // The index stays below the extent, and so within the area: record i lies in the file.
+        for (uint32_t a = i + 1; a <= i + aux && a < AuxiliaryExtent; ++a) {
             AuxiliaryBits[a / 8] = static_cast<unsigned char>(AuxiliaryBits[a / 8] | 1u << a % 8);
         }
         i += 1 + aux;
@@ -151,7 +160,7 @@ void MarkAuxiliaryRecords() {
 }
 
 bool IsAuxiliaryRecord(uint32_t index) {
-    return index < SymbolCapacity && (AuxiliaryBits[index / 8] >> index % 8 & 1) != 0;
+    return index < AuxiliaryExtent && (AuxiliaryBits[index / 8] >> index % 8 & 1) != 0;
 }
 
 void TakeAsALinker(FlatSection flat, RelocationFacts* facts) {
@@ -322,6 +331,10 @@ RelocationScan ScanRelocations(FlatSection flat, Finding* finding, Damage* damag
                 check.firstRefused = i;
                 return check;
             }
+            // The records taken unjudged name the symbol of the last one judged, so only a judged
+            // record can name another.
+            check.oneSymbol =
+                check.oneSymbol && (!haveTaken || facts.symbolIndex == uint32_t(taken));
             taken = facts.symbolIndex | uint64_t(IMAGE_REL_I386_DIR32) << 32;
             haveTaken = true;
         }

@@ -242,11 +242,34 @@ void PutMore(uint32_t shown, uint32_t all, const char* what) {
 // The relocations of a converted object that name an auxiliary record, one line each up to the
 // limit; returns how many there are.
 uint32_t ReportAuxiliaryNamed(const char* file, const Analysis& analysis) {
+    // Every record was taken, so each names a symbol record of the table that lies in the file:
+    // its index alone says whether that is an auxiliary record, with no judgement made again.
+    // Assemblers name one symbol in nearly every record, so the answer is kept for the index
+    // asked last.
+    const RelocationScan& check = analysis.relocations;
+    const unsigned char* record = ObjectImage + check.records;
     uint32_t named = 0;
-    for (uint32_t i = 0; i < analysis.relocations.count; ++i) {
-        const RelocationFacts facts = JudgeRelocation(analysis.flat, i);
-        if (NamesAuxiliaryRecord(facts) && ++named <= ReportLineLimit) {
-            PutAuxiliaryNamed(file, i, facts.symbolIndex);
+    uint32_t asked = 0;
+    bool auxiliary = IsAuxiliaryRecord(asked);
+    for (uint32_t i = 0; i < check.count; ++i, record += IMAGE_SIZEOF_RELOCATION) {
+        // Four records a step while they name the symbol asked last, which is no auxiliary one.
+        while (!auxiliary && check.count - i > 4 &&
+               ((LoadU32(record + Relocation::SymbolTableIndex) ^ asked) |
+                (LoadU32(record + IMAGE_SIZEOF_RELOCATION + Relocation::SymbolTableIndex) ^ asked) |
+                (LoadU32(record + 2 * IMAGE_SIZEOF_RELOCATION + Relocation::SymbolTableIndex) ^
+                 asked) |
+                (LoadU32(record + 3 * IMAGE_SIZEOF_RELOCATION + Relocation::SymbolTableIndex) ^
+                 asked)) == 0) {
+            i += 4;
+            record += 4 * IMAGE_SIZEOF_RELOCATION;
+        }
+        const uint32_t symbol = LoadU32(record + Relocation::SymbolTableIndex);
+        if (symbol != asked) {
+            asked = symbol;
+            auxiliary = IsAuxiliaryRecord(symbol);
+        }
+        if (auxiliary && ++named <= ReportLineLimit) {
+            PutAuxiliaryNamed(file, i, symbol);
         }
     }
     PutMore(ReportLineLimit, named, "relocations that name an auxiliary record");
@@ -320,9 +343,9 @@ void SortFields(uint32_t count) {
 // Whether every field of the records from `record` to `end` begins below fitEnd (lies wholly
 // inside the image), holds no offset into the data the cut leaves out (from pastCut, for
 // pastCutSpan bytes), and begins at least four bytes past the field before it, so that none
-// overlaps another: the table assemblers write, checked in one pass without a call, so that
-// only a table with something to report goes the long way (ReportPlacerFields). Kept apart,
-// with the image handed as one pointer, so that its loop keeps everything in registers.
+// overlaps another: the table assemblers write, checked in one pass without a call, so that only a
+// table with something to report goes the long way (ReportPlacerFields, ReportAuxiliaryNamed). Kept
+// apart, with the image handed as one pointer, so that its loop keeps everything in registers.
 __attribute__((noinline)) bool FieldsPlainlyRight(const unsigned char* record,
                                                   const unsigned char* end,
                                                   const unsigned char* image, uint32_t fitEnd,
@@ -338,10 +361,14 @@ __attribute__((noinline)) bool FieldsPlainlyRight(const unsigned char* record,
     return true;
 }
 
-// The fields of a table the converter writes that a placer refuses or gets wrong: every field
-// must lie wholly inside the image, and no two may share a byte, or the address is added twice.
-// Returns how many were found.
-uint32_t ReportPlacerFields(const char* file, const Analysis& analysis) {
+// The symbol the first record of a converted object names.
+uint32_t FirstSymbolNamed(const Analysis& analysis) {
+    return ReadU32(analysis.relocations.records + Relocation::SymbolTableIndex);
+}
+
+// Whether the table of a converted object is the plain one (FieldsPlainlyRight), all of its
+// records naming one symbol (the scan says so), which is no auxiliary record.
+bool TablePlainlyRight(const Analysis& analysis) {
     const RelocationScan& check = analysis.relocations;
     const uint32_t length = analysis.code.length;
     const uint32_t count =
@@ -353,11 +380,23 @@ uint32_t ReportPlacerFields(const char* file, const Analysis& analysis) {
     // when it holds a field at all: an empty section's data may lie anywhere.
     const unsigned char* const records = ObjectImage + check.records;
     const unsigned char* const image = length >= 4 ? ObjectImage + analysis.code.data : ObjectImage;
-    if (FieldsPlainlyRight(records, records + count * IMAGE_SIZEOF_RELOCATION, image,
-                           length >= 4 ? length - 3 : 0, pastCut,
-                           analysis.code.markerFound && analysis.code.rawSize > pastCut
-                               ? analysis.code.rawSize - pastCut
-                               : 0)) {
+    return FieldsPlainlyRight(records, records + count * IMAGE_SIZEOF_RELOCATION, image,
+                              length >= 4 ? length - 3 : 0, pastCut,
+                              analysis.code.markerFound && analysis.code.rawSize > pastCut
+                                  ? analysis.code.rawSize - pastCut
+                                  : 0) &&
+           analysis.relocations.oneSymbol && !IsAuxiliaryRecord(FirstSymbolNamed(analysis));
+}
+
+// The fields of a table the converter writes that a placer refuses or gets wrong: every field
+// must lie wholly inside the image, and no two may share a byte, or the address is added twice.
+// Returns how many were found.
+uint32_t ReportPlacerFields(const char* file, const Analysis& analysis) {
+    const RelocationScan& check = analysis.relocations;
+    const uint32_t length = analysis.code.length;
+    const uint32_t count =
+        check.count < RelocationCountFieldMax ? check.count : RelocationCountFieldMax;
+    if (TablePlainlyRight(analysis)) {
         return 0;
     }
     uint32_t problems = 0;
@@ -631,10 +670,13 @@ ExitStatus ReportObject(const char* file, bool symbols) {
         if (!converts) {
             ReportRefusedRelocations(file, analysis);
         } else {
-            // Both reports are made: each line is a finding of its own.
-            const uint32_t auxiliary = ReportAuxiliaryNamed(file, analysis);
-            if (ReportPlacerFields(file, analysis) + auxiliary != 0) {
-                status = ExitNotice;
+            // The table assemblers write has nothing to report, and is known in one pass;
+            // otherwise both reports are made: each line is a finding of its own.
+            if (!TablePlainlyRight(analysis)) {
+                const uint32_t auxiliary = ReportAuxiliaryNamed(file, analysis);
+                if (ReportPlacerFields(file, analysis) + auxiliary != 0) {
+                    status = ExitNotice;
+                }
             }
         }
     }

@@ -160,9 +160,25 @@ void ClassifyRecords(FoldPlan* plan, uint32_t taken) {
     // names an auxiliary record. Checked once for each run of records naming the same symbol.
     uint32_t checkedSymbol = 0;
     bool checked = false;
-    for (; i < plan->end && i < taken; ++i) {
-        const uint32_t symbol =
-            ReadU32(plan->records + i * IMAGE_SIZEOF_RELOCATION + Relocation::SymbolTableIndex);
+    const uint32_t takenEnd = taken < plan->end ? taken : plan->end;
+    for (; i < takenEnd; ++i) {
+        // Four records a step while they name the symbol checked last: the records the
+        // converter took lie in the file (ScanRelocations placed them).
+        const unsigned char* record = ObjectImage + plan->records + i * IMAGE_SIZEOF_RELOCATION +
+                                      Relocation::SymbolTableIndex;
+        while (checked && takenEnd - i > 4 &&
+               ((LoadU32(record) ^ checkedSymbol) |
+                (LoadU32(record + IMAGE_SIZEOF_RELOCATION) ^ checkedSymbol) |
+                (LoadU32(record + 2 * IMAGE_SIZEOF_RELOCATION) ^ checkedSymbol) |
+                (LoadU32(record + 3 * IMAGE_SIZEOF_RELOCATION) ^ checkedSymbol)) == 0) {
+            Actions[i] = FoldKeep;
+            Actions[i + 1] = FoldKeep;
+            Actions[i + 2] = FoldKeep;
+            Actions[i + 3] = FoldKeep;
+            i += 4;
+            record += 4 * IMAGE_SIZEOF_RELOCATION;
+        }
+        const uint32_t symbol = LoadU32(record);
         if (!checked || symbol != checkedSymbol) {
             if (IsAuxiliaryRecord(symbol)) {
                 break;
