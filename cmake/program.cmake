@@ -54,12 +54,14 @@ function(peltrax_program name entry start description)
         # The file properties and the manifest, as one resource script.
         set(PELTRAX_RC_NAME "${name}")
         string(REPLACE "\"" "\"\"" PELTRAX_RC_DESCRIPTION "${description}")
-        string(REPLACE "&" "&amp;" PELTRAX_RC_DESCRIPTION_XML "${description}")
-        string(REPLACE "<" "&lt;" PELTRAX_RC_DESCRIPTION_XML "${PELTRAX_RC_DESCRIPTION_XML}")
         set(PELTRAX_RC_VERSION_DOTS
             "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
         set(PELTRAX_RC_VERSION_COMMAS
             "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0")
+        # The manifest's UTF-8 active code page makes the A functions (GetCommandLineA,
+        # CreateFileA) take and give UTF-8, so that file names outside the legacy code page work
+        # (Windows 10 1903 and later; Wine too). It says nothing more than it must: every byte
+        # of it is in the program, and the description is the version resource's.
         set(PELTRAX_RC_MANIFEST "${folder}/${name}.manifest")
         configure_file("${PROJECT_SOURCE_DIR}/cmake/program.manifest.in"
             "${PELTRAX_RC_MANIFEST}" @ONLY)
