@@ -109,6 +109,10 @@ DWORD GetFileAttributesA(const char* name) {
 }
 
 DWORD GetFileType(HANDLE file) {
+    // A regular file was known as one when it was opened, and the open file stays what it is.
+    if (FileOf(file)->size != NoFileSize) {
+        return FILE_TYPE_DISK;
+    }
     struct stat status;
     if (fstat(FileOf(file)->fd, &status) != 0) {
         return FILE_TYPE_UNKNOWN;
