@@ -554,11 +554,13 @@ ExitStatus ReportElf(const char* file, bool symbols) {
     PutCut(CutBytes(flat.data, flat.size));
     uint32_t kept = 0;
     uint32_t resolved = 0;
+    uint32_t dropped = 0;
     uint32_t refused = 0;
     for (uint32_t i = 0; i < flat.relocationCount; ++i) {
         const ElfAction action = JudgeElfRelocation(flat, i).action;
         kept += action == ElfFoldAbsolute ? 1 : 0;
-        resolved += action == ElfResolveRelative || action == ElfDropNone ? 1 : 0;
+        resolved += action == ElfResolveRelative ? 1 : 0;
+        dropped += action == ElfDropNone ? 1 : 0;
         refused += action == ElfRefused ? 1 : 0;
     }
     Put("  ");
@@ -575,6 +577,12 @@ ExitStatus ReportElf(const char* file, bool symbols) {
             PutDecimal(kept);
             Put(" of them the form peltrax takes and resolves ");
             PutDecimal(resolved);
+            if (dropped != 0) {
+                // R_386_NONE asks for nothing: dropped, and no relative one.
+                Put(", dropping ");
+                PutDecimal(dropped);
+                Put(" R_386_NONE");
+            }
         }
     }
     PutLine();

@@ -37,7 +37,8 @@ uint32_t Characteristics(const ElfFlat& flat) {
     return flags;
 }
 
-// The symbols of .flat that the COFF object carries, and the bytes their long names take.
+// The symbols of .flat that the COFF object carries, and the bytes their long names take: in 64
+// bits, as a count of 32 bits wraps when many symbols share one long name.
 void CountSymbols(ElfFoldPlan* plan) {
     plan->symbols = 1;
     plan->strings = StringTableSizeField;
@@ -49,7 +50,7 @@ void CountSymbols(ElfFoldPlan* plan) {
         ++plan->symbols;
         const ElfName name = ElfSymbolName(plan->flat, symbol);
         if (name.length > IMAGE_SIZEOF_SHORT_NAME) {
-            plan->strings += name.length + 1;
+            plan->strings += uint64_t(name.length) + 1;
         }
     }
 }
@@ -97,8 +98,10 @@ ElfFoldPlan PlanElfFold() {
             ++plan.kept;
             break;
         case ElfResolveRelative:
-        case ElfDropNone:
             ++plan.resolved;
+            break;
+        case ElfDropNone:
+            ++plan.dropped;
             break;
         case ElfRefused:
             ++plan.refused;
@@ -152,9 +155,11 @@ uint32_t WriteElfFold(const ElfFoldPlan& plan) {
     }
     uint32_t kept = 0;
     for (uint32_t i = 0; i < flat.relocationCount; ++i) {
+        // The field is formed only for the actions whose offset the reader placed in .flat: an
+        // R_386_NONE record's offset is not checked, and is dropped.
         const ElfRelocationFacts facts = JudgeElfRelocation(flat, i);
-        unsigned char* const field = ElfFolded + DataAt + facts.fieldOffset;
         if (facts.action == ElfFoldAbsolute) {
+            unsigned char* const field = ElfFolded + DataAt + facts.fieldOffset;
             // S + A, relative to the section's start: the placer adds the address.
             StoreU32(field, LoadU32(field) + facts.value);
             unsigned char* const record = ElfFolded + relocations + kept * IMAGE_SIZEOF_RELOCATION;
@@ -163,6 +168,7 @@ uint32_t WriteElfFold(const ElfFoldPlan& plan) {
             StoreU16(record + Relocation::Type, IMAGE_REL_I386_DIR32);
             ++kept;
         } else if (facts.action == ElfResolveRelative) {
+            unsigned char* const field = ElfFolded + DataAt + facts.fieldOffset;
             // S + A - P: both addresses move with the image, so the difference stays.
             StoreU32(field, LoadU32(field) + facts.value - facts.fieldOffset);
         }

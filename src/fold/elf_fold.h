@@ -25,10 +25,11 @@ struct ElfFoldPlan {
     ElfFlat flat;
     ImageCut code;      // the cut of .flat's bytes, as the converter will find it
     uint32_t kept;      // ElfFoldAbsolute: DIR32 records written
-    uint32_t resolved;  // ElfResolveRelative and ElfDropNone
+    uint32_t resolved;  // ElfResolveRelative
+    uint32_t dropped;   // ElfDropNone: R_386_NONE, which asks for nothing
     uint32_t refused;
     uint32_t symbols;  // symbols written, the section's own included
-    uint32_t strings;  // bytes of the string table, its size field included
+    uint64_t strings;  // bytes of the string table, its size field included
     uint64_t size;     // the COFF object's size
 };
 

@@ -354,6 +354,12 @@ void WriteFolded(const FoldOutput& output) {
     Put(" (");
     PutDecimal(plan.resolved);
     Put(plan.resolved == 1 ? FoldReportElfResolvedOne : FoldReportElfResolved);
+    if (plan.dropped != 0) {
+        Put(", ");
+        PutDecimal(plan.dropped);
+        Put(FoldReportElfDropped);
+    }
+    Put(FoldReportElfClose);
     PutCount(plan.symbols, "symbol", "symbols");
     Put(FoldReportElfSymbols);
     Put(": ");

@@ -106,9 +106,13 @@ inline constexpr char FoldReportOverflowMadePlain[] = ", the count's overflow fo
 // The report of an ELF object's fold, after the input's name and ": ":
 //   folded an ELF32 i386 object into COFF: T relocations into K (R relative ones resolved),
 //   S symbols of .flat
+// with ", N R_386_NONE dropped" after the resolved ones when there are such records, which ask
+// for nothing and are no relative ones.
 inline constexpr char FoldReportElf[] = "folded an ELF32 i386 object into COFF: ";
-inline constexpr char FoldReportElfResolvedOne[] = " relative one resolved), ";
-inline constexpr char FoldReportElfResolved[] = " relative ones resolved), ";
+inline constexpr char FoldReportElfResolvedOne[] = " relative one resolved";
+inline constexpr char FoldReportElfResolved[] = " relative ones resolved";
+inline constexpr char FoldReportElfDropped[] = " R_386_NONE dropped";
+inline constexpr char FoldReportElfClose[] = "), ";
 inline constexpr char FoldReportElfSymbols[] = " of .flat";
 // In the refusal's last line: "R of T relocations cannot be served ...".
 inline constexpr char FoldReportOf[] = " of ";

@@ -369,6 +369,55 @@ TEST(ElfFold, CoffObjectOfExactly2000000BytesIsWrittenAndOneMoreRefused) {
               "reads\n");
 }
 
+// The string table's size is counted in 64 bits: 65,536 symbols that share one name of 65,535
+// bytes take 2^32 bytes of names and 4 of the size field, which 32 bits wrap around to 4. Such
+// an object is refused as too large, as one whose names take one byte more than what fits is.
+TEST(ElfFold, StringTableThatWouldWrapAroundIsRefusedAsTooLarge) {
+    ElfFixture object = MinimalElf();
+    object.relocations.clear();
+    object.symbols.clear();
+    const std::uint32_t count = 65536;
+    object.symbols.push_back(ElfFixtureSymbol{std::string(65535, 'n'), 0, 1, Global});
+    for (std::uint32_t i = 1; i < count; ++i) {
+        object.symbols.push_back(ElfFixtureSymbol{"", 0, 1, Global});
+    }
+    ElfLayout layout;
+    Bytes file = BuildElf(object, &layout);
+    // Every symbol names the first one's name: st_name, at the record's start.
+    const std::uint32_t first = layout.symbols + 16;
+    for (std::uint32_t i = 1; i < count; ++i) {
+        for (std::uint32_t b = 0; b < 4; ++b) {
+            file.at(first + 16 * i + b) = file.at(first + b);
+        }
+    }
+    const Folding run = Fold(file);
+    EXPECT_EQ(run.status, 2u);
+    EXPECT_EQ(run.output,
+              "in.o: not folded: the COFF object would be larger than the 2,000,000 bytes peltrax "
+              "reads\n");
+    EXPECT_EQ(run.object, Text(Earlier));
+}
+
+// R_386_NONE asks for nothing: the fold drops it, and neither the fold's report nor the
+// checker's counts it as a relative one resolved.
+TEST(ElfFold, NoneRecordsAreDroppedAndCountedApart) {
+    ElfFixture object = MinimalElf();
+    object.relocations.push_back(ElfFixtureRelocation{12, 1, 0});
+    const Folding run = Fold(object);
+    ASSERT_EQ(run.status, 0u) << run.output;
+    EXPECT_EQ(run.output,
+              "in.o: folded an ELF32 i386 object into COFF: 2 relocations into 1 (0 relative ones "
+              "resolved, 1 R_386_NONE dropped), 2 symbols of .flat: out.obj\n");
+    EXPECT_EQ(Convert(run.object).table, Table({4}));
+    EXPECT_NE(Check(BuildElf(object))
+                  .find("  2 relocations: peltrax-fold makes 1 of them the form "
+                        "peltrax takes and resolves 0, dropping 1 R_386_NONE\n"),
+              std::string::npos);
+    // An offset far past .flat is never checked for R_386_NONE, and nothing is formed from it.
+    object.relocations.back().offset = 0xFFFFFFF0;
+    EXPECT_EQ(Fold(object).status, 0u);
+}
+
 TEST(ElfCheck, ReportsWhatTheFoldMakesOfTheObject) {
     EXPECT_EQ(Check(BuildElf(MinimalElf()), "--symbols "),
               "in.o: refused with \"Source file is not COFF.\" (status 2)\n"
