@@ -138,8 +138,14 @@ void PutOutputUntouched() {
 char TargetPath[FoldPathCapacity];
 
 // The file written aside, beside the target: its folder and a short name of its own, so that an
-// output of the longest name a folder holds can be written too.
-char TemporaryPath[FoldPathCapacity + sizeof FoldTemporaryName + 2];
+// output of the longest name a folder holds can be written too. The longest name built is the
+// longest folder a target path holds (all of it but its NUL), the name, two digits, the suffix
+// and a NUL.
+constexpr unsigned TemporaryDigits = 2;
+constexpr unsigned TemporaryPathCapacity = (FoldPathCapacity - 1) + (sizeof FoldTemporaryName - 1) +
+                                           TemporaryDigits + (sizeof FoldTemporarySuffix - 1) + 1;
+static_assert(TemporaryPathCapacity == FoldPathCapacity + 19, "folder, name, digits, suffix, NUL");
+char TemporaryPath[TemporaryPathCapacity];
 
 // While the file written aside exists, an interrupted run deletes it. Read by the break routine,
 // which may run on a signal (POSIX) or in a thread of its own (Windows).

@@ -16,6 +16,7 @@ extern "C" [[noreturn]] void FoldEntry();
 namespace fake {
 
 std::map<std::string, Bytes> files;
+std::map<std::string, std::string> links;
 std::string standardOutput;
 std::string standardError;
 std::string commandLine;
@@ -61,6 +62,7 @@ Handle* Of(HANDLE handle) {
 
 void Reset() {
     files.clear();
+    links.clear();
     standardOutput.clear();
     standardError.clear();
     commandLine.clear();
@@ -240,7 +242,8 @@ DWORD GetFileType(HANDLE) {
 }
 
 DWORD GetFinalPathNameByHandleA(HANDLE file, char* buffer, DWORD size, DWORD) {
-    const std::string& path = Of(file)->path;
+    const std::string& opened = Of(file)->path;
+    const std::string& path = links.count(opened) != 0 ? links[opened] : opened;
     if (path.size() >= size) {
         return static_cast<DWORD>(path.size() + 1);
     }

@@ -28,6 +28,8 @@ struct Faults {
 };
 
 extern std::map<std::string, Bytes> files;
+// Symbolic links: the path that GetFinalPathNameByHandleA gives for a file opened by this name.
+extern std::map<std::string, std::string> links;
 extern std::string standardOutput;
 extern std::string standardError;
 extern std::string commandLine;

@@ -241,6 +241,35 @@ TEST(Fold, OutputMayBeTheInput) {
     EXPECT_EQ(GetU32(fake::files["x.obj"], layout.rawData[0]), 8u);
 }
 
+// A link followed to the longest path the fold takes, 4,096 bytes: the file written aside is
+// named in its folder of 4,095 bytes, and the object moved over the file the link names. One
+// byte more is refused before anything is written.
+TEST(Fold, OutputBehindALinkToTheLongestPathIsReplacedAndOneByteMoreIsRefused) {
+    FixtureLayout layout;
+    const Bytes object = BuildObject(Labelled(Data(0, 0, 0), {{0, 1, Dir32}}), &layout);
+    for (const std::size_t length : {4096u, 4097u}) {
+        const std::string target = std::string(length - 2, 'd') + "/o";
+        fake::Reset();
+        fake::files["in.obj"] = object;
+        fake::files["out.obj"] = Text("the link");
+        fake::files[target] = Text("earlier");
+        fake::links["out.obj"] = target;
+        const fake::Result result = fake::RunFold("peltrax-fold in.obj out.obj");
+        EXPECT_EQ(fake::files.size(), 3u) << length << ": a file was left behind";
+        EXPECT_EQ(fake::files["out.obj"], Text("the link")) << length;
+        if (length == 4096) {
+            EXPECT_EQ(result.status, 0u) << result.output;
+            EXPECT_EQ(GetU32(fake::files[target], layout.rawData[0]), 8u);
+        } else {
+            EXPECT_EQ(result.status, 2u);
+            EXPECT_EQ(result.output,
+                      "in.obj: not folded: out.obj cannot be told where it lies (its path is too "
+                      "long): it is left as it was\n");
+            EXPECT_EQ(fake::files[target], Text("earlier"));
+        }
+    }
+}
+
 struct Refusal {
     const char* what;
     FixtureObject object;
