@@ -144,6 +144,12 @@ RelocationFacts JudgeRelocation(FlatSection flat, uint32_t index);
 inline constexpr uint32_t NoMisplacedMarker = 0xFFFFFFFF;
 uint32_t FindMisplacedMarker(const ImageCut& code);
 
+// Whether the 4-byte field at `fieldOffset` of the section shares a byte with the cut marker
+// that the cut chose. The folds cut before they change any field: a field they change there
+// would change the marker, and the folded object would be cut elsewhere than the checker said.
+// Both folds refuse such a field, and the checker warns of every one.
+bool FieldOverlapsMarker(const ImageCut& code, uint32_t fieldOffset);
+
 // Whether peltrax-fold puts the relocation into the form the converter takes: a 32-bit absolute
 // or relative reference to a symbol of .flat (taken ones included).
 bool FoldServes(const RelocationFacts& facts);

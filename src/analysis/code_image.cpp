@@ -98,3 +98,9 @@ uint32_t FindMisplacedMarker(const ImageCut& code) {
     }
     return NoMisplacedMarker;
 }
+
+bool FieldOverlapsMarker(const ImageCut& code, uint32_t fieldOffset) {
+    // In 64 bits: a field at the top of the 32-bit range does not wrap around to the start.
+    return code.markerFound && uint64_t(fieldOffset) + 4 > code.length &&
+           fieldOffset < uint64_t(code.length) + 4;
+}

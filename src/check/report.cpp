@@ -159,6 +159,18 @@ bool NamesAuxiliaryRecord(const RelocationFacts& facts) {
 // Whether peltrax-fold puts a refused relocation into the taken form: a reference to a symbol of
 // .flat as a linker reads it, or the first record of the overflow form, which it makes a plain
 // count of when the rest fit one.
+// A relocation the fold would serve but for its field, which overlaps the cut marker: the fold
+// refuses it (FieldOverlapsMarker).
+bool FoldServesOverMarker(const Analysis& analysis, uint32_t index, const RelocationFacts& facts) {
+    if (analysis.relocations.overflowForm && index == 0) {
+        return false;
+    }
+    RelocationFacts linked = facts;
+    TakeAsALinker(analysis.flat, &linked);
+    return !NamesAuxiliaryRecord(facts) && FoldServes(linked) &&
+           FieldOverlapsMarker(analysis.code, facts.fieldOffset);
+}
+
 bool FoldResolves(const Analysis& analysis, uint32_t index, const RelocationFacts& facts) {
     const RelocationScan& check = analysis.relocations;
     if (check.overflowForm && index == 0) {
@@ -166,7 +178,8 @@ bool FoldResolves(const Analysis& analysis, uint32_t index, const RelocationFact
     }
     RelocationFacts linked = facts;
     TakeAsALinker(analysis.flat, &linked);
-    return !NamesAuxiliaryRecord(facts) && FoldServes(linked);
+    return !NamesAuxiliaryRecord(facts) && FoldServes(linked) &&
+           !FieldOverlapsMarker(analysis.code, facts.fieldOffset);
 }
 
 // How many relocations the converter refuses, and how many of them the fold resolves; the
@@ -174,16 +187,18 @@ bool FoldResolves(const Analysis& analysis, uint32_t index, const RelocationFact
 struct RefusedCount {
     uint32_t refused;
     uint32_t folded;
+    uint32_t overMarker;  // served but for a field over the cut marker, which the fold refuses
 };
 
 RefusedCount CountRefused(const Analysis& analysis) {
     const RelocationScan& check = analysis.relocations;
-    RefusedCount count{0, 0};
+    RefusedCount count{0, 0, 0};
     for (uint32_t i = check.firstRefused; i < check.count; ++i) {
         const RelocationFacts facts = JudgeRelocation(analysis.flat, i);
         if (!RelocationTaken(facts)) {
             ++count.refused;
             count.folded += FoldResolves(analysis, i, facts) ? 1 : 0;
+            count.overMarker += FoldServesOverMarker(analysis, i, facts) ? 1 : 0;
         }
     }
     return count;
@@ -210,8 +225,14 @@ void PutRelocations(const Analysis& analysis, bool converts) {
         Put(" refused (");
         PutDecimal(refused.folded);
         Put(" resolved by peltrax-fold, ");
-        PutDecimal(refused.refused - refused.folded);
-        Put(" that no load-address fix-up serves): the table file stays empty");
+        PutDecimal(refused.refused - refused.folded - refused.overMarker);
+        Put(" that no load-address fix-up serves");
+        if (refused.overMarker != 0) {
+            Put(", ");
+            PutDecimal(refused.overMarker);
+            Put(" over the cut marker");
+        }
+        Put("): the table file stays empty");
     }
     PutLine();
     if (check.overflowForm) {
@@ -292,6 +313,9 @@ void ReportRefusedRelocations(const char* file, const Analysis& analysis) {
             }
             if (NamesAuxiliaryRecord(facts)) {
                 PutAuxiliaryNamed(file, i, facts.symbolIndex);
+            } else if (FoldServesOverMarker(analysis, i, facts)) {
+                // What the fold says of it: the one thing that keeps it from being resolved.
+                PutFieldOverMarker(file, facts.fieldOffset, analysis.code.length);
             } else {
                 const char* sibling = nullptr;
                 if (facts.home == HomeExternal) {
@@ -551,13 +575,19 @@ ExitStatus ReportElf(const char* file, bool symbols) {
         PutLine();
         return ExitFatal;
     }
-    PutCut(CutBytes(flat.data, flat.size));
+    const ImageCut cut = CutBytes(flat.data, flat.size);
+    PutCut(cut);
     uint32_t kept = 0;
     uint32_t resolved = 0;
     uint32_t dropped = 0;
     uint32_t refused = 0;
     for (uint32_t i = 0; i < flat.relocationCount; ++i) {
-        const ElfAction action = JudgeElfRelocation(flat, i).action;
+        const ElfRelocationFacts facts = JudgeElfRelocation(flat, i);
+        if (ElfFieldOverMarker(cut, facts)) {
+            ++refused;
+            continue;
+        }
+        const ElfAction action = facts.action;
         kept += action == ElfFoldAbsolute ? 1 : 0;
         resolved += action == ElfResolveRelative ? 1 : 0;
         dropped += action == ElfDropNone ? 1 : 0;
@@ -596,6 +626,8 @@ ExitStatus ReportElf(const char* file, bool symbols) {
         const ElfRelocationFacts facts = JudgeElfRelocation(flat, i);
         if (facts.action == ElfRefused && ++shown <= ReportLineLimit) {
             PutElfRefusedRelocation(file, flat, facts);
+        } else if (ElfFieldOverMarker(cut, facts) && ++shown <= ReportLineLimit) {
+            PutFieldOverMarker(file, facts.fieldOffset, cut.length);
         }
     }
     PutMore(ReportLineLimit, refused, "refused relocations");

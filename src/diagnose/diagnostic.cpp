@@ -503,6 +503,16 @@ void PutDamagedField(const char* file, uint32_t relocation, uint32_t fieldOffset
     PutLine();
 }
 
+void PutFieldOverMarker(const char* file, uint32_t fieldOffset, uint32_t marker) {
+    PutFileName(file);
+    Put(":(.flat+");
+    PutHex(fieldOffset);
+    Put("): the 4-byte field overlaps the cut marker at .flat+");
+    PutHex(marker);
+    Put(", which a fix-up would change: keep the marker apart from any address");
+    PutLine();
+}
+
 void PutDamagedLayout(const char* file) {
     PutFileName(file);
     Put(": the headers, the .flat relocations and the symbol table overlap one another: the "

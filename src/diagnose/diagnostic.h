@@ -42,6 +42,11 @@ void PutDamage(const char* file, const Damage& damage);
 // one another.
 void PutDamagedField(const char* file, uint32_t relocation, uint32_t fieldOffset);
 void PutDamagedLayout(const char* file);
+
+// FILE:(.flat+0xOFFSET): the 4-byte field overlaps the cut marker at .flat+0xM: ...
+// for a relocation whose field shares a byte with the chosen marker (FieldOverlapsMarker):
+// the folds refuse it, the checker warns of it.
+void PutFieldOverMarker(const char* file, uint32_t fieldOffset, uint32_t marker);
 void PutDamagedData(const char* file);
 
 // FILE: relocation N names symbol I, an auxiliary record, not a symbol: the object is damaged
@@ -59,6 +64,11 @@ const char* RuntimeHelperHint(const unsigned char* bytes, uint32_t length, bool 
 
 // The published name of an ELF i386 relocation type (R_386_PC32), or nullptr.
 const char* ElfRelocationTypeName(unsigned char type);
+
+// Whether peltrax-fold refuses an ELF relocation that the reader would fold, as its field
+// overlaps the cut marker of .flat's bytes (FieldOverlapsMarker): the fold writes every field it
+// keeps or resolves after the cut. The fold and the checker judge by this one rule.
+bool ElfFieldOverMarker(const ImageCut& code, const ElfRelocationFacts& facts);
 
 // FILE:(.flat+0xOFFSET): R_386_TYPE against 'SYMBOL' (WHERE): REASON; HINT
 // for a relocation of an ELF object's .flat that peltrax-fold refuses.

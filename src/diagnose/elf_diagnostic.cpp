@@ -326,3 +326,8 @@ void PutObjectKind(const ObjectKindFacts& kind) {
     }
     Put(KindTextUnknown);
 }
+
+bool ElfFieldOverMarker(const ImageCut& code, const ElfRelocationFacts& facts) {
+    return (facts.action == ElfFoldAbsolute || facts.action == ElfResolveRelative) &&
+           FieldOverlapsMarker(code, facts.fieldOffset);
+}

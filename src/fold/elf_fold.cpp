@@ -2,6 +2,7 @@
 #include "fold/elf_fold.h"
 
 #include "coff/coff.h"
+#include "diagnose/diagnostic.h"
 #include "elf/elf.h"
 
 namespace {
@@ -93,7 +94,12 @@ ElfFoldPlan PlanElfFold() {
     }
     plan.code = CutBytes(plan.flat.data, plan.flat.size);
     for (uint32_t i = 0; i < plan.flat.relocationCount; ++i) {
-        switch (JudgeElfRelocation(plan.flat, i).action) {
+        const ElfRelocationFacts facts = JudgeElfRelocation(plan.flat, i);
+        if (ElfFieldOverMarker(plan.code, facts)) {
+            ++plan.refused;
+            continue;
+        }
+        switch (facts.action) {
         case ElfFoldAbsolute:
             ++plan.kept;
             break;

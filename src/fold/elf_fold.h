@@ -27,10 +27,10 @@ struct ElfFoldPlan {
     uint32_t kept;      // ElfFoldAbsolute: DIR32 records written
     uint32_t resolved;  // ElfResolveRelative
     uint32_t dropped;   // ElfDropNone: R_386_NONE, which asks for nothing
-    uint32_t refused;
-    uint32_t symbols;  // symbols written, the section's own included
-    uint64_t strings;  // bytes of the string table, its size field included
-    uint64_t size;     // the COFF object's size
+    uint32_t refused;   // ElfRefused, and fields over the cut marker (ElfFieldOverMarker)
+    uint32_t symbols;   // symbols written, the section's own included
+    uint64_t strings;   // bytes of the string table, its size field included
+    uint64_t size;      // the COFF object's size
 };
 
 // Judges the ELF object of ObjectSize bytes in ObjectImage.

@@ -117,7 +117,8 @@ void PutOutputUntouched() {
     uint32_t shown = 0;
     for (uint32_t i = plan.first; i < plan.end && shown < FoldLineLimit; ++i) {
         const FoldAction action = PlannedAction(i);
-        if (action != FoldNoFixUp && action != FoldFieldDamaged && action != FoldSymbolDamaged) {
+        if (action != FoldNoFixUp && action != FoldFieldDamaged && action != FoldSymbolDamaged &&
+            action != FoldOverMarker) {
             continue;
         }
         ++shown;
@@ -126,6 +127,8 @@ void PutOutputUntouched() {
             PutAuxiliaryNamed(InputPath, i, facts.symbolIndex);
         } else if (action == FoldFieldDamaged) {
             PutDamagedField(InputPath, i, facts.fieldOffset);
+        } else if (action == FoldOverMarker) {
+            PutFieldOverMarker(InputPath, facts.fieldOffset, plan.code.length);
         } else {
             PutRefusedRelocation(InputPath, plan.flat, facts, false);
         }
@@ -330,6 +333,9 @@ void WriteFolded(const FoldOutput& output) {
             const ElfRelocationFacts facts = JudgeElfRelocation(plan.flat, i);
             if (facts.action == ElfRefused) {
                 PutElfRefusedRelocation(InputPath, plan.flat, facts);
+                ++shown;
+            } else if (ElfFieldOverMarker(plan.code, facts)) {
+                PutFieldOverMarker(InputPath, facts.fieldOffset, plan.code.length);
                 ++shown;
             }
         }

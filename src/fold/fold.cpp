@@ -220,6 +220,7 @@ void ClassifyRecords(FoldPlan* plan, uint32_t taken) {
         case FoldNoFixUp:
         case FoldFieldDamaged:
         case FoldSymbolDamaged:
+        case FoldOverMarker:
             ++plan->refused;
             break;
         }
@@ -322,6 +323,9 @@ FoldAction JudgeFold(const FoldPlan& plan, uint32_t index, RelocationFacts* fact
     if (Overlap(bytes, plan.headers) || Overlap(bytes, plan.relocationRecords) ||
         Overlap(bytes, plan.symbols)) {
         return FoldFieldDamaged;
+    }
+    if (FieldOverlapsMarker(plan.code, field)) {
+        return FoldOverMarker;
     }
     return facts->type == IMAGE_REL_I386_DIR32 ? FoldRetarget : FoldResolve;
 }

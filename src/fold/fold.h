@@ -24,6 +24,8 @@ enum FoldAction : unsigned char {
     FoldFieldDamaged,   // a field the fold must change is not in the section's data, or lies
                         // over the object's own records
     FoldSymbolDamaged,  // the symbol index names an auxiliary record, which is no symbol
+    FoldOverMarker,     // a field the fold must change overlaps the cut marker
+                        // (FieldOverlapsMarker): the folded object would be cut elsewhere
 };
 
 // Why the fold refuses the object, if it does.
@@ -75,7 +77,7 @@ struct FoldPlan {
     uint32_t kept;        // FoldKeep
     uint32_t retargeted;  // FoldRetarget
     uint32_t resolved;    // FoldResolve
-    uint32_t refused;     // FoldNoFixUp and FoldFieldDamaged
+    uint32_t refused;     // FoldNoFixUp, FoldFieldDamaged, FoldSymbolDamaged, FoldOverMarker
     uint32_t base;        // the symbol that retargeted records name
     SymbolRoom room;
 };

@@ -107,16 +107,13 @@ TEST_F(Check, RefusedObjectIsStatus2WithALinePerRefusedRelocation) {
         "in.obj: refused with \"No relocations found.\" (status 2)\n"
         "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
         "  cut marker at 0x8: image of 8 bytes\n"
-        "  3 relocations, 2 refused (1 resolved by peltrax-fold, 1 that no load-address "
-        "fix-up serves): the table file stays empty\n"
+        "  3 relocations, 2 refused (0 resolved by peltrax-fold, 1 that no load-address "
+        "fix-up serves, 1 over the cut marker): the table file stays empty\n"
         "in.obj:(.flat+0x0): IMAGE_REL_I386_REL32 against '_puts' (external): the target "
         "is defined outside the object; reach outside code through a table of pointers "
         "that the loader fills, or an address it passes in\n"
-        "in.obj:(.flat+0x8): at 'label'+0x4: IMAGE_REL_I386_DIR32 against 'label' "
-        "(.flat+0x4): the "
-        "reference names a label, not the section's start, as LLVM's assembler and ld -r "
-        "make them; peltrax-fold points it at the start (or, for assembly, use NASM or GNU "
-        "as, which refer to the section)\n",
+        "in.obj:(.flat+0x8): the 4-byte field overlaps the cut marker at .flat+0x8, which a "
+        "fix-up would change: keep the marker apart from any address\n",
         "");
 }
 
@@ -218,6 +215,8 @@ TEST_F(Check, FieldsFourBytesApartPassAndCloserOnesOverlap) {
 
 TEST_F(Check, LinesPerObjectAreCappedWithACountOfTheRest) {
     FixtureObject object = MinimalObject();
+    // No marker, which fields laid at every offset would overlap: each is one the fold resolves.
+    object.sections[0].data = Bytes(16, 0x90);
     object.sections[0].relocations.clear();
     for (std::uint32_t i = 0; i < 25; ++i) {
         object.sections[0].relocations.push_back({i, 0, 0x14});

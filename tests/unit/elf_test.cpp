@@ -329,6 +329,32 @@ TEST(ElfFold, FieldEndingAtTheSectionsEndPassesAndOneByteFurtherIsRefused) {
         << run.output;
 }
 
+// The fold cuts .flat's bytes before it writes any field: a field over the marker at 8 would move
+// the cut, so it is refused, and the checker says so in the same words. A field that ends where
+// the marker begins, or begins where it ends, is folded.
+TEST(ElfFold, FieldOverTheCutMarkerIsRefusedAndOneJustApartIsFolded) {
+    const std::string line =
+        "in.o:(.flat+0x5): the 4-byte field overlaps the cut marker at "
+        ".flat+0x8, which a fix-up would change: keep the marker apart from "
+        "any address\n";
+    for (const std::uint8_t type : {R32, Pc32}) {
+        ElfFixture object = MinimalElf();
+        for (const std::uint32_t field : {4u, 12u}) {
+            object.relocations = {ElfFixtureRelocation{field, 1, type}};
+            EXPECT_EQ(Fold(object).status, 0u) << field;
+        }
+        object.relocations = {ElfFixtureRelocation{5, 1, type}};
+        const Folding run = Fold(object);
+        EXPECT_EQ(run.status, 2u);
+        EXPECT_EQ(run.output.rfind(line, 0), 0u) << run.output;
+        EXPECT_EQ(run.object, Text(Earlier));
+        const std::string report = Check(BuildElf(object));
+        EXPECT_NE(report.find("  1 relocation, 1 refused by peltrax-fold\n" + line),
+                  std::string::npos)
+            << report;
+    }
+}
+
 // An object whose relocations are all R_386_32: n relocations kept.
 ElfFixture ManyFields(std::uint32_t count, std::uint32_t extra) {
     ElfFixture object = MinimalElf();

@@ -4,6 +4,7 @@
 // its lines, the output written aside and moved into place, and the arguments.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -332,6 +333,36 @@ TEST(Fold, RefusedRelocationsAreNamedAndNothingIsWritten) {
         EXPECT_EQ(folded.status, 2u) << refusal.what;
         EXPECT_EQ(folded.output, refusal.output) << refusal.what;
         EXPECT_FALSE(folded.written) << refusal.what;
+    }
+}
+
+// The fold cuts before it changes any field: a field it would change over the cut marker (at
+// 16) would move the cut, so it is refused. A field that ends where the marker begins, or begins
+// where it ends, is folded; a DIR32 against the section's start is taken as it stands, as the
+// converter takes it.
+TEST(Fold, FieldOverTheCutMarkerIsRefusedAndOneJustApartIsFolded) {
+    struct Case {
+        std::uint32_t field;
+        std::uint16_t symbol;
+        std::uint16_t type;
+        bool refused;
+    };
+    const Case cases[] = {
+        {12, 1, Dir32, false}, {13, 1, Dir32, true},  {16, 2, Rel32, true},
+        {19, 0, Rel32, true},  {20, 1, Rel32, false}, {16, 0, Dir32, false},
+    };
+    for (const Case& c : cases) {
+        const Folded folded = Fold(Labelled(Data(0, 0, 0), {{c.field, c.symbol, c.type}}));
+        EXPECT_EQ(folded.status, c.refused ? 2u : 0u) << c.field << ": " << folded.output;
+        if (c.refused) {
+            char place[16];
+            std::snprintf(place, sizeof place, "0x%x", c.field);
+            EXPECT_EQ(folded.output, std::string("in.obj:(.flat+") + place +
+                                         "): the 4-byte field overlaps the cut marker at "
+                                         ".flat+0x10, which a fix-up would change: keep the "
+                                         "marker apart from any address\n" +
+                                         NotFolded1);
+        }
     }
 }
 
