@@ -245,18 +245,20 @@ __attribute__((noinline))
     const uint64_t indexAndType = 0x0000FFFFFFFFFFFF;
     const unsigned char* from = *record;
     unsigned char* to = *entry;
-    for (; from <= stop; from += 4 * IMAGE_SIZEOF_RELOCATION, to += 16) {
+    constexpr uint32_t RecordSize = IMAGE_SIZEOF_RELOCATION;
+    constexpr uint32_t EntrySize = RelocationTableEntrySize;
+    for (; from <= stop; from += 4 * RecordSize, to += 4 * EntrySize) {
         const unsigned char* const r = from + Relocation::SymbolTableIndex;
-        if ((((LoadU64(r) ^ taken) | (LoadU64(r + 10) ^ taken) | (LoadU64(r + 20) ^ taken) |
-              (LoadU64(r + 30) ^ taken)) &
+        if ((((LoadU64(r) ^ taken) | (LoadU64(r + RecordSize) ^ taken) |
+              (LoadU64(r + 2 * RecordSize) ^ taken) | (LoadU64(r + 3 * RecordSize) ^ taken)) &
              indexAndType) != 0) {
             break;
         }
         if (build) {
             StoreU32(to, LoadU32(from));
-            StoreU32(to + 4, LoadU32(from + 10));
-            StoreU32(to + 8, LoadU32(from + 20));
-            StoreU32(to + 12, LoadU32(from + 30));
+            StoreU32(to + EntrySize, LoadU32(from + RecordSize));
+            StoreU32(to + 2 * EntrySize, LoadU32(from + 2 * RecordSize));
+            StoreU32(to + 3 * EntrySize, LoadU32(from + 3 * RecordSize));
         }
     }
     *record = from;
@@ -345,7 +347,7 @@ RelocationScan ScanRelocations(FlatSection flat, Finding* finding, Damage* damag
             break;
         }
         record += IMAGE_SIZEOF_RELOCATION;
-        entry += 4;
+        entry += RelocationTableEntrySize;
     }
     check.tableBuilt = buildTable;
     return check;

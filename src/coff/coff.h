@@ -155,3 +155,6 @@ static_assert(CutMarker == 0x54554332);
 
 // Ends the relocation table.
 inline constexpr uint32_t RelocationTableEnd = 0xFFFFFFFF;
+// The bytes of one entry of the relocation table: a field's offset, as a 32-bit word.
+inline constexpr uint32_t RelocationTableEntrySize = 4;
+static_assert(RelocationTableEntrySize == sizeof RelocationTableEnd);
