@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // peltrax-fold as users run it: the output written aside and moved into place, never partly
 // there; refusals and failures that leave an earlier output as it was; the arguments.
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -258,6 +259,53 @@ TEST_F(FoldProgram, OutputsOfTheLongestNamesAreWritten) {
         ExpectConverts(name);
         fs::remove(dir / name);
     }
+}
+
+// A link to a file whose path is one byte longer than the fold takes is refused as a path that
+// cannot be told, not followed to a path cut short. The folders are made one below the other by
+// descriptor, as the whole path is longer than the system takes in one call.
+TEST_F(FoldProgram, LinkToAPathLongerThanTheFoldTakesIsRefused) {
+    if (OnWindows()) {
+        GTEST_SKIP() << "a path of 4,097 bytes is made through the system's own calls";
+    }
+    Put("in.obj", BuildObject(LabelObject()));
+    const std::string top = fs::canonical(dir).string();
+    const std::size_t length = 4097;
+    std::vector<std::string> folders;
+    std::size_t at = top.size();
+    while (length - at - 1 > 2 + 200) {
+        folders.push_back(std::string(std::min<std::size_t>(200, length - at - 1 - 2 - 1), 'd'));
+        at += 1 + folders.back().size();
+    }
+    folders.push_back(std::string(length - at - 1 - 2, 'd'));
+    std::vector<int> fds = {open(top.c_str(), O_DIRECTORY)};
+    std::string relative;
+    for (const std::string& folder : folders) {
+        ASSERT_EQ(mkdirat(fds.back(), folder.c_str(), 0755), 0);
+        fds.push_back(openat(fds.back(), folder.c_str(), O_DIRECTORY));
+        relative += folder + "/";
+    }
+    const int file = openat(fds.back(), "o", O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(write(file, "earlier", 7), 7);
+    close(file);
+    ASSERT_EQ((top + "/" + relative + "o").size(), length);
+    fs::create_symlink(relative + "o", dir / "out.obj");
+    Expect({"in.obj", "out.obj"}, 2,
+           "in.obj: not folded: out.obj cannot be told where it lies (its path is too long): it "
+           "is left as it was\n");
+    char kept[8] = {};
+    const int again = openat(fds.back(), "o", O_RDONLY);
+    EXPECT_EQ(read(again, kept, 7), 7);
+    close(again);
+    EXPECT_EQ(std::string(kept), "earlier");
+    // Nothing is left in the deepest folder but the file, which goes with the folders.
+    EXPECT_EQ(unlinkat(fds.back(), "o", 0), 0);
+    for (std::size_t i = folders.size(); i > 0; --i) {
+        close(fds[i]);
+        EXPECT_EQ(unlinkat(fds[i - 1], folders[i - 1].c_str(), AT_REMOVEDIR), 0);
+    }
+    close(fds[0]);
 }
 
 // The hundred names that runs ended before they were done may have left are named as in the way.
