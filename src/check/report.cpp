@@ -577,22 +577,12 @@ ExitStatus ReportElf(const char* file, bool symbols) {
     }
     const ImageCut cut = CutBytes(flat.data, flat.size);
     PutCut(cut);
-    uint32_t kept = 0;
-    uint32_t resolved = 0;
-    uint32_t dropped = 0;
-    uint32_t refused = 0;
-    for (uint32_t i = 0; i < flat.relocationCount; ++i) {
-        const ElfRelocationFacts facts = JudgeElfRelocation(flat, i);
-        if (ElfFieldOverMarker(cut, facts)) {
-            ++refused;
-            continue;
-        }
-        const ElfAction action = facts.action;
-        kept += action == ElfFoldAbsolute ? 1 : 0;
-        resolved += action == ElfResolveRelative ? 1 : 0;
-        dropped += action == ElfDropNone ? 1 : 0;
-        refused += action == ElfRefused ? 1 : 0;
-    }
+    // The fold's own counts: what it would keep, resolve, drop and refuse.
+    const ElfRelocationCounts counts = CountElfRelocations(flat, cut);
+    const uint32_t kept = counts.kept;
+    const uint32_t resolved = counts.resolved;
+    const uint32_t dropped = counts.dropped;
+    const uint32_t refused = counts.refused;
     Put("  ");
     if (flat.relocationCount == 0) {
         Put("no relocations");

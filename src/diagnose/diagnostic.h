@@ -70,6 +70,16 @@ const char* ElfRelocationTypeName(unsigned char type);
 // keeps or resolves after the cut. The fold and the checker judge by this one rule.
 bool ElfFieldOverMarker(const ImageCut& code, const ElfRelocationFacts& facts);
 
+// What peltrax-fold does with the relocations of an ELF object's .flat, counted by the reader's
+// judgement and ElfFieldOverMarker: the fold plans by these counts and the checker reports them.
+struct ElfRelocationCounts {
+    uint32_t kept;      // ElfFoldAbsolute: DIR32 records written
+    uint32_t resolved;  // ElfResolveRelative
+    uint32_t dropped;   // ElfDropNone: R_386_NONE, which asks for nothing
+    uint32_t refused;   // ElfRefused, and fields over the cut marker
+};
+ElfRelocationCounts CountElfRelocations(const ElfFlat& flat, const ImageCut& code);
+
 // FILE:(.flat+0xOFFSET): R_386_TYPE against 'SYMBOL' (WHERE): REASON; HINT
 // for a relocation of an ELF object's .flat that peltrax-fold refuses.
 void PutElfRefusedRelocation(const char* file, const ElfFlat& flat,

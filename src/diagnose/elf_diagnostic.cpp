@@ -331,3 +331,29 @@ bool ElfFieldOverMarker(const ImageCut& code, const ElfRelocationFacts& facts) {
     return (facts.action == ElfFoldAbsolute || facts.action == ElfResolveRelative) &&
            FieldOverlapsMarker(code, facts.fieldOffset);
 }
+
+ElfRelocationCounts CountElfRelocations(const ElfFlat& flat, const ImageCut& code) {
+    ElfRelocationCounts counts{0, 0, 0, 0};
+    for (uint32_t i = 0; i < flat.relocationCount; ++i) {
+        const ElfRelocationFacts facts = JudgeElfRelocation(flat, i);
+        if (ElfFieldOverMarker(code, facts)) {
+            ++counts.refused;
+            continue;
+        }
+        switch (facts.action) {
+        case ElfFoldAbsolute:
+            ++counts.kept;
+            break;
+        case ElfResolveRelative:
+            ++counts.resolved;
+            break;
+        case ElfDropNone:
+            ++counts.dropped;
+            break;
+        case ElfRefused:
+            ++counts.refused;
+            break;
+        }
+    }
+    return counts;
+}

@@ -93,27 +93,11 @@ ElfFoldPlan PlanElfFold() {
         return plan;
     }
     plan.code = CutBytes(plan.flat.data, plan.flat.size);
-    for (uint32_t i = 0; i < plan.flat.relocationCount; ++i) {
-        const ElfRelocationFacts facts = JudgeElfRelocation(plan.flat, i);
-        if (ElfFieldOverMarker(plan.code, facts)) {
-            ++plan.refused;
-            continue;
-        }
-        switch (facts.action) {
-        case ElfFoldAbsolute:
-            ++plan.kept;
-            break;
-        case ElfResolveRelative:
-            ++plan.resolved;
-            break;
-        case ElfDropNone:
-            ++plan.dropped;
-            break;
-        case ElfRefused:
-            ++plan.refused;
-            break;
-        }
-    }
+    const ElfRelocationCounts counts = CountElfRelocations(plan.flat, plan.code);
+    plan.kept = counts.kept;
+    plan.resolved = counts.resolved;
+    plan.dropped = counts.dropped;
+    plan.refused = counts.refused;
     CountSymbols(&plan);
     plan.size = uint64_t(DataAt) + plan.flat.size + uint64_t(plan.kept) * IMAGE_SIZEOF_RELOCATION +
                 uint64_t(plan.symbols) * IMAGE_SIZEOF_SYMBOL + plan.strings;
