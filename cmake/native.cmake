@@ -29,8 +29,8 @@ option(PELTRAX_STATIC "Link the native program statically" ON)
 # placed after all the others; the small ones then share the pages of the initialized data. And
 # the file's headers, code and constants share one mapping, which one fault maps whole.
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
-    list(APPEND PELTRAX_TOOL_FLAGS -mcmodel=medium)
-    target_compile_options(posix_objects PRIVATE -mcmodel=medium)
+    list(APPEND PELTRAX_TOOL_FLAGS -mcmodel=medium -mlarge-data-threshold=4095)
+    target_compile_options(posix_objects PRIVATE -mcmodel=medium -mlarge-data-threshold=4095)
     set(PELTRAX_NATIVE_LINK_FLAGS -Wl,-z,noseparate-code)
 endif()
 
@@ -55,4 +55,44 @@ if(PELTRAX_MUSL)
     endif()
     set(PELTRAX_LIBC_FLAGS "-specs=${PELTRAX_MUSL_SPECS}")
     target_compile_options(posix_objects PRIVATE ${PELTRAX_LIBC_FLAGS})
+endif()
+
+# On Linux on x86-64 the static programs need no C library at all: platform/linux/ gives the few
+# functions the POSIX layer calls (open, read, write, stat, flock, sigaction, ...) over the system
+# calls, with a start of its own. The process then starts with nothing to set up, in fewer system
+# calls and page faults than musl's static start (bench/README.md). musl's headers still declare
+# those functions, so that the POSIX layer is the same portable code in every build; the
+# dynamically linked twins link musl's shared library, and the sanitizer builds the system's C
+# library. PELTRAX_BARE=OFF links musl's static library instead.
+set(bare_default OFF)
+if(PELTRAX_MUSL AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+    set(bare_default ON)
+endif()
+option(PELTRAX_BARE "Link the native programs with no C library (Linux, x86-64)" ${bare_default})
+if(PELTRAX_BARE)
+    if(NOT PELTRAX_MUSL OR NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+        message(FATAL_ERROR "PELTRAX_BARE needs PELTRAX_MUSL (musl's headers) on x86-64 Linux")
+    endif()
+    add_library(linux_objects OBJECT
+        platform/linux/errors.cpp
+        platform/linux/files.cpp
+        platform/linux/memory.cpp
+        platform/linux/signals.cpp
+        platform/linux/start.cpp)
+    target_include_directories(linux_objects PRIVATE platform/linux)
+    # Every function is defined after the header that declares it, so that it has the C
+    # library's name and type; a definition without one would be a C++ function nobody calls.
+    target_compile_options(linux_objects PRIVATE ${PELTRAX_LIBC_FLAGS} -Wall -Wextra
+        -Werror=missing-declarations -ffreestanding -fno-exceptions -fno-rtti
+        -fno-tree-loop-distribute-patterns -mcmodel=medium -mlarge-data-threshold=4095)
+    # No stack protector anywhere: its canary is read through the thread pointer, which no
+    # start of a C library has set.
+    # Nor position-independent code, which a static program at a fixed address does not need:
+    # its constant tables of pointers would be data the start must relocate, written pages.
+    list(APPEND PELTRAX_TOOL_FLAGS -fno-stack-protector -fno-pie -ffunction-sections)
+    add_link_options(-no-pie)
+    target_compile_options(posix_objects PRIVATE -fno-stack-protector -fno-pie
+        -ffunction-sections)
+    target_compile_options(linux_objects PRIVATE -fno-stack-protector -fno-pie
+        -ffunction-sections)
 endif()

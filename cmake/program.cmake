@@ -73,6 +73,9 @@ function(peltrax_program name entry start description)
         target_include_directories(${name}_main PRIVATE "${PROJECT_SOURCE_DIR}/platform"
             "${PROJECT_SOURCE_DIR}/platform/posix")
         target_compile_options(${name}_main PRIVATE -Wall -Wextra ${PELTRAX_LIBC_FLAGS})
+        if(PELTRAX_BARE)
+            target_compile_options(${name}_main PRIVATE -fno-stack-protector -fno-pie)
+        endif()
         target_compile_definitions(${name}_main PRIVATE PROGRAM_ENTRY=${entry}
             PROGRAM_START=${start})
         list(APPEND sources $<TARGET_OBJECTS:${name}_main> $<TARGET_OBJECTS:posix_objects>)
@@ -94,7 +97,15 @@ function(peltrax_program name entry start description)
         target_link_options(${name} PRIVATE ${PELTRAX_NATIVE_LINK_FLAGS})
         add_executable(${name}_dynamic EXCLUDE_FROM_ALL ${sources})
         target_include_directories(${name}_dynamic PRIVATE "${PELTRAX_GENERATED_DIR}")
-        if(PELTRAX_MUSL)
+        if(PELTRAX_BARE)
+            # No C library, no start files: platform/linux/ gives both. Each program keeps
+            # only the functions it calls, as on Windows, and its version stamp.
+            target_sources(${name} PRIVATE $<TARGET_OBJECTS:linux_objects>)
+            target_link_options(${name} PRIVATE -nostdlib -Wl,--gc-sections
+                -Wl,--undefined=PeltraxVersionStamp)
+            target_link_options(${name}_dynamic PRIVATE ${PELTRAX_LIBC_FLAGS} -Wl,--as-needed)
+            set_target_properties(${name} ${name}_dynamic PROPERTIES LINKER_LANGUAGE C)
+        elseif(PELTRAX_MUSL)
             # Linked by the C driver: the programs use nothing of the C++ library, which
             # CMake names all the same and --as-needed leaves out.
             target_link_options(${name} PRIVATE ${PELTRAX_LIBC_FLAGS} -Wl,--as-needed)

@@ -3,7 +3,6 @@
 // rules (sharing.cpp) are applied before a file is emptied.
 #include <fcntl.h>
 #include <limits.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,7 +73,8 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD shareMode, void*, DWORD
         close(fd);
         return INVALID_HANDLE_VALUE;
     }
-    *handle = OpenFile{fd,
+    *handle = OpenFile{true,
+                       fd,
                        alone,
                        sharedRead,
                        status.st_dev,
@@ -87,6 +87,7 @@ BOOL CloseHandle(HANDLE file) {
     OpenFile* handle = FileOf(file);
     ReleaseStream(handle);
     const int fd = handle->fd;
+    handle->held = false;
     handle->fd = -1;
     return close(fd) == 0;
 }
@@ -143,8 +144,22 @@ DWORD GetFinalPathNameByHandleA(HANDLE file, char* buffer, DWORD size, DWORD fla
         ++length;
     }
 #else
-    char link[32];
-    snprintf(link, sizeof link, "/proc/self/fd/%d", FileOf(file)->fd);
+    // "/proc/self/fd/" and the descriptor in decimal; a descriptor is at most ten digits.
+    char link[32] = "/proc/self/fd/";
+    char* digits = link + sizeof "/proc/self/fd/" - 1;
+    char* end = digits;
+    for (unsigned fd = static_cast<unsigned>(FileOf(file)->fd);; fd /= 10) {
+        *end++ = static_cast<char>('0' + fd % 10);
+        if (fd < 10) {
+            break;
+        }
+    }
+    *end = 0;
+    for (char *low = digits, *high = end - 1; low < high; ++low, --high) {
+        const char digit = *low;
+        *low = *high;
+        *high = digit;
+    }
     const ssize_t read = readlink(link, path, PATH_MAX);
     if (read <= 0 || path[0] != '/') {
         return 0;

@@ -8,8 +8,11 @@
 
 #include "kernel.h"
 
+// Every variable of the layer starts as zero, so that none is data the program's file must hold
+// and the start must map: a handle is free while it holds no file.
 struct OpenFile {
-    int fd;           // -1 while the handle is free
+    bool held;  // the handle holds an open file (a standard stream's always does)
+    int fd;
     bool alone;       // a regular file or FIFO, which no other open of the run may reach
     bool sharedRead;  // opened for reading only, with FILE_SHARE_READ
     dev_t device;

@@ -7,16 +7,24 @@
 
 namespace {
 
-OpenFile StandardOutput = {STDOUT_FILENO, false, false, 0, 0, 0};
-OpenFile StandardError = {STDERR_FILENO, false, false, 0, 0, 0};
+// Filled in when first asked for, so that they start as zero (open_file.h).
+OpenFile StandardOutput;
+OpenFile StandardError;
+
+HANDLE StandardHandle(OpenFile& handle, int fd) {
+    handle.held = true;
+    handle.fd = fd;
+    return &handle;
+}
 
 }  // namespace
 
 HANDLE GetStdHandle(DWORD which) {
     if (which == STD_OUTPUT_HANDLE) {
-        return &StandardOutput;
+        return StandardHandle(StandardOutput, STDOUT_FILENO);
     }
-    return which == STD_ERROR_HANDLE ? &StandardError : INVALID_HANDLE_VALUE;
+    return which == STD_ERROR_HANDLE ? StandardHandle(StandardError, STDERR_FILENO)
+                                     : INVALID_HANDLE_VALUE;
 }
 
 void ExitProcess(unsigned int status) {

@@ -17,10 +17,7 @@ namespace {
 
 // The tool opens at most three files at a time.
 const int HandleCount = 4;
-OpenFile Handles[HandleCount] = {{-1, false, false, 0, 0, 0},
-                                 {-1, false, false, 0, 0, 0},
-                                 {-1, false, false, 0, 0, 0},
-                                 {-1, false, false, 0, 0, 0}};
+OpenFile Handles[HandleCount];
 
 bool SameFile(const struct stat& a, dev_t device, ino_t inode) {
     return a.st_dev == device && a.st_ino == inode;
@@ -30,7 +27,7 @@ bool SameFile(const struct stat& a, dev_t device, ino_t inode) {
 
 OpenFile* FreeHandle() {
     for (OpenFile& handle : Handles) {
-        if (handle.fd == -1) {
+        if (!handle.held) {
             return &handle;
         }
     }
@@ -39,7 +36,7 @@ OpenFile* FreeHandle() {
 
 bool HeldByTheRun(const struct stat& status, bool sharedRead) {
     for (const OpenFile& handle : Handles) {
-        if (handle.fd != -1 && handle.alone && SameFile(status, handle.device, handle.inode) &&
+        if (handle.held && handle.alone && SameFile(status, handle.device, handle.inode) &&
             !(handle.sharedRead && sharedRead)) {
             return true;
         }
@@ -51,12 +48,14 @@ bool HeldByTheRun(const struct stat& status, bool sharedRead) {
 // what the run wrote there. Standard output stays the same file for the whole run, so it is
 // looked at once.
 bool IsStandardOutput(const struct stat& status) {
-    static int known = -1;  // whether standard output is a regular file, once looked at
+    static bool known;    // standard output has been looked at
+    static bool regular;  // and is a regular file
     static struct stat out;
-    if (known < 0) {
-        known = fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode);
+    if (!known) {
+        known = true;
+        regular = fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode);
     }
-    return known == 1 && SameFile(status, out.st_dev, out.st_ino);
+    return regular && SameFile(status, out.st_dev, out.st_ino);
 }
 
 // Only another holder's lock refuses it: where the file system keeps no locks, the file is used

@@ -38,6 +38,23 @@ while IFS= read -r file; do
         fi
     done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
 done < <(find "$repo/src" "$repo/platform" -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
+# Within platform/: the system-call layer (platform/linux) stands below the POSIX layer and
+# gives C library functions, so it includes only system headers and its own; no other folder
+# includes it.
+while IFS= read -r file; do
+    relative=${file#"$repo"/}
+    while IFS= read -r included; do
+        inside=false
+        [ -f "$repo/platform/linux/$included" ] && inside=true
+        if [[ $relative == platform/linux/* ]] && ! $inside; then
+            echo "$relative includes $included: platform/linux includes only its own headers"
+            failed=1
+        elif [[ $relative != platform/linux/* ]] && $inside; then
+            echo "$relative includes $included: only platform/linux includes its headers"
+            failed=1
+        fi
+    done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
+done < <(find "$repo/src" "$repo/platform" -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
 if [ "$failed" -eq 0 ]; then
     echo "every include keeps the dependency rule"
 fi

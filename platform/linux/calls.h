@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+// platform/linux/: the few C library functions that the POSIX layer calls, given over Linux's
+// system calls on x86-64, so that the native programs run with no C library at all. It includes
+// system headers only (musl's, whose declarations are plain functions), and nothing of
+// platform/posix/ or src/ (doc/design.md).
+#pragma once
+
+namespace linux_call {
+
+// The system call numbers of Linux on x86-64 (arch/x86/entry/syscalls/syscall_64.tbl), fixed by
+// the kernel's ABI for good.
+enum Number : long {
+    Read = 0,
+    Write = 1,
+    Close = 3,
+    Fstat = 5,
+    RtSigaction = 13,
+    RtSigreturn = 15,
+    Access = 21,
+    Madvise = 28,
+    Getpid = 39,
+    Kill = 62,
+    Fcntl = 72,
+    Flock = 73,
+    Ftruncate = 77,
+    Rename = 82,
+    Unlink = 87,
+    Readlink = 89,
+    Chmod = 90,
+    Chown = 92,
+    ExitGroup = 231,
+    Openat = 257,
+    Newfstatat = 262,
+};
+
+// A system call as the x86-64 ABI makes it: the number in rax and the arguments in rdi, rsi,
+// rdx and r10; the kernel returns in rax and overwrites rcx and r11. A failure comes back as
+// the negated error number, from -4095 to -1.
+inline long Call(Number number, long a = 0, long b = 0, long c = 0, long d = 0) {
+    register long r10 __asm__("r10") = d;
+    long result;
+    __asm__ volatile("syscall"
+                     : "=a"(result)
+                     : "a"(static_cast<long>(number)), "D"(a), "S"(b), "d"(c), "r"(r10)
+                     : "rcx", "r11", "memory");
+    return result;
+}
+
+// A call's result as the C library gives it: a failure stores its error number in errno and
+// becomes -1 (errors.cpp).
+long Result(long value);
+
+}  // namespace linux_call
