@@ -6,6 +6,13 @@
 // code image and the relocation table byte for byte as peltrax does (bench/run.sh compares them).
 // It prints nothing: any object it does not take ends it with status 2, and an object without a
 // marker with status 1, as peltrax ends.
+//
+// Built with FLOOR_CALLS (bench_floor_calls), it also makes every other system call of a
+// converter's run on an object it takes, in the run's order, with this code around them: both
+// signals ignored, the input locked, each output that exists looked at and its first bytes read
+// before either is created, each output opened without emptying it, looked at, locked and
+// emptied, standard output looked at once, the input and then both outputs closed. The
+// converter's time past that program's is its own code and its start.
 //   bench_floor OBJECT IMAGE TABLE
 #include <emmintrin.h>
 #include <stdint.h>
@@ -22,6 +29,54 @@ static long Call3(long number, long a, long b, long c) {
                      : "rcx", "r11", "memory");
     return result;
 }
+
+#ifdef FLOOR_CALLS
+static long Call4(long number, long a, long b, long c, long d) {
+    register long r10 __asm__("r10") = d;
+    long result;
+    __asm__ volatile("syscall"
+                     : "=a"(result)
+                     : "a"(number), "D"(a), "S"(b), "d"(c), "r"(r10)
+                     : "rcx", "r11", "memory");
+    return result;
+}
+
+// A handler's return, which the kernel requires of every action given; no handler is installed.
+extern void Restore(void);
+__asm__(
+    "Restore:\n"
+    "    mov $15, %eax\n"  // rt_sigreturn
+    "    syscall\n");
+
+static void Ignore(int signal) {
+    // The kernel's sigaction: handler SIG_IGN, flags SA_RESTORER | SA_RESTART, restorer, mask.
+    static long action[4];
+    action[0] = 1;
+    action[1] = 0x04000000 | 0x10000000;
+    action[2] = (long)Restore;
+    Call4(13, signal, (long)action, 0, 8);  // rt_sigaction
+}
+
+// Looks at an output as the converter does before creating either: whether it is a regular file
+// the process may write, and its first 20 bytes.
+static void LookAt(const char* path) {
+    long status[18];
+    if (Call4(262, -100, (long)path, (long)status, 0) != 0 ||  // newfstatat, AT_FDCWD
+        (status[3] & 0170000) != 0100000) {                      // st_mode: S_IFREG
+        return;
+    }
+    Call3(21, (long)path, 2, 0);  // access, W_OK
+    const long fd = Call4(257, -100, (long)path, 0400 | 02000000, 0);  // openat, O_NOCTTY
+    if (fd < 0) {
+        return;
+    }
+    unsigned char header[20];
+    Call3(5, fd, (long)status, 0);  // fstat
+    Call3(73, fd, 1 | 4, 0);        // flock, LOCK_SH | LOCK_NB
+    Call3(0, fd, (long)header, sizeof header);
+    Call3(3, fd, 0, 0);  // close
+}
+#endif
 
 __attribute__((noreturn)) static void Exit(int status) {
     Call3(231, status, 0, 0);  // exit_group
@@ -67,11 +122,28 @@ static void WriteAll(int fd, const unsigned char* bytes, uint32_t count) {
 }
 
 static int Create(const char* path) {
+#ifdef FLOOR_CALLS
+    // O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC: emptied only once locked.
+    const long fd = Call4(257, -100, (long)path, 01 | 0100 | 0400 | 02000000, 0666);
+    if (fd < 0) {
+        Exit(2);
+    }
+    static int outputLooked;
+    long status[18];
+    Call3(5, fd, (long)status, 0);  // fstat
+    if (!outputLooked) {
+        outputLooked = 1;
+        Call3(5, 1, (long)status, 0);  // fstat of standard output
+    }
+    Call3(73, fd, 2 | 4, 0);  // flock, LOCK_EX | LOCK_NB
+    Call3(77, fd, 0, 0);      // ftruncate
+#else
     // O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC
     const long fd = Call3(2, (long)path, 01 | 0100 | 01000 | 02000000, 0666);
     if (fd < 0) {
         Exit(2);
     }
+#endif
     return (int)fd;
 }
 
@@ -80,10 +152,21 @@ __attribute__((used)) static void Start(long* stack) {
         Exit(2);
     }
     char** argv = (char**)(stack + 1);
+#ifdef FLOOR_CALLS
+    Ignore(13);  // SIGPIPE
+    Ignore(25);  // SIGXFSZ
+#endif
     const long input = Call3(2, (long)argv[1], 02000000, 0);  // open, O_RDONLY | O_CLOEXEC
     if (input < 0) {
         Exit(2);
     }
+#ifdef FLOOR_CALLS
+    Call3(73, input, 1 | 4, 0);  // flock, LOCK_SH | LOCK_NB
+    LookAt(argv[2]);
+    LookAt(argv[3]);
+    const int image = Create(argv[2]);
+    const int table = Create(argv[3]);
+#endif
     // A large input is read into large pages, as peltrax reads it: filling fresh memory one
     // small page at a time costs more than the read itself.
     long status[18];  // struct stat: st_size is its seventh 8-byte field
@@ -108,8 +191,12 @@ __attribute__((used)) static void Start(long* stack) {
             Exit(2);
         }
     }
+#ifdef FLOOR_CALLS
+    Call3(3, input, 0, 0);  // close
+#else
     const int image = Create(argv[2]);
     const int table = Create(argv[3]);
+#endif
 
     if (size < 20 || Load16(Area) != 0x014C) {
         Exit(2);
@@ -213,6 +300,10 @@ __attribute__((used)) static void Start(long* stack) {
         Store32(to, 0xFFFFFFFF);
         WriteAll(table, Area + records, 4 * (count + 1));
     }
+#ifdef FLOOR_CALLS
+    Call3(3, image, 0, 0);  // close
+    Call3(3, table, 0, 0);
+#endif
     Exit(markerFound ? 0 : 1);
 }
 

@@ -17,7 +17,8 @@ require_packages g++ cmake make valgrind strace time binutils-mingw-w64-i686 lib
 rounds=${1:-300}
 cmake --preset native >/dev/null
 cmake --build --preset native --target peltrax peltrax-check peltrax-fold peltrax_dynamic \
-    peltrax-check_dynamic peltrax-fold_dynamic bench_make_input bench_floor bench_rounds \
+    peltrax-check_dynamic peltrax-fold_dynamic bench_make_input bench_floor bench_floor_calls \
+    bench_rounds \
     >/dev/null
 programs=${PELTRAX_BENCH_PROGRAMS:-build/native}
 work=build/bench
@@ -42,12 +43,13 @@ set_input data 2000000 9000
 set_input quarter 2000000 16383
 set_input half 2000000 32767
 
-commands=(floor peltrax check fold objcopy cp)
+commands=(floor contract peltrax check fold objcopy cp)
 objcopy=$(command -v i686-w64-mingw32-objcopy)
 command_for() {  # tool input
     local in=$work/$2.obj
     case $1 in
         floor) echo "$tools/bench_floor $in $work/floor.bin $work/floor.rel" ;;
+        contract) echo "$tools/bench_floor_calls $in $work/contract.bin $work/contract.rel" ;;
         peltrax) echo "$programs/peltrax $in $work/out.bin $work/out.rel" ;;
         check) echo "$programs/peltrax-check $in" ;;
         fold) echo "$programs/peltrax-fold $in $work/folded.obj" ;;
@@ -87,7 +89,7 @@ for input in "${inputs[@]}" quarter half; do
     done
 done
 for input in "${inputs[@]}"; do
-    for tool in floor objcopy cp; do
+    for tool in floor contract objcopy cp; do
         instr[$input.$tool]=$(instructions "$(command_for $tool $input)")
     done
     args=()
@@ -104,13 +106,15 @@ for input in "${inputs[@]}"; do
         faults[$input.$tool]=$f
         rss[$input.$tool]=$k
     done < <($tools/bench_rounds "$rounds" 20 "${args[@]}")
-    # The floor does the converter's work: its outputs are peltrax's, byte for byte.
-    $tools/bench_floor "$work/$input.obj" "$work/floor.bin" "$work/floor.rel" || true
+    # The floors do the converter's work: their outputs are peltrax's, byte for byte.
     $programs/peltrax "$work/$input.obj" "$work/out.bin" "$work/out.rel" || true
-    cmp -s "$work/floor.bin" "$work/out.bin" && cmp -s "$work/floor.rel" "$work/out.rel" || {
-        echo "the floor's outputs differ from peltrax's on $input"
-        exit 1
-    }
+    for floor in bench_floor bench_floor_calls; do
+        $tools/$floor "$work/$input.obj" "$work/floor.bin" "$work/floor.rel" || true
+        cmp -s "$work/floor.bin" "$work/out.bin" && cmp -s "$work/floor.rel" "$work/out.rel" || {
+            echo "$floor's outputs differ from peltrax's on $input"
+            exit 1
+        }
+    done
 done
 
 describe() {  # program
@@ -126,15 +130,24 @@ ratio_of() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 for input in "${inputs[@]}"; do
     echo
     echo "$input: ${input_size[$input]} bytes, ${input_relocations[$input]} relocations"
-    printf '| %-7s | %12s | %8s | %9s | %8s | %6s | %6s | %8s | %4s |\n' command instructions \
+    printf '| %-8s | %12s | %8s | %9s | %8s | %6s | %6s | %8s | %4s |\n' command instructions \
         "÷ floor" "wall µs" "÷ floor" calls faults "RSS KiB" heap
     printf '|---|---:|---:|---:|---:|---:|---:|---:|---:|\n'
     for tool in "${commands[@]}"; do
         k=$input.$tool
-        printf '| %-7s | %12s | %8s | %9s | %8s | %6s | %6s | %8s | %4s |\n' "$tool" \
+        printf '| %-8s | %12s | %8s | %9s | %8s | %6s | %6s | %8s | %4s |\n' "$tool" \
             "${instr[$k]}" "$(ratio_of "${instr[$k]}" "${instr[$input.floor]}")" "${wall[$k]}" \
             "${ratio[$k]}" "${calls[$k]}" "${faults[$k]}" "${rss[$k]}" "${heap[$k]:--}"
     done
+done
+
+echo
+# Not a target: how much of the converter's time past the floor's is the system calls of its
+# contract (the floor making them too) and how much its own code and start.
+for input in "${inputs[@]}"; do
+    echo "$input: the floor making the converter's system calls (contract) takes" \
+        "${ratio[$input.contract]} of the floor's time; peltrax takes" \
+        "$(ratio_of "${ratio[$input.peltrax]}" "${ratio[$input.contract]}") of that floor's"
 done
 
 echo

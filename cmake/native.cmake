@@ -6,12 +6,12 @@ set(PELTRAX_PLATFORM_FOLDER posix)
 # The POSIX layer gives kernel.h's services over the system's calls. It includes nothing of src/:
 # what it prints and the program's name come from the program (platform/posix/posix.h).
 add_library(posix_objects OBJECT
-    platform/posix/command_line.cpp
     platform/posix/create.cpp
     platform/posix/process.cpp
     platform/posix/replace.cpp
     platform/posix/sharing.cpp
-    platform/posix/streams.cpp)
+    platform/posix/streams.cpp
+    platform/posix/command_line.cpp)
 target_include_directories(posix_objects PRIVATE platform platform/posix)
 # File sizes and offsets of 64 bits in every file of the layer alike, on 32-bit systems too.
 target_compile_definitions(posix_objects PRIVATE _FILE_OFFSET_BITS=64)
@@ -29,8 +29,8 @@ option(PELTRAX_STATIC "Link the native program statically" ON)
 # placed after all the others; the small ones then share the pages of the initialized data. And
 # the file's headers, code and constants share one mapping, which one fault maps whole.
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
-    list(APPEND PELTRAX_TOOL_FLAGS -mcmodel=medium -mlarge-data-threshold=4095)
-    target_compile_options(posix_objects PRIVATE -mcmodel=medium -mlarge-data-threshold=4095)
+    list(APPEND PELTRAX_TOOL_FLAGS -mcmodel=medium -mlarge-data-threshold=12800)
+    target_compile_options(posix_objects PRIVATE -mcmodel=medium -mlarge-data-threshold=12800)
     set(PELTRAX_NATIVE_LINK_FLAGS -Wl,-z,noseparate-code)
 endif()
 
@@ -84,7 +84,7 @@ if(PELTRAX_BARE)
     # library's name and type; a definition without one would be a C++ function nobody calls.
     target_compile_options(linux_objects PRIVATE ${PELTRAX_LIBC_FLAGS} -Wall -Wextra
         -Werror=missing-declarations -ffreestanding -fno-exceptions -fno-rtti
-        -fno-tree-loop-distribute-patterns -mcmodel=medium -mlarge-data-threshold=4095)
+        -fno-tree-loop-distribute-patterns -mcmodel=medium -mlarge-data-threshold=12800)
     # No stack protector anywhere: its canary is read through the thread pointer, which no
     # start of a C library has set.
     # Nor position-independent code, which a static program at a fixed address does not need:

@@ -78,7 +78,15 @@ function(peltrax_program name entry start description)
         endif()
         target_compile_definitions(${name}_main PRIVATE PROGRAM_ENTRY=${entry}
             PROGRAM_START=${start})
-        list(APPEND sources $<TARGET_OBJECTS:${name}_main> $<TARGET_OBJECTS:posix_objects>)
+        list(APPEND sources $<TARGET_OBJECTS:${name}_main>)
+        # The twin is linked against the C library; the program over platform/linux, which
+        # comes before the POSIX layer so that the command line's text is the last variable
+        # (cmake/native.cmake says why).
+        set(twin_sources ${sources} $<TARGET_OBJECTS:posix_objects>)
+        if(PELTRAX_BARE)
+            list(APPEND sources $<TARGET_OBJECTS:linux_objects>)
+        endif()
+        list(APPEND sources $<TARGET_OBJECTS:posix_objects>)
     endif()
 
     add_executable(${name} ${sources})
@@ -95,12 +103,11 @@ function(peltrax_program name entry start description)
             target_link_options(${name} PRIVATE -static)
         endif()
         target_link_options(${name} PRIVATE ${PELTRAX_NATIVE_LINK_FLAGS})
-        add_executable(${name}_dynamic EXCLUDE_FROM_ALL ${sources})
+        add_executable(${name}_dynamic EXCLUDE_FROM_ALL ${twin_sources})
         target_include_directories(${name}_dynamic PRIVATE "${PELTRAX_GENERATED_DIR}")
         if(PELTRAX_BARE)
             # No C library, no start files: platform/linux/ gives both. Each program keeps
             # only the functions it calls, as on Windows, and its version stamp.
-            target_sources(${name} PRIVATE $<TARGET_OBJECTS:linux_objects>)
             target_link_options(${name} PRIVATE -nostdlib -Wl,--gc-sections
                 -Wl,--undefined=PeltraxVersionStamp)
             target_link_options(${name}_dynamic PRIVATE ${PELTRAX_LIBC_FLAGS} -Wl,--as-needed)
