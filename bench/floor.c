@@ -62,10 +62,10 @@ static void Ignore(int signal) {
 static void LookAt(const char* path) {
     long status[18];
     if (Call4(262, -100, (long)path, (long)status, 0) != 0 ||  // newfstatat, AT_FDCWD
-        (status[3] & 0170000) != 0100000) {                      // st_mode: S_IFREG
+        (status[3] & 0170000) != 0100000) {                    // st_mode: S_IFREG
         return;
     }
-    Call3(21, (long)path, 2, 0);  // access, W_OK
+    Call3(21, (long)path, 2, 0);                                       // access, W_OK
     const long fd = Call4(257, -100, (long)path, 0400 | 02000000, 0);  // openat, O_NOCTTY
     if (fd < 0) {
         return;

@@ -5,6 +5,7 @@ set(PELTRAX_PLATFORM_FOLDER posix)
 
 # The POSIX layer gives kernel.h's services over the system's calls. It includes nothing of src/:
 # what it prints and the program's name come from the program (platform/posix/posix.h).
+# command_line.cpp comes last, for where its text lies (below).
 add_library(posix_objects OBJECT
     platform/posix/create.cpp
     platform/posix/process.cpp
@@ -22,12 +23,16 @@ target_compile_options(posix_objects PRIVATE -Wall -Wextra)
 # dynamically, for systems that want it so.
 option(PELTRAX_STATIC "Link the native program statically" ON)
 
-# The large static areas (the object's, the stream's, the companions' tables) stand apart from the
-# small variables: left among them, aligned to 2 MiB, they scatter the small ones over one page
-# of each 2 MiB region, and every page is a fault of its own at the start of a run. On x86-64
-# the medium code model puts every static object past 64 KiB in sections of their own (.lbss),
-# placed after all the others; the small ones then share the pages of the initialized data. And
-# the file's headers, code and constants share one mapping, which one fault maps whole.
+# Where the static areas lie decides how many fresh pages a run touches, and each costs about as
+# much as a few system calls (bench/README.md). The large areas (the object's and the stream's,
+# aligned to 2 MiB, the companions' tables and text) stand apart from the small variables: the
+# x86-64 medium code model puts every static object past the threshold in sections of their own
+# (.lbss), placed after all the others. What stays together is the small variables and the two
+# areas that a run touches only at their start, the argument list (4,096 bytes) and the raw
+# command line (12,292 bytes). The command line's file is the POSIX layer's last, linked after
+# every other (cmake/program.cmake), so that its text begins right after the small variables and
+# a run's variables take two pages. And the file's headers, code and constants share one
+# mapping, which one fault maps whole.
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
     list(APPEND PELTRAX_TOOL_FLAGS -mcmodel=medium -mlarge-data-threshold=12800)
     target_compile_options(posix_objects PRIVATE -mcmodel=medium -mlarge-data-threshold=12800)
@@ -85,14 +90,14 @@ if(PELTRAX_BARE)
     target_compile_options(linux_objects PRIVATE ${PELTRAX_LIBC_FLAGS} -Wall -Wextra
         -Werror=missing-declarations -ffreestanding -fno-exceptions -fno-rtti
         -fno-tree-loop-distribute-patterns -mcmodel=medium -mlarge-data-threshold=12800)
-    # No stack protector anywhere: its canary is read through the thread pointer, which no
-    # start of a C library has set.
-    # Nor position-independent code, which a static program at a fixed address does not need:
-    # its constant tables of pointers would be data the start must relocate, written pages.
-    list(APPEND PELTRAX_TOOL_FLAGS -fno-stack-protector -fno-pie -ffunction-sections)
+    # For every object of the programs: no stack protector, whose canary is read through the
+    # thread pointer that no start of a C library has set; no position-independent code, whose
+    # constant tables of pointers would be data to relocate at the start, on pages of their own;
+    # and a section per function, so that each program keeps only what it calls. The tests link
+    # the same objects, so every executable of the build is linked at a fixed address.
+    set(bare_flags -fno-stack-protector -fno-pie -ffunction-sections)
+    list(APPEND PELTRAX_TOOL_FLAGS ${bare_flags})
+    target_compile_options(posix_objects PRIVATE ${bare_flags})
+    target_compile_options(linux_objects PRIVATE ${bare_flags})
     add_link_options(-no-pie)
-    target_compile_options(posix_objects PRIVATE -fno-stack-protector -fno-pie
-        -ffunction-sections)
-    target_compile_options(linux_objects PRIVATE -fno-stack-protector -fno-pie
-        -ffunction-sections)
 endif()

@@ -74,7 +74,7 @@ function(peltrax_program name entry start description)
             "${PROJECT_SOURCE_DIR}/platform/posix")
         target_compile_options(${name}_main PRIVATE -Wall -Wextra ${PELTRAX_LIBC_FLAGS})
         if(PELTRAX_BARE)
-            target_compile_options(${name}_main PRIVATE -fno-stack-protector -fno-pie)
+            target_compile_options(${name}_main PRIVATE ${bare_flags})
         endif()
         target_compile_definitions(${name}_main PRIVATE PROGRAM_ENTRY=${entry}
             PROGRAM_START=${start})

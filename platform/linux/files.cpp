@@ -91,13 +91,13 @@ int ftruncate(int fd, off_t length) {
 }
 
 ssize_t readlink(const char* __restrict path, char* __restrict buffer, size_t size) {
-    return Result(Call(linux_call::Readlink, Pointer(path), Pointer(buffer),
-                       static_cast<long>(size)));
+    return Result(
+        Call(linux_call::Readlink, Pointer(path), Pointer(buffer), static_cast<long>(size)));
 }
 
 int rename(const char* existing, const char* replacement) {
-    return static_cast<int>(Result(Call(linux_call::Rename, Pointer(existing),
-                                        Pointer(replacement))));
+    return static_cast<int>(
+        Result(Call(linux_call::Rename, Pointer(existing), Pointer(replacement))));
 }
 
 int unlink(const char* path) {
@@ -113,6 +113,6 @@ int chown(const char* path, uid_t owner, gid_t group) {
 }
 
 int madvise(void* address, size_t length, int advice) {
-    return static_cast<int>(Result(Call(linux_call::Madvise, Pointer(address),
-                                        static_cast<long>(length), advice)));
+    return static_cast<int>(
+        Result(Call(linux_call::Madvise, Pointer(address), static_cast<long>(length), advice)));
 }
