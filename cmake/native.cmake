@@ -93,9 +93,10 @@ if(PELTRAX_BARE)
     # For every object of the programs: no stack protector, whose canary is read through the
     # thread pointer that no start of a C library has set; no position-independent code, whose
     # constant tables of pointers would be data to relocate at the start, on pages of their own;
-    # and a section per function, so that each program keeps only what it calls. The tests link
+    # a section per function, so that each program keeps only what it calls; and no compiler's
+    # note of itself in each object, which the program would carry unread. The tests link
     # the same objects, so every executable of the build is linked at a fixed address.
-    set(bare_flags -fno-stack-protector -fno-pie -ffunction-sections)
+    set(bare_flags -fno-stack-protector -fno-pie -ffunction-sections -fno-ident)
     list(APPEND PELTRAX_TOOL_FLAGS ${bare_flags})
     target_compile_options(posix_objects PRIVATE ${bare_flags})
     target_compile_options(linux_objects PRIVATE ${bare_flags})
