@@ -5,11 +5,27 @@
 // functions, which would make each call itself.
 #include <string.h>
 
+namespace {
+
+// A word of eight bytes, copied with one load and one store where it stands.
+void CopyWord(unsigned char* to, const unsigned char* from) {
+    unsigned long long word;
+    __builtin_memcpy(&word, from, sizeof word);
+    __builtin_memcpy(to, &word, sizeof word);
+}
+
+}  // namespace
+
+// Eight bytes a step, then the bytes left: the companions clear and copy areas of a kilobyte
+// and more, where a byte a step would be most of a small run's instructions.
 void* memcpy(void* __restrict target, const void* __restrict source, size_t count) {
     unsigned char* to = static_cast<unsigned char*>(target);
     const unsigned char* from = static_cast<const unsigned char*>(source);
-    for (size_t i = 0; i < count; ++i) {
-        to[i] = from[i];
+    for (; count >= 8; count -= 8, to += 8, from += 8) {
+        CopyWord(to, from);
+    }
+    for (; count != 0; --count) {
+        *to++ = *from++;
     }
     return target;
 }
@@ -17,22 +33,29 @@ void* memcpy(void* __restrict target, const void* __restrict source, size_t coun
 void* memmove(void* target, const void* source, size_t count) {
     unsigned char* to = static_cast<unsigned char*>(target);
     const unsigned char* from = static_cast<const unsigned char*>(source);
-    if (to < from) {
-        for (size_t i = 0; i < count; ++i) {
-            to[i] = from[i];
-        }
-    } else {
-        for (size_t i = count; i > 0; --i) {
-            to[i - 1] = from[i - 1];
-        }
+    if (to <= from || to >= from + count) {
+        return memcpy(target, source, count);
+    }
+    // The areas overlap with the target above the source: copied from the end down, each word
+    // read before the one below it is written.
+    for (; count >= 8; count -= 8) {
+        CopyWord(to + count - 8, from + count - 8);
+    }
+    for (; count != 0; --count) {
+        to[count - 1] = from[count - 1];
     }
     return target;
 }
 
 void* memset(void* target, int value, size_t count) {
     unsigned char* to = static_cast<unsigned char*>(target);
-    for (size_t i = 0; i < count; ++i) {
-        to[i] = static_cast<unsigned char>(value);
+    const unsigned char byte = static_cast<unsigned char>(value);
+    const unsigned long long word = 0x0101010101010101ull * byte;
+    for (; count >= 8; count -= 8, to += 8) {
+        __builtin_memcpy(to, &word, sizeof word);
+    }
+    for (; count != 0; --count) {
+        *to++ = byte;
     }
     return target;
 }
