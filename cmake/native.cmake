@@ -34,8 +34,13 @@ option(PELTRAX_STATIC "Link the native program statically" ON)
 # a run's variables take two pages. And the file's headers, code and constants share one
 # mapping, which one fault maps whole.
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
-    list(APPEND PELTRAX_TOOL_FLAGS -mcmodel=medium -mlarge-data-threshold=12800)
-    target_compile_options(posix_objects PRIVATE -mcmodel=medium -mlarge-data-threshold=12800)
+    set(PELTRAX_DATA_MODEL -mcmodel=medium)
+    # The threshold is GCC's (clang keeps its own, 64 KiB, and builds the fuzz targets only).
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        list(APPEND PELTRAX_DATA_MODEL -mlarge-data-threshold=12800)
+    endif()
+    list(APPEND PELTRAX_TOOL_FLAGS ${PELTRAX_DATA_MODEL})
+    target_compile_options(posix_objects PRIVATE ${PELTRAX_DATA_MODEL})
     set(PELTRAX_NATIVE_LINK_FLAGS -Wl,-z,noseparate-code)
 endif()
 
@@ -89,7 +94,7 @@ if(PELTRAX_BARE)
     # library's name and type; a definition without one would be a C++ function nobody calls.
     target_compile_options(linux_objects PRIVATE ${PELTRAX_LIBC_FLAGS} -Wall -Wextra
         -Werror=missing-declarations -ffreestanding -fno-exceptions -fno-rtti
-        -fno-tree-loop-distribute-patterns -mcmodel=medium -mlarge-data-threshold=12800)
+        -fno-tree-loop-distribute-patterns ${PELTRAX_DATA_MODEL})
     # For every object of the programs: no stack protector, whose canary is read through the
     # thread pointer that no start of a C library has set; no position-independent code, whose
     # constant tables of pointers would be data to relocate at the start, on pages of their own;
