@@ -74,15 +74,12 @@ endif()
 # those functions, so that the POSIX layer is the same portable code in every build; the
 # dynamically linked twins link musl's shared library, and the sanitizer builds the system's C
 # library. PELTRAX_BARE=OFF links musl's static library instead.
-set(bare_default OFF)
-if(PELTRAX_MUSL AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
-    set(bare_default ON)
-endif()
-option(PELTRAX_BARE "Link the native programs with no C library (Linux, x86-64)" ${bare_default})
+# The option is offered only where it can be had (a static build against musl's headers, on
+# x86-64), and is off wherever it cannot, whatever an earlier configuration left in the cache.
+include(CMakeDependentOption)
+cmake_dependent_option(PELTRAX_BARE "Link the native programs with no C library (Linux, x86-64)"
+    ON "PELTRAX_MUSL;PELTRAX_STATIC;CMAKE_SYSTEM_PROCESSOR STREQUAL x86_64" OFF)
 if(PELTRAX_BARE)
-    if(NOT PELTRAX_MUSL OR NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
-        message(FATAL_ERROR "PELTRAX_BARE needs PELTRAX_MUSL (musl's headers) on x86-64 Linux")
-    endif()
     add_library(linux_objects OBJECT
         platform/linux/errors.cpp
         platform/linux/files.cpp

@@ -107,11 +107,13 @@ function(peltrax_program name entry start description)
         target_include_directories(${name}_dynamic PRIVATE "${PELTRAX_GENERATED_DIR}")
         if(PELTRAX_BARE)
             # No C library, no start files: platform/linux/ gives both. Each program keeps
-            # only the functions it calls, as on Windows, and its version stamp.
+            # only the functions it calls, as on Windows, and its version stamp. Linked by the
+            # C++ driver, which -nostdlib leaves with no library to add: linked as C, CMake
+            # would name the C++ library's and the math library's itself.
             target_link_options(${name} PRIVATE -nostdlib -Wl,--gc-sections
                 -Wl,--undefined=PeltraxVersionStamp)
             target_link_options(${name}_dynamic PRIVATE ${PELTRAX_LIBC_FLAGS} -Wl,--as-needed)
-            set_target_properties(${name} ${name}_dynamic PROPERTIES LINKER_LANGUAGE C)
+            set_target_properties(${name}_dynamic PROPERTIES LINKER_LANGUAGE C)
         elseif(PELTRAX_MUSL)
             # Linked by the C driver: the programs use nothing of the C++ library, which
             # CMake names all the same and --as-needed leaves out.

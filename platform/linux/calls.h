@@ -35,8 +35,10 @@ enum Number : long {
 
 // A system call as the x86-64 ABI makes it: the number in rax and the arguments in rdi, rsi,
 // rdx and r10; the kernel returns in rax and overwrites rcx and r11. A failure comes back as
-// the negated error number, from -4095 to -1.
-inline long Call(Number number, long a = 0, long b = 0, long c = 0, long d = 0) {
+// the negated error number, from -4095 to -1. Always inlined, at every optimisation level, so
+// that the instruction stands in the C library function that makes the call.
+__attribute__((always_inline)) inline long Call(Number number, long a = 0, long b = 0, long c = 0,
+                                                long d = 0) {
     register long r10 __asm__("r10") = d;
     long result;
     __asm__ volatile("syscall"

@@ -14,19 +14,23 @@ void CopyWord(unsigned char* to, const unsigned char* from) {
     __builtin_memcpy(to, &word, sizeof word);
 }
 
-}  // namespace
-
 // Eight bytes a step, then the bytes left: the companions clear and copy areas of a kilobyte
-// and more, where a byte a step would be most of a small run's instructions.
-void* memcpy(void* __restrict target, const void* __restrict source, size_t count) {
-    unsigned char* to = static_cast<unsigned char*>(target);
-    const unsigned char* from = static_cast<const unsigned char*>(source);
+// and more, where a byte a step would be most of a small run's instructions. Each word is read
+// before the next is written, so a target below its source may overlap it.
+void CopyForward(unsigned char* to, const unsigned char* from, size_t count) {
     for (; count >= 8; count -= 8, to += 8, from += 8) {
         CopyWord(to, from);
     }
     for (; count != 0; --count) {
         *to++ = *from++;
     }
+}
+
+}  // namespace
+
+void* memcpy(void* __restrict target, const void* __restrict source, size_t count) {
+    CopyForward(static_cast<unsigned char*>(target), static_cast<const unsigned char*>(source),
+                count);
     return target;
 }
 
@@ -34,10 +38,11 @@ void* memmove(void* target, const void* source, size_t count) {
     unsigned char* to = static_cast<unsigned char*>(target);
     const unsigned char* from = static_cast<const unsigned char*>(source);
     if (to <= from || to >= from + count) {
-        return memcpy(target, source, count);
+        CopyForward(to, from, count);
+        return target;
     }
-    // The areas overlap with the target above the source: copied from the end down, each word
-    // read before the one below it is written.
+    // The target overlaps the source from above: copied from the end down, each word read
+    // before the one below it is written.
     for (; count >= 8; count -= 8) {
         CopyWord(to + count - 8, from + count - 8);
     }

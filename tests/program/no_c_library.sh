@@ -29,10 +29,10 @@ for program in "$@"; do
             failed=1
         fi
     done
-    # The function around each system call instruction.
+    # The function around each instruction that enters the kernel, in either of its forms.
     objdump -d --no-show-raw-insn "$program" |
         awk '/^[0-9a-f]+ <.*>:$/ { name = substr($2, 2, length($2) - 3) }
-             /\tsyscall/ { print name }' | sort -u >"$work/calls"
+             /\t(syscall|sysenter|int +\$0x80)/ { print name }' | sort -u >"$work/calls"
     if [ ! -s "$work/calls" ]; then
         echo "$name: makes no system call"
         failed=1

@@ -39,17 +39,20 @@ while IFS= read -r file; do
     done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
 done < <(find "$repo/src" "$repo/platform" -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
 # Within platform/: the system-call layer (platform/linux) stands below the POSIX layer and
-# gives C library functions, so it includes only system headers and its own; no other folder
-# includes it.
+# gives C library functions, so it includes only system headers and its own, by their bare
+# names; no other folder includes it, by whatever path (the folders' include paths hold
+# platform/, so "linux/calls.h" would reach it too).
 while IFS= read -r file; do
     relative=${file#"$repo"/}
     while IFS= read -r included; do
-        inside=false
-        [ -f "$repo/platform/linux/$included" ] && inside=true
-        if [[ $relative == platform/linux/* ]] && ! $inside; then
-            echo "$relative includes $included: platform/linux includes only its own headers"
-            failed=1
-        elif [[ $relative != platform/linux/* ]] && $inside; then
+        if [[ $relative == platform/linux/* ]]; then
+            if [[ $included == */* ]] || [ ! -f "$repo/platform/linux/$included" ]; then
+                echo "$relative includes $included: platform/linux includes only its own headers"
+                failed=1
+            fi
+        elif [[ $included == linux/* || $included == */linux/* ]] ||
+            { [[ $included != */* ]] && [ -f "$repo/platform/linux/$included" ] &&
+                [ ! -f "$(dirname "$file")/$included" ]; }; then
             echo "$relative includes $included: only platform/linux includes its headers"
             failed=1
         fi
