@@ -89,9 +89,11 @@ if(PELTRAX_BARE)
     target_include_directories(linux_objects PRIVATE platform/linux)
     # Every function is defined after the header that declares it, so that it has the C
     # library's name and type; a definition without one would be a C++ function nobody calls.
-    target_compile_options(linux_objects PRIVATE ${PELTRAX_LIBC_FLAGS} -Wall -Wextra
-        -Werror=missing-declarations -ffreestanding -fno-exceptions -fno-rtti
-        -fno-tree-loop-distribute-patterns ${PELTRAX_DATA_MODEL})
+    # Its test builds memory.cpp with the same flags (tests/unit/CMakeLists.txt).
+    set(PELTRAX_LINUX_FLAGS ${PELTRAX_LIBC_FLAGS} -Wall -Wextra -Werror=missing-declarations
+        -ffreestanding -fno-exceptions -fno-rtti -fno-tree-loop-distribute-patterns
+        ${PELTRAX_DATA_MODEL})
+    target_compile_options(linux_objects PRIVATE ${PELTRAX_LINUX_FLAGS})
     # For every object of the programs: no stack protector, whose canary is read through the
     # thread pointer that no start of a C library has set; no position-independent code, whose
     # constant tables of pointers would be data to relocate at the start, on pages of their own;

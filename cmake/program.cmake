@@ -105,6 +105,9 @@ function(peltrax_program name entry start description)
         target_link_options(${name} PRIVATE ${PELTRAX_NATIVE_LINK_FLAGS})
         add_executable(${name}_dynamic EXCLUDE_FROM_ALL ${twin_sources})
         target_include_directories(${name}_dynamic PRIVATE "${PELTRAX_GENERATED_DIR}")
+        # Against musl, linked by the C driver: the programs use nothing of the C++ library,
+        # which CMake names all the same and --as-needed leaves out. The twin always is.
+        set(musl_linked ${name}_dynamic)
         if(PELTRAX_BARE)
             # No C library, no start files: platform/linux/ gives both. Each program keeps
             # only the functions it calls, as on Windows, and its version stamp. Linked by the
@@ -112,14 +115,14 @@ function(peltrax_program name entry start description)
             # would name the C++ library's and the math library's itself.
             target_link_options(${name} PRIVATE -nostdlib -Wl,--gc-sections
                 -Wl,--undefined=PeltraxVersionStamp)
-            target_link_options(${name}_dynamic PRIVATE ${PELTRAX_LIBC_FLAGS} -Wl,--as-needed)
-            set_target_properties(${name}_dynamic PROPERTIES LINKER_LANGUAGE C)
-        elseif(PELTRAX_MUSL)
-            # Linked by the C driver: the programs use nothing of the C++ library, which
-            # CMake names all the same and --as-needed leaves out.
-            target_link_options(${name} PRIVATE ${PELTRAX_LIBC_FLAGS} -Wl,--as-needed)
-            target_link_options(${name}_dynamic PRIVATE ${PELTRAX_LIBC_FLAGS} -Wl,--as-needed)
-            set_target_properties(${name} ${name}_dynamic PROPERTIES LINKER_LANGUAGE C)
+        else()
+            list(APPEND musl_linked ${name})
+        endif()
+        if(PELTRAX_MUSL)
+            foreach(target ${musl_linked})
+                target_link_options(${target} PRIVATE ${PELTRAX_LIBC_FLAGS} -Wl,--as-needed)
+                set_target_properties(${target} PROPERTIES LINKER_LANGUAGE C)
+            endforeach()
         endif()
     endif()
 

@@ -15,7 +15,6 @@ enum Number : long {
     Close = 3,
     Fstat = 5,
     RtSigaction = 13,
-    RtSigreturn = 15,
     Access = 21,
     Madvise = 28,
     Getpid = 39,
@@ -46,6 +45,11 @@ __attribute__((always_inline)) inline long Call(Number number, long a = 0, long 
                      : "a"(static_cast<long>(number)), "D"(a), "S"(b), "d"(c), "r"(r10)
                      : "rcx", "r11", "memory");
     return result;
+}
+
+// An address as a call's argument.
+inline long Pointer(const void* pointer) {
+    return reinterpret_cast<long>(pointer);
 }
 
 // A call's result as the C library gives it: a failure stores its error number in errno and

@@ -13,20 +13,13 @@
 #include "calls.h"
 
 using linux_call::Call;
+using linux_call::Pointer;
 using linux_call::Result;
 
 // musl's struct stat on x86-64 is the kernel's, which the calls fill in directly.
 static_assert(sizeof(struct stat) == 144, "struct stat is the kernel's");
 static_assert(offsetof(struct stat, st_mode) == 24 && offsetof(struct stat, st_size) == 48,
               "struct stat is the kernel's");
-
-namespace {
-
-long Pointer(const void* pointer) {
-    return reinterpret_cast<long>(pointer);
-}
-
-}  // namespace
 
 int openat(int folder, const char* path, int flags, ...) {
     // The mode is an argument only for a call that may create the file.

@@ -11,6 +11,7 @@
 #include "calls.h"
 
 using linux_call::Call;
+using linux_call::Pointer;
 using linux_call::Result;
 
 namespace {
@@ -45,9 +46,9 @@ int sigaction(int signal, const struct sigaction* __restrict action,
         given.restorer = RestoreFromHandler;
         memcpy(&given.mask, &action->sa_mask, sizeof given.mask);
     }
-    const long result = Result(Call(
-        linux_call::RtSigaction, signal, action != nullptr ? reinterpret_cast<long>(&given) : 0,
-        before != nullptr ? reinterpret_cast<long>(&was) : 0, sizeof given.mask));
+    const long result =
+        Result(Call(linux_call::RtSigaction, signal, action != nullptr ? Pointer(&given) : 0,
+                    before != nullptr ? Pointer(&was) : 0, sizeof given.mask));
     if (result == 0 && before != nullptr) {
         memset(before, 0, sizeof *before);
         before->sa_handler = was.handler;
