@@ -18,11 +18,6 @@ target_include_directories(posix_objects PRIVATE platform platform/posix)
 target_compile_definitions(posix_objects PRIVATE _FILE_OFFSET_BITS=64)
 target_compile_options(posix_objects PRIVATE -Wall -Wextra)
 
-# Linked statically by default: the program then starts without the dynamic loader, whose cost
-# bench/run.sh shows beside the dynamically linked twin's. PELTRAX_STATIC=OFF links libc
-# dynamically, for systems that want it so.
-option(PELTRAX_STATIC "Link the native program statically" ON)
-
 # Where the static areas lie decides how many fresh pages a run touches, and each costs about as
 # much as a few system calls (bench/README.md). The large areas (the object's and the stream's,
 # aligned to 2 MiB, the companions' tables and text) stand apart from the small variables: the
@@ -44,12 +39,23 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_6
     set(PELTRAX_NATIVE_LINK_FLAGS -Wl,-z,noseparate-code)
 endif()
 
-# On Linux the static programs are linked against musl where its GCC specs are installed (Debian:
-# musl-tools): glibc's static start-up was most of the instructions, system calls and page faults
-# of a run on a small blob (bench/README.md). The tool's code needs no C library at all; only the
-# POSIX layer and the programs' start are compiled against musl's headers. Their dynamically
-# linked twins link against musl's shared library, so that the heap checks run the same objects.
-# PELTRAX_MUSL=OFF builds against the system's C library, as on every other system.
+# How the programs are linked, in three layers, each over the one before it: statically
+# (PELTRAX_STATIC), against musl (PELTRAX_MUSL), with no C library at all (PELTRAX_BARE).
+
+# PELTRAX_STATIC links the programs statically. On by default: a program then starts without the
+# dynamic loader, whose cost bench/run.sh shows beside the dynamically linked twin's. Off, the
+# programs link the C library dynamically, for systems that want it so; PELTRAX_MUSL then
+# defaults to off, and PELTRAX_BARE is off.
+option(PELTRAX_STATIC "Link the native program statically" ON)
+
+# PELTRAX_MUSL compiles the POSIX layer and the programs' start against musl's headers and links
+# the programs against musl (Linux, GCC). On by default in a static build on Linux where musl's
+# GCC specs are installed (Debian: musl-tools): glibc's static start-up was most of the
+# instructions, system calls and page faults of a run on a small blob (bench/README.md). The
+# tool's code, which needs no C library at all, is not compiled against musl's headers. The
+# dynamically linked twins link musl's shared library, so that the heap checks run the same
+# objects. Off, the programs build against the system's C library, as on every other system, and
+# PELTRAX_BARE is off.
 find_file(PELTRAX_MUSL_SPECS musl-gcc.specs
     PATHS /usr/lib/${CMAKE_SYSTEM_PROCESSOR}-linux-musl /usr/lib/musl/lib /usr/local/musl/lib
     NO_DEFAULT_PATH)
@@ -67,15 +73,15 @@ if(PELTRAX_MUSL)
     target_compile_options(posix_objects PRIVATE ${PELTRAX_LIBC_FLAGS})
 endif()
 
-# On Linux on x86-64 the static programs need no C library at all: platform/linux/ gives the few
-# functions the POSIX layer calls (open, read, write, stat, flock, sigaction, ...) over the system
-# calls, with a start of its own. The process then starts with nothing to set up, in fewer system
-# calls and page faults than musl's static start (bench/README.md). musl's headers still declare
-# those functions, so that the POSIX layer is the same portable code in every build; the
-# dynamically linked twins link musl's shared library, and the sanitizer builds the system's C
-# library. PELTRAX_BARE=OFF links musl's static library instead.
-# The option is offered only where it can be had (a static build against musl's headers, on
-# x86-64), and is off wherever it cannot, whatever an earlier configuration left in the cache.
+# PELTRAX_BARE links the programs with no C library at all (Linux, x86-64): platform/linux/ gives
+# the few functions the POSIX layer calls (open, read, write, stat, flock, sigaction, ...) over the
+# system calls, with a start of its own, so that the process starts with nothing to set up, in
+# fewer system calls and page faults than musl's static start (bench/README.md). musl's headers
+# still declare those functions, so that the POSIX layer is the same portable code in every
+# build; the dynamically linked twins link musl's shared library, and the sanitizer builds the
+# system's C library. On by default, and offered only, where it can be had (a static build against
+# musl's headers, on x86-64); off wherever it cannot, whatever an earlier configuration left in
+# the cache. Off, the programs link musl's static library instead.
 include(CMakeDependentOption)
 cmake_dependent_option(PELTRAX_BARE "Link the native programs with no C library (Linux, x86-64)"
     ON "PELTRAX_MUSL;PELTRAX_STATIC;CMAKE_SYSTEM_PROCESSOR STREQUAL x86_64" OFF)

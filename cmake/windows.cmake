@@ -20,20 +20,28 @@ set(PELTRAX_WINDOWS_LINK_FLAGS -nostdlib -nostartfiles -static
 set(PELTRAX_PLATFORM_FOLDER win32)
 list(APPEND PELTRAX_TOOL_FLAGS ${PELTRAX_WINDOWS_FLAGS})
 
-# The tests' own tools, which the ordinary MinGW runtime serves: the launcher starts a program
-# with an exact raw command line; file_properties prints a program's version resource as
-# Windows reads it.
-add_executable(launcher tests/windows/launcher.c)
-add_executable(file_properties tests/windows/file_properties.c)
-target_link_libraries(file_properties PRIVATE version)
+# The tests' own Windows tools, built only for the tests: the native suite runs them under Wine
+# from this build folder (PELTRAX_WINDOWS_DIR, tests/CMakeLists.txt). The `windows-tests` preset,
+# which scripts/test.sh builds, turns them on; the `windows` preset, which users build and the zip
+# is made from, leaves them out, so that it builds the product alone. None of them is installed,
+# so the programs and the zip are the same either way.
+option(PELTRAX_TEST_TOOLS "Build the tests' own Windows tools (launcher, file_properties, host)"
+    OFF)
+if(PELTRAX_TEST_TOOLS)
+    # The ordinary MinGW runtime serves them: the launcher starts a program with an exact raw
+    # command line; file_properties prints a program's version resource as Windows reads it.
+    add_executable(launcher tests/windows/launcher.c)
+    add_executable(file_properties tests/windows/file_properties.c)
+    target_link_libraries(file_properties PRIVATE version)
 
-# The tests' placed-image host: places a converted image with the reference placer at the
-# addresses it is given and runs it there (examples/host/host_api.h says how it calls it).
-add_executable(host tests/placed/host.c)
-target_include_directories(host PRIVATE loader examples/host)
-target_compile_options(host PRIVATE -Wall -Wextra -Werror)
-# The example host that the README's walkthroughs build themselves, built here too so that it
-# always compiles; it is shipped as source.
-add_executable(example_host examples/host/host.c)
-target_include_directories(example_host PRIVATE loader examples/host)
-target_compile_options(example_host PRIVATE -Wall -Wextra -Werror)
+    # The tests' placed-image host: places a converted image with the reference placer at the
+    # addresses it is given and runs it there (examples/host/host_api.h says how it calls it).
+    add_executable(host tests/placed/host.c)
+    target_include_directories(host PRIVATE loader examples/host)
+    target_compile_options(host PRIVATE -Wall -Wextra -Werror)
+    # The example host that the README's walkthroughs build themselves, built here too so that
+    # it always compiles; it is shipped as source.
+    add_executable(example_host examples/host/host.c)
+    target_include_directories(example_host PRIVATE loader examples/host)
+    target_compile_options(example_host PRIVATE -Wall -Wextra -Werror)
+endif()

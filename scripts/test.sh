@@ -30,11 +30,13 @@ fi
 
 require_packages g++ cmake make libgtest-dev valgrind xxd nasm clang clang-format \
     binutils-mingw-w64-i686 gcc-mingw-w64-i686 man-db groff-base bsdextrautils ninja-build meson \
-    lintian dpkg-dev file pkgconf musl-tools binutils gcc-multilib strace
+    lintian dpkg-dev file pkgconf musl-tools binutils gcc-multilib strace gdb
 
 windows_dir=
 if require_packages "${windows_packages[@]}"; then
-    cmake --workflow --preset windows
+    # The Windows programs with the tests' own Windows tools, which the plain windows preset
+    # leaves out (cmake/windows.cmake).
+    cmake --workflow --preset windows-tests
     windows_dir=$PWD/build/windows
 elif [ "${CI:-}" = true ]; then
     echo "CI: the Windows suite needs ${windows_packages[*]}"

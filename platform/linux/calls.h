@@ -5,31 +5,35 @@
 // platform/posix/ or src/ (doc/design.md).
 #pragma once
 
+#include <sys/syscall.h>
+
 namespace linux_call {
 
-// The system call numbers of Linux on x86-64 (arch/x86/entry/syscalls/syscall_64.tbl), fixed by
-// the kernel's ABI for good.
+// The system call numbers of Linux on x86-64, as the headers the layer is compiled against give
+// them (musl's <sys/syscall.h>, from the kernel's arch/x86/entry/syscalls/syscall_64.tbl), under
+// the names the layer's functions use.
 enum Number : long {
-    Read = 0,
-    Write = 1,
-    Close = 3,
-    Fstat = 5,
-    RtSigaction = 13,
-    Access = 21,
-    Madvise = 28,
-    Getpid = 39,
-    Kill = 62,
-    Fcntl = 72,
-    Flock = 73,
-    Ftruncate = 77,
-    Rename = 82,
-    Unlink = 87,
-    Readlink = 89,
-    Chmod = 90,
-    Chown = 92,
-    ExitGroup = 231,
-    Openat = 257,
-    Newfstatat = 262,
+    Read = SYS_read,
+    Write = SYS_write,
+    Close = SYS_close,
+    Fstat = SYS_fstat,
+    RtSigaction = SYS_rt_sigaction,
+    RtSigreturn = SYS_rt_sigreturn,
+    Access = SYS_access,
+    Madvise = SYS_madvise,
+    Getpid = SYS_getpid,
+    Kill = SYS_kill,
+    Fcntl = SYS_fcntl,
+    Flock = SYS_flock,
+    Ftruncate = SYS_ftruncate,
+    Rename = SYS_rename,
+    Unlink = SYS_unlink,
+    Readlink = SYS_readlink,
+    Chmod = SYS_chmod,
+    Chown = SYS_chown,
+    ExitGroup = SYS_exit_group,
+    Openat = SYS_openat,
+    Newfstatat = SYS_newfstatat,
 };
 
 // A system call as the x86-64 ABI makes it: the number in rax and the arguments in rdi, rsi,

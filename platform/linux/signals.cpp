@@ -28,13 +28,26 @@ const int LastSignal = 64;
 
 }  // namespace
 
-extern "C" void RestoreFromHandler();
+// The restorer, which the kernel returns to from a handler and which resumes the interrupted code
+// through rt_sigreturn. A debugger or an unwinder stepping out of a handler finds the
+// interrupted frame only if it knows the restorer for what it is, and it knows it as the C
+// libraries give it: GDB by the name __restore_rt, or else by its bytes, and libgcc's unwinder
+// by its bytes alone, "movq $15, %rax" in its seven-byte form followed by syscall. The move is
+// therefore spelled out byte for byte, so that no assembler can choose a shorter encoding. Both
+// look up the frame of a return address by the byte before it, so a nop that belongs to no
+// function stands before the restorer; without it the restorer would be taken for the end of
+// whatever function the linker placed before it (tests/program/signal_frame.sh checks the bytes
+// and a backtrace from the fold's handler).
+static_assert(linux_call::RtSigreturn == 15, "the restorer's bytes hold rt_sigreturn's number");
+extern "C" void __restore_rt();
 __asm__(
     ".text\n"
-    ".type RestoreFromHandler, @function\n"
-    "RestoreFromHandler:\n"
-    "    mov $15, %eax\n"  // rt_sigreturn
-    "    syscall\n");
+    "    nop\n"
+    ".type __restore_rt, @function\n"
+    "__restore_rt:\n"
+    "    .byte 0x48, 0xc7, 0xc0, 0x0f, 0x00, 0x00, 0x00\n"  // movq $15, %rax
+    "    syscall\n"
+    ".size __restore_rt, . - __restore_rt\n");
 
 int sigaction(int signal, const struct sigaction* __restrict action,
               struct sigaction* __restrict before) {
@@ -43,7 +56,7 @@ int sigaction(int signal, const struct sigaction* __restrict action,
     if (action != nullptr) {
         given.handler = action->sa_handler;
         given.flags = static_cast<unsigned>(action->sa_flags) | SA_RESTORER;
-        given.restorer = RestoreFromHandler;
+        given.restorer = __restore_rt;
         memcpy(&given.mask, &action->sa_mask, sizeof given.mask);
     }
     const long result =
