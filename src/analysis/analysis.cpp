@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "analysis/analysis.h"
 
-Analysis AnalyzeObject(bool buildTable) {
+Analysis AnalyzeObject(const Target& target, bool buildTable) {
     Analysis result{};
     result.finding = FindingNone;
-    result.flat = FindFlatSection(&result.finding, &result.damage);
+    result.flat = FindFlatSection(target, &result.finding, &result.damage);
     if (result.finding != FindingNone) {
         return result;
     }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// src/analysis/: the rules; includes object/ and coff/ (doc/design.md).
+// src/analysis/: the rules; includes target/ and below (doc/design.md).
 // What the object in ObjectImage holds, as the tool's rules judge it: the one analysis that every
 // program acts on. The converter writes its files from it, the checker prints its report from
 // it, the fold rewrites relocations from it. Nothing here writes a file or prints.
@@ -11,10 +11,13 @@
 
 #include <stdint.h>
 
+#include "target/target.h"
+
 // What the rules refused, in the order they look.
 enum Finding : unsigned char {
     FindingNone = 0,       // everything is taken
-    FindingNotCoff,        // the machine value is not i386 (also a file too short to hold it)
+    FindingNotCoff,        // the machine value is not the target's (also a file too short to
+                           // hold it)
     FindingNoFlatSection,  // no section is named ".flat"
     FindingNoData,         // ".flat" is uninitialized: a size but no data in the file
     FindingDamaged,        // a record the rules read lies outside the file
@@ -47,10 +50,12 @@ struct Damage {
 
 // The section the tool converts: where its header stands in ObjectImage, and its section number
 // (from 1, in section-table order), which its own symbols carry as their SectionNumber. A number
-// of 0 means that no section was found.
+// of 0 means that no section was found. The target is the one the object was read for: every
+// rule that judges the section's relocations reads their types and widths from it.
 struct FlatSection {
     uint32_t header;
     uint32_t number;
+    const Target* target;
 };
 
 // The code image: the section's data up to the first cut marker at a multiple of 4 from its
@@ -91,9 +96,10 @@ struct RelocationFacts {
 // SymbolPast4GiB when the record does not end below 4 GiB.
 uint32_t SymbolRecordOffset(uint32_t index);
 
-// Whether a judged relocation is the one kind the converter takes, and if not, what it is.
-bool RelocationTaken(const RelocationFacts& facts);
-Finding RelocationFinding(const RelocationFacts& facts);  // FindingNone when taken
+// Whether a judged relocation is the one kind the converter takes (the target's absolute type
+// against a symbol of .flat at value 0), and if not, what it is.
+bool RelocationTaken(FlatSection flat, const RelocationFacts& facts);
+Finding RelocationFinding(FlatSection flat, const RelocationFacts& facts);  // FindingNone: taken
 
 // The section's relocations as the converter reads them.
 struct RelocationScan {
@@ -116,15 +122,17 @@ struct Analysis {
     RelocationScan relocations;  // read when codeReady
 };
 
-// Judges the object of ObjectSize bytes in ObjectImage. With buildTable, the relocation table's
-// entries are built over the records in the same pass as they are judged (ScanRelocations), for
-// a caller that needs the records no more once they are all taken: the converter.
-Analysis AnalyzeObject(bool buildTable = false);
+// Judges the object of ObjectSize bytes in ObjectImage as an object of the target. With
+// buildTable, the relocation table's entries are built over the records in the same pass as they
+// are judged (ScanRelocations), for a caller that needs the records no more once they are all
+// taken: the converter.
+Analysis AnalyzeObject(const Target& target, bool buildTable = false);
 
 // The steps of AnalyzeObject, each safe on any object and any arguments.
 
-// Finds the first section named ".flat"; sets finding (and damage) when there is none.
-FlatSection FindFlatSection(Finding* finding, Damage* damage);
+// Finds the first section named ".flat" of an object whose machine is the target's; sets finding
+// (and damage) when there is none.
+FlatSection FindFlatSection(const Target& target, Finding* finding, Damage* damage);
 
 // The section's data and where its cut marker stands; sets finding and damage when the data is
 // not in the file, or FindingNoData when the section has a size and no data at all.
@@ -144,15 +152,11 @@ RelocationFacts JudgeRelocation(FlatSection flat, uint32_t index);
 inline constexpr uint32_t NoMisplacedMarker = 0xFFFFFFFF;
 uint32_t FindMisplacedMarker(const ImageCut& code);
 
-// Whether the 4-byte field at `fieldOffset` of the section shares a byte with the cut marker
-// that the cut chose. The folds cut before they change any field: a field they change there
-// would change the marker, and the folded object would be cut elsewhere than the checker said.
-// Both folds refuse such a field, and the checker warns of every one.
-bool FieldOverlapsMarker(const ImageCut& code, uint32_t fieldOffset);
-
-// Whether peltrax-fold puts the relocation into the form the converter takes: a 32-bit absolute
-// or relative reference to a symbol of .flat (taken ones included).
-bool FoldServes(const RelocationFacts& facts);
+// Whether the field of `size` bytes at `fieldOffset` of the section shares a byte with the cut
+// marker that the cut chose. The folds cut before they change any field: a field they change
+// there would change the marker, and the folded object would be cut elsewhere than the checker
+// said. Both folds refuse such a field, and the checker warns of every one.
+bool FieldOverlapsMarker(const ImageCut& code, uint64_t fieldOffset, uint32_t size);
 
 // What a symbol that a relocation names is, beyond its section.
 enum SymbolKind : unsigned char {
@@ -211,7 +215,8 @@ struct TableArea {
 };
 
 // Builds the table of a section whose every relocation was taken (check.firstRefused ==
-// check.count): each record's VirtualAddress in order, then RelocationTableEnd, over the records
+// check.count): each record's VirtualAddress in order, then RelocationTableEnd (flat/flat.h), over
+// the records
 // in place; after a scan that built the entries (check.tableBuilt), only the end value. Changes
 // nothing and gives an empty area for a check that refused a record, or whose records are not in
 // the file.

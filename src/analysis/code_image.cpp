@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "analysis/analysis.h"
 #include "coff/coff.h"
+#include "flat/flat.h"
 #include "object/object_image.h"
 
 namespace {
@@ -99,8 +100,8 @@ uint32_t FindMisplacedMarker(const ImageCut& code) {
     return NoMisplacedMarker;
 }
 
-bool FieldOverlapsMarker(const ImageCut& code, uint32_t fieldOffset) {
-    // In 64 bits: a field at the top of the 32-bit range does not wrap around to the start.
-    return code.markerFound && uint64_t(fieldOffset) + 4 > code.length &&
-           fieldOffset < uint64_t(code.length) + 4;
+bool FieldOverlapsMarker(const ImageCut& code, uint64_t fieldOffset, uint32_t size) {
+    // Past 32 bits: a field at the top of the range does not wrap around to the start.
+    return code.markerFound && fieldOffset + size > code.length &&
+           fieldOffset < uint64_t(code.length) + CutMarkerSize;
 }

@@ -4,47 +4,33 @@
 #include "coff/coff.h"
 #include "elf/elf.h"
 #include "elf/reader.h"
+#include "object/names.h"
 #include "object/object_image.h"
-
-namespace {
-
-// Whether the file begins with these bytes.
-bool BeginsWith(const char* text, uint32_t length) {
-    if (!InObject(0, length)) {
-        return false;
-    }
-    for (uint32_t i = 0; i < length; ++i) {
-        if (ObjectImage[i] != static_cast<unsigned char>(text[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
 
 ObjectKindFacts IdentifyObject() {
     static const char archive[] = "!<arch>\n";
     static const char image[] = "MZ";
-    ObjectKindFacts facts{KindUnknown, 0};
+    ObjectKindFacts facts{KindUnknown, 0, nullptr};
+    const uint16_t coffMachine =
+        InObject(FileHeader::Machine, 2) ? ReadU16(FileHeader::Machine) : 0;
     if (IsElf()) {
         facts.machine = InObject(ElfHeader::Machine, 2) ? ReadU16(ElfHeader::Machine) : 0;
-        if (IsElf32I386()) {
+        if (IsElf32() && TargetOfElfMachine(ELFCLASS32, ElfMachine()) == &TargetI386) {
             facts.kind = KindElf32I386;
+            facts.target = &TargetI386;
         } else if (InObject(EI_CLASS, 1) && ObjectImage[EI_CLASS] == ELFCLASS64) {
             facts.kind = KindElf64;
         } else {
             facts.kind = KindElfOther;
         }
-    } else if (BeginsWith(archive, sizeof archive - 1)) {
+    } else if (NameBegins(BoundedName(0, sizeof archive - 1), archive)) {
         facts.kind = KindArchive;
-    } else if (BeginsWith(image, sizeof image - 1)) {
+    } else if (NameBegins(BoundedName(0, sizeof image - 1), image)) {
         facts.kind = KindPeImage;
-    } else if (InObject(FileHeader::Machine, 2) &&
-               ReadU16(FileHeader::Machine) == IMAGE_FILE_MACHINE_I386) {
+    } else if (TargetOfCoffMachine(coffMachine) == &TargetI386) {
         facts.kind = KindCoffI386;
-    } else if (InObject(FileHeader::Machine, 2) &&
-               ReadU16(FileHeader::Machine) == IMAGE_FILE_MACHINE_AMD64) {
+        facts.target = &TargetI386;
+    } else if (coffMachine == IMAGE_FILE_MACHINE_AMD64) {
         facts.kind = KindCoffX8664;
     }
     return facts;

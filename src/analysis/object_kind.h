@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
-// What kind of file an object that the converter cannot read as i386 COFF is, so that the
-// companions can say what to do with it. Reads only the first bytes, each range-checked.
+// What kind of file an object is: the one place where the format and the machine are told apart.
+// Every program dispatches on this answer: an object of a served target is read by its format's
+// rules for that target, and any other file is named, so that the companions can say what to do
+// with it. Reads only the first bytes, each range-checked.
 #pragma once
 
 #include <stdint.h>
+
+#include "target/target.h"
 
 enum ObjectKind : unsigned char {
     KindCoffI386,   // IMAGE_FILE_MACHINE_I386: what the converter reads
@@ -18,7 +22,8 @@ enum ObjectKind : unsigned char {
 
 struct ObjectKindFacts {
     ObjectKind kind;
-    uint32_t machine;  // the machine field of an ELF file (e_machine, as little-endian)
+    uint32_t machine;      // the machine field of an ELF file (e_machine, as little-endian)
+    const Target* target;  // for an object of a served target (KindCoffI386, KindElf32I386)
 };
 
 ObjectKindFacts IdentifyObject();

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "analysis/analysis.h"
+#include "analysis/record_run.h"
 #include "coff/coff.h"
 #include "coff/names.h"
+#include "flat/flat.h"
 #include "object/object_image.h"
 
 uint32_t SymbolRecordOffset(uint32_t index) {
@@ -12,13 +14,9 @@ uint32_t SymbolRecordOffset(uint32_t index) {
                                                          : static_cast<uint32_t>(offset);
 }
 
-bool RelocationTaken(const RelocationFacts& facts) {
-    return facts.home == HomeFlatStart && facts.type == IMAGE_REL_I386_DIR32;
-}
-
-bool FoldServes(const RelocationFacts& facts) {
-    return (facts.home == HomeFlatStart || facts.home == HomeFlatLabel) &&
-           (facts.type == IMAGE_REL_I386_DIR32 || facts.type == IMAGE_REL_I386_REL32);
+bool RelocationTaken(FlatSection flat, const RelocationFacts& facts) {
+    return facts.home == HomeFlatStart && flat.target != nullptr &&
+           facts.type == flat.target->coffAbsolute;
 }
 
 SymbolKind KindOfSymbol(uint32_t symbol) {
@@ -45,21 +43,18 @@ bool IsSectionSymbol(uint32_t symbol) {
 
 EnclosingSymbol FindEnclosingSymbol(FlatSection flat, uint32_t offset) {
     EnclosingSymbol best{false, false, 0, 0};
-    const uint32_t table = ReadU32(FileHeader::PointerToSymbolTable);
-    const uint32_t count = ReadU32(FileHeader::NumberOfSymbols);
-    for (uint32_t index = 0; index < count; ++index) {
-        uint32_t symbol;
-        if (flat.number == 0 || !RecordInObject(table, index, IMAGE_SIZEOF_SYMBOL, &symbol)) {
-            break;
-        }
+    if (flat.number == 0) {
+        return best;
+    }
+    for (SymbolWalk walk = WalkSymbols(); NextSymbol(&walk);) {
+        const uint32_t symbol = walk.record;
         const int32_t section = static_cast<int16_t>(ReadU16(symbol + Symbol::SectionNumber));
         const uint32_t value = ReadU32(symbol + Symbol::Value);
         // The first of equal values wins: compilers define a function before its labels. A
         // static symbol named with a leading dot, as sections are, names a section, not a
         // place in the code, whether or not it has its auxiliary record.
-        const NameRange name = SymbolName(symbol);
         const bool sectionName =
-            name.found && name.length != 0 && ObjectImage[name.offset] == '.' &&
+            NameBegins(SymbolName(symbol), ".") &&
             ObjectImage[symbol + Symbol::StorageClass] == IMAGE_SYM_CLASS_STATIC;
         if (section == static_cast<int32_t>(flat.number) && !IsSectionSymbol(symbol) &&
             !sectionName && value <= offset && (!best.found || value > best.value)) {
@@ -67,18 +62,15 @@ EnclosingSymbol FindEnclosingSymbol(FlatSection flat, uint32_t offset) {
                 (ReadU16(symbol + Symbol::Type) & SymbolDerivedTypeMask) >> SymbolDerivedTypeShift;
             best = EnclosingSymbol{true, derived == IMAGE_SYM_DTYPE_FUNCTION, symbol, value};
         }
-        // Auxiliary records follow their symbol and are no symbols themselves; the index stays
-        // far below 2^32, the record lying in the file.
-        index += ObjectImage[symbol + Symbol::NumberOfAuxSymbols];
     }
     return best;
 }
 
-Finding RelocationFinding(const RelocationFacts& facts) {
+Finding RelocationFinding(FlatSection flat, const RelocationFacts& facts) {
     if (facts.home == HomeIndexPastTable || facts.home == HomeRecordOutside) {
         return FindingDamaged;
     }
-    return RelocationTaken(facts) ? FindingNone : FindingBadRelocation;
+    return RelocationTaken(flat, facts) ? FindingNone : FindingBadRelocation;
 }
 
 RelocationFacts JudgeRelocation(FlatSection flat, uint32_t index) {
@@ -148,14 +140,11 @@ void MarkAuxiliaryRecords() {
     for (uint32_t b = 0; b <= AuxiliaryExtent / 8; ++b) {
         AuxiliaryBits[b] = 0;
     }
-    uint32_t record;
-    for (uint32_t i = 0; i < count && RecordInObject(table, i, IMAGE_SIZEOF_SYMBOL, &record);) {
-        const uint32_t aux = ObjectImage[record + Symbol::NumberOfAuxSymbols];
-        // The index stays below the extent, and so within the area: record i lies in the file.
-        for (uint32_t a = i + 1; a <= i + aux && a < AuxiliaryExtent; ++a) {
+    for (SymbolWalk walk = WalkSymbols(); NextSymbol(&walk);) {
+        // The index stays below the extent, and so within the area: the record lies in the file.
+        for (uint32_t a = walk.index + 1; a < walk.next && a < AuxiliaryExtent; ++a) {
             AuxiliaryBits[a / 8] = static_cast<unsigned char>(AuxiliaryBits[a / 8] | 1u << a % 8);
         }
-        i += 1 + aux;
     }
 }
 
@@ -198,8 +187,9 @@ void TakeAsALinker(FlatSection flat, RelocationFacts* facts) {
 namespace {
 
 // Sets the finding of a refused relocation, and the damage when it is one.
-void NoteRefusal(const RelocationFacts& facts, uint32_t index, Finding* finding, Damage* damage) {
-    *finding = RelocationFinding(facts);
+void NoteRefusal(FlatSection flat, const RelocationFacts& facts, uint32_t index, Finding* finding,
+                 Damage* damage) {
+    *finding = RelocationFinding(flat, facts);
     if (facts.home == HomeIndexPastTable) {
         *damage = Damage{DamagedSymbolIndex,
                          0,
@@ -224,53 +214,13 @@ bool RecordsStandApart(FlatSection flat, uint32_t records, uint32_t count) {
            records + count * IMAGE_SIZEOF_RELOCATION <= ReadU32(FileHeader::PointerToSymbolTable);
 }
 
-// Takes the records from *record on, four a step, while each of them names the symbol and has the
-// type of `taken` and the step ends at or before `stop`: the fast test reads a record's
-// SymbolTableIndex and Type with one 8-byte load at offset 4, whose last two bytes belong to the
-// next record and are masked off, so `stop` leaves a record after every step. With build, each
-// record taken is replaced by its entry of the table, at *entry. Leaves both where it stopped.
-//
-// On x86-64 each call gets a copy of its own, with the test of `build` gone from the loop; other
-// targets, the 32-bit Windows program among them, keep one copy, and their size.
-#if defined(__x86_64__)
-__attribute__((always_inline)) inline
-#else
-__attribute__((noinline))
-#endif
-    void
-    TakeRun(const unsigned char** record, unsigned char** entry, const unsigned char* stop,
-            uint64_t taken, bool build) {
-    static_assert(Relocation::Type == Relocation::SymbolTableIndex + 4);
-    static_assert(Relocation::VirtualAddress == 0);
-    const uint64_t indexAndType = 0x0000FFFFFFFFFFFF;
-    const unsigned char* from = *record;
-    unsigned char* to = *entry;
-    constexpr uint32_t RecordSize = IMAGE_SIZEOF_RELOCATION;
-    constexpr uint32_t EntrySize = RelocationTableEntrySize;
-    for (; from <= stop; from += 4 * RecordSize, to += 4 * EntrySize) {
-        const unsigned char* const r = from + Relocation::SymbolTableIndex;
-        if ((((LoadU64(r) ^ taken) | (LoadU64(r + RecordSize) ^ taken) |
-              (LoadU64(r + 2 * RecordSize) ^ taken) | (LoadU64(r + 3 * RecordSize) ^ taken)) &
-             indexAndType) != 0) {
-            break;
-        }
-        if (build) {
-            StoreU32(to, LoadU32(from));
-            StoreU32(to + EntrySize, LoadU32(from + RecordSize));
-            StoreU32(to + 2 * EntrySize, LoadU32(from + 2 * RecordSize));
-            StoreU32(to + 3 * EntrySize, LoadU32(from + 3 * RecordSize));
-        }
-    }
-    *record = from;
-    *entry = to;
-}
-
 }  // namespace
 
 RelocationScan ScanRelocations(FlatSection flat, Finding* finding, Damage* damage,
                                bool buildTable) {
     RelocationScan check{0, 0, 0, false, 0};
-    if (flat.number == 0 || !InObject(flat.header, IMAGE_SIZEOF_SECTION_HEADER)) {
+    if (flat.number == 0 || flat.target == nullptr ||
+        !InObject(flat.header, IMAGE_SIZEOF_SECTION_HEADER)) {
         *finding = FindingNoFlatSection;
         return check;
     }
@@ -309,6 +259,7 @@ RelocationScan ScanRelocations(FlatSection flat, Finding* finding, Damage* damag
     // Where anything read later lies among the records, the table is left to
     // BuildRelocationTable.
     buildTable = buildTable && RecordsStandApart(flat, check.records, check.count);
+    const uint16_t absolute = static_cast<uint16_t>(flat.target->coffAbsolute);
     unsigned char* const area = ObjectImage + check.records;
     const unsigned char* const last = area + (check.count - 1) * IMAGE_SIZEOF_RELOCATION;
     uint64_t taken = 0;  // the SymbolTableIndex and Type a record must hold to be taken unjudged
@@ -325,11 +276,11 @@ RelocationScan ScanRelocations(FlatSection flat, Finding* finding, Damage* damag
             }
         }
         if (!haveTaken || LoadU32(record + Relocation::SymbolTableIndex) != uint32_t(taken) ||
-            LoadU16(record + Relocation::Type) != IMAGE_REL_I386_DIR32) {
+            LoadU16(record + Relocation::Type) != absolute) {
             const uint32_t i = static_cast<uint32_t>(record - area) / IMAGE_SIZEOF_RELOCATION;
             const RelocationFacts facts = JudgeRelocation(flat, i);
-            if (!RelocationTaken(facts)) {
-                NoteRefusal(facts, i, finding, damage);
+            if (!RelocationTaken(flat, facts)) {
+                NoteRefusal(flat, facts, i, finding, damage);
                 check.firstRefused = i;
                 return check;
             }
@@ -337,7 +288,7 @@ RelocationScan ScanRelocations(FlatSection flat, Finding* finding, Damage* damag
             // record can name another.
             check.oneSymbol =
                 check.oneSymbol && (!haveTaken || facts.symbolIndex == uint32_t(taken));
-            taken = facts.symbolIndex | uint64_t(IMAGE_REL_I386_DIR32) << 32;
+            taken = TakenRecord(facts.symbolIndex, absolute);
             haveTaken = true;
         }
         if (buildTable) {

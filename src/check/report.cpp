@@ -4,7 +4,10 @@
 #include "check/siblings.h"
 
 #include "analysis/analysis.h"
+#include "analysis/elf_rules.h"
+#include "analysis/fold_rule.h"
 #include "analysis/object_kind.h"
+#include "analysis/record_run.h"
 #include "coff/coff.h"
 #include "coff/names.h"
 #include "common/messages.h"
@@ -149,37 +152,21 @@ bool RecordsReadable(const Analysis& analysis) {
     return analysis.relocations.count != 0 && analysis.damage.record != DamagedRelocations;
 }
 
-// Whether the relocation's symbol index names an auxiliary record, which the converter reads as
-// it reads a symbol: the object is damaged, whatever the record's bytes say.
-bool NamesAuxiliaryRecord(const RelocationFacts& facts) {
-    return facts.home != HomeRecordOutside && facts.home != HomeIndexPastTable &&
-           IsAuxiliaryRecord(facts.symbolIndex);
-}
-
-// Whether peltrax-fold puts a refused relocation into the taken form: a reference to a symbol of
-// .flat as a linker reads it, or the first record of the overflow form, which it makes a plain
-// count of when the rest fit one.
-// A relocation the fold would serve but for its field, which overlaps the cut marker: the fold
-// refuses it (FieldOverlapsMarker).
-bool FoldServesOverMarker(const Analysis& analysis, uint32_t index, const RelocationFacts& facts) {
+// What the fold does with a relocation the converter refuses, by the fold's own rule: for the
+// overflow form's first record, which holds the count, whether the fold makes the count plain.
+bool FoldResolves(const Analysis& analysis, uint32_t index, FoldAction action) {
     if (analysis.relocations.overflowForm && index == 0) {
-        return false;
+        return FoldMakesCountPlain(analysis.relocations);
     }
-    RelocationFacts linked = facts;
-    TakeAsALinker(analysis.flat, &linked);
-    return !NamesAuxiliaryRecord(facts) && FoldServes(linked) &&
-           FieldOverlapsMarker(analysis.code, facts.fieldOffset);
+    return !FoldRefuses(action);
 }
 
-bool FoldResolves(const Analysis& analysis, uint32_t index, const RelocationFacts& facts) {
-    const RelocationScan& check = analysis.relocations;
-    if (check.overflowForm && index == 0) {
-        return check.overflowCount != 0 && check.overflowCount - 1 <= RelocationCountFieldMax;
-    }
-    RelocationFacts linked = facts;
-    TakeAsALinker(analysis.flat, &linked);
-    return !NamesAuxiliaryRecord(facts) && FoldServes(linked) &&
-           !FieldOverlapsMarker(analysis.code, facts.fieldOffset);
+// The fold's action for relocation `index`, and the converter's facts of it.
+FoldAction FoldActionOf(const CoffFoldScope& scope, uint32_t index, RelocationFacts* facts) {
+    RelocationFacts linked;
+    const FoldAction action = JudgeCoffFold(scope, index, &linked);
+    *facts = JudgeRelocation(scope.flat, index);
+    return action;
 }
 
 // How many relocations the converter refuses, and how many of them the fold resolves; the
@@ -190,21 +177,22 @@ struct RefusedCount {
     uint32_t overMarker;  // served but for a field over the cut marker, which the fold refuses
 };
 
-RefusedCount CountRefused(const Analysis& analysis) {
+RefusedCount CountRefused(const Analysis& analysis, const CoffFoldScope& scope) {
     const RelocationScan& check = analysis.relocations;
     RefusedCount count{0, 0, 0};
     for (uint32_t i = check.firstRefused; i < check.count; ++i) {
-        const RelocationFacts facts = JudgeRelocation(analysis.flat, i);
-        if (!RelocationTaken(facts)) {
+        RelocationFacts facts;
+        const FoldAction action = FoldActionOf(scope, i, &facts);
+        if (!RelocationTaken(analysis.flat, facts)) {
             ++count.refused;
-            count.folded += FoldResolves(analysis, i, facts) ? 1 : 0;
-            count.overMarker += FoldServesOverMarker(analysis, i, facts) ? 1 : 0;
+            count.folded += FoldResolves(analysis, i, action) ? 1 : 0;
+            count.overMarker += !(check.overflowForm && i == 0) && action == FoldOverMarker ? 1 : 0;
         }
     }
     return count;
 }
 
-void PutRelocations(const Analysis& analysis, bool converts) {
+void PutRelocations(const Analysis& analysis, const CoffFoldScope& scope, bool converts) {
     const RelocationScan& check = analysis.relocations;
     Put("  ");
     if (check.count == 0) {
@@ -218,7 +206,7 @@ void PutRelocations(const Analysis& analysis, bool converts) {
         Put(": table of ");
         PutCount(4 * (check.count + 1), "byte", "bytes");
     } else {
-        const RefusedCount refused = CountRefused(analysis);
+        const RefusedCount refused = CountRefused(analysis, scope);
         PutCount(check.count, "relocation", "relocations");
         Put(", ");
         PutDecimal(refused.refused);
@@ -265,32 +253,29 @@ void PutMore(uint32_t shown, uint32_t all, const char* what) {
 uint32_t ReportAuxiliaryNamed(const char* file, const Analysis& analysis) {
     // Every record was taken, so each names a symbol record of the table that lies in the file:
     // its index alone says whether that is an auxiliary record, with no judgement made again.
-    // Assemblers name one symbol in nearly every record, so the answer is kept for the index
-    // asked last.
+    // Assemblers name one symbol in nearly every record, so each run of records naming one
+    // symbol is asked once (RunEnd).
     const RelocationScan& check = analysis.relocations;
-    const unsigned char* record = ObjectImage + check.records;
+    const uint64_t absolute = analysis.flat.target->coffAbsolute;
     uint32_t named = 0;
-    uint32_t asked = 0;
-    bool auxiliary = IsAuxiliaryRecord(asked);
-    for (uint32_t i = 0; i < check.count; ++i, record += IMAGE_SIZEOF_RELOCATION) {
-        // Four records a step while they name the symbol asked last, which is no auxiliary one.
-        while (!auxiliary && check.count - i > 4 &&
-               ((LoadU32(record + Relocation::SymbolTableIndex) ^ asked) |
-                (LoadU32(record + IMAGE_SIZEOF_RELOCATION + Relocation::SymbolTableIndex) ^ asked) |
-                (LoadU32(record + 2 * IMAGE_SIZEOF_RELOCATION + Relocation::SymbolTableIndex) ^
-                 asked) |
-                (LoadU32(record + 3 * IMAGE_SIZEOF_RELOCATION + Relocation::SymbolTableIndex) ^
-                 asked)) == 0) {
-            i += 4;
-            record += 4 * IMAGE_SIZEOF_RELOCATION;
+    for (uint32_t i = 0; i < check.count;) {
+        const uint32_t symbol =
+            ReadU32(check.records + i * IMAGE_SIZEOF_RELOCATION + Relocation::SymbolTableIndex);
+        const uint32_t run =
+            RunEnd(check.records, i, check.count, TakenRecord(symbol, uint16_t(absolute)));
+        const bool auxiliary = IsAuxiliaryRecord(symbol);
+        for (; i < run; ++i) {
+            if (auxiliary && ++named <= ReportLineLimit) {
+                PutAuxiliaryNamed(file, i, symbol);
+            }
         }
-        const uint32_t symbol = LoadU32(record + Relocation::SymbolTableIndex);
-        if (symbol != asked) {
-            asked = symbol;
-            auxiliary = IsAuxiliaryRecord(symbol);
-        }
-        if (auxiliary && ++named <= ReportLineLimit) {
-            PutAuxiliaryNamed(file, i, symbol);
+        // Past the run, one record at a time while they name the symbol.
+        for (; i < check.count && ReadU32(check.records + i * IMAGE_SIZEOF_RELOCATION +
+                                          Relocation::SymbolTableIndex) == symbol;
+             ++i) {
+            if (auxiliary && ++named <= ReportLineLimit) {
+                PutAuxiliaryNamed(file, i, symbol);
+            }
         }
     }
     PutMore(ReportLineLimit, named, "relocations that name an auxiliary record");
@@ -299,23 +284,30 @@ uint32_t ReportAuxiliaryNamed(const char* file, const Analysis& analysis) {
 
 // Every relocation the converter refuses, up to the limit: first those that no fix-up serves,
 // which block whatever the fold does, then those the fold resolves, each kind in record order.
-void ReportRefusedRelocations(const char* file, const Analysis& analysis) {
+void ReportRefusedRelocations(const char* file, const Analysis& analysis,
+                              const CoffFoldScope& scope) {
     const RelocationScan& check = analysis.relocations;
     uint32_t refused = 0;
     for (int pass = 0; pass < 2; ++pass) {
         for (uint32_t i = check.firstRefused; i < check.count; ++i) {
-            const RelocationFacts facts = JudgeRelocation(analysis.flat, i);
-            if (RelocationTaken(facts) || FoldResolves(analysis, i, facts) != (pass == 1)) {
+            RelocationFacts facts;
+            const FoldAction action = FoldActionOf(scope, i, &facts);
+            if (RelocationTaken(analysis.flat, facts) ||
+                FoldResolves(analysis, i, action) != (pass == 1)) {
                 continue;
             }
             if (++refused > ReportLineLimit) {
                 continue;
             }
-            if (NamesAuxiliaryRecord(facts)) {
+            const bool countRecord = check.overflowForm && i == 0;
+            if (!countRecord && action == FoldSymbolDamaged) {
                 PutAuxiliaryNamed(file, i, facts.symbolIndex);
-            } else if (FoldServesOverMarker(analysis, i, facts)) {
+            } else if (!countRecord && action == FoldOverMarker) {
                 // What the fold says of it: the one thing that keeps it from being resolved.
                 PutFieldOverMarker(file, facts.fieldOffset, analysis.code.length);
+            } else if (!countRecord && action == FoldFieldDamaged) {
+                // What the fold says of it too: its field is no bytes the fold may change.
+                PutDamagedField(file, i, facts.fieldOffset);
             } else {
                 const char* sibling = nullptr;
                 if (facts.home == HomeExternal) {
@@ -543,12 +535,12 @@ void ReportSymbols(FlatSection flat) {
 
 // The report of an ELF32 i386 object: the converter's verdict, then what peltrax-fold makes of
 // it, from the reader that the fold uses.
-ExitStatus ReportElf(const char* file, bool symbols) {
+ExitStatus ReportElf(const char* file, const Target& target, bool symbols) {
     PutVerdict(file, MessageNotCoff, 2);
     Put("  ");
     PutObjectKind(IdentifyObject());
     PutLine();
-    const ElfFlat flat = ReadElfFlat();
+    const ElfFlat flat = ReadElfFlat(target.elfAddendInRecord);
     if (flat.index != 0) {
         Put("  section ");
         PutDecimal(flat.index);
@@ -578,7 +570,7 @@ ExitStatus ReportElf(const char* file, bool symbols) {
     const ImageCut cut = CutBytes(flat.data, flat.size);
     PutCut(cut);
     // The fold's own counts: what it would keep, resolve, drop and refuse.
-    const ElfRelocationCounts counts = CountElfRelocations(flat, cut);
+    const ElfRelocationCounts counts = CountElfRelocations(target, flat, cut);
     const uint32_t kept = counts.kept;
     const uint32_t resolved = counts.resolved;
     const uint32_t dropped = counts.dropped;
@@ -613,10 +605,10 @@ ExitStatus ReportElf(const char* file, bool symbols) {
     }
     uint32_t shown = 0;
     for (uint32_t i = 0; i < flat.relocationCount; ++i) {
-        const ElfRelocationFacts facts = JudgeElfRelocation(flat, i);
-        if (facts.action == ElfRefused && ++shown <= ReportLineLimit) {
-            PutElfRefusedRelocation(file, flat, facts);
-        } else if (ElfFieldOverMarker(cut, facts) && ++shown <= ReportLineLimit) {
+        const ElfRelocationFacts facts = JudgeElfRelocation(target, flat, cut, i);
+        if (facts.action == FoldNoFixUp && ++shown <= ReportLineLimit) {
+            PutElfRefusedRelocation(file, target, flat, facts);
+        } else if (facts.action == FoldOverMarker && ++shown <= ReportLineLimit) {
             PutFieldOverMarker(file, facts.fieldOffset, cut.length);
         }
     }
@@ -631,7 +623,7 @@ ExitStatus ReportElf(const char* file, bool symbols) {
             Put("  symbol ");
             PutElfSymbolName(flat, symbol);
             Put(" at .flat+");
-            PutHex(ReadU32(symbol + ElfSymbol::Value));
+            PutHex(ReadElfSymbol(flat, i).value);
             Put(ElfSymbolGlobal(symbol) ? " (global)" : " (static)");
             PutLine();
             ++listed;
@@ -652,12 +644,21 @@ ExitStatus ReportUnreadable(const char* file, const char* message) {
 }
 
 ExitStatus ReportObject(const char* file, bool symbols) {
-    if (IsElf32I386()) {
-        return ReportElf(file, symbols);
+    // The one dispatch on format and machine: any file but an ELF object of a served target is
+    // read as COFF, by the converter's rules, which refuse what is no object of theirs.
+    const ObjectKindFacts input = IdentifyObject();
+    if (input.kind == KindElf32I386) {
+        return ReportElf(file, *input.target, symbols);
     }
-    const Analysis analysis = AnalyzeObject();
+    const Analysis analysis = AnalyzeObject(TargetI386);
     // Which symbol indices are auxiliary records, for every line about a relocation below.
     MarkAuxiliaryRecords();
+    // What the fold reads, for its judgement of each refused record.
+    CoffFoldScope scope{};
+    Damage foldDamage{};
+    if (analysis.codeReady) {
+        PlaceCoffFold(analysis, &scope, &foldDamage);
+    }
     const bool converts = analysis.finding == FindingNone;
     ExitStatus status = ExitFatal;
     if (converts) {
@@ -673,7 +674,7 @@ ExitStatus ReportObject(const char* file, bool symbols) {
     if (analysis.finding == FindingNotCoff) {
         // What the file is instead, and what to do with it.
         Put("  ");
-        PutObjectKind(IdentifyObject());
+        PutObjectKind(input);
         PutLine();
     }
 
@@ -682,7 +683,7 @@ ExitStatus ReportObject(const char* file, bool symbols) {
     }
     if (analysis.codeReady) {
         PutCut(analysis.code);
-        PutRelocations(analysis, converts);
+        PutRelocations(analysis, scope, converts);
     }
     if (analysis.finding == FindingNoFlatSection) {
         PutSections(file);
@@ -698,7 +699,7 @@ ExitStatus ReportObject(const char* file, bool symbols) {
     }
     if (analysis.codeReady && RecordsReadable(analysis)) {
         if (!converts) {
-            ReportRefusedRelocations(file, analysis);
+            ReportRefusedRelocations(file, analysis, scope);
         } else {
             // The table assemblers write has nothing to report, and is known in one pass;
             // otherwise both reports are made: each line is a finding of its own.

@@ -148,13 +148,3 @@ inline constexpr uint32_t StringTableSizeField = 4;  // u32, counting itself
 // The name ".flat" padded with zeros to eight bytes, as two little-endian words.
 inline constexpr uint32_t FlatNameLow = '.' | 'f' << 8 | 'l' << 16 | uint32_t('a') << 24;
 inline constexpr uint32_t FlatNameHigh = 't';
-
-// The cut marker "2CUT" as one little-endian word.
-inline constexpr uint32_t CutMarker = '2' | 'C' << 8 | 'U' << 16 | uint32_t('T') << 24;
-static_assert(CutMarker == 0x54554332);
-
-// Ends the relocation table.
-inline constexpr uint32_t RelocationTableEnd = 0xFFFFFFFF;
-// The bytes of one entry of the relocation table: a field's offset, as a 32-bit word.
-inline constexpr uint32_t RelocationTableEntrySize = 4;
-static_assert(RelocationTableEntrySize == sizeof RelocationTableEnd);

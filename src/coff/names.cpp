@@ -6,18 +6,6 @@
 
 namespace {
 
-// Up to `limit` bytes from offset, ended by the first NUL; the bytes must lie in the file.
-NameRange Bounded(uint32_t offset, uint32_t limit) {
-    if (!InObject(offset, limit)) {
-        return NameRange{false, 0, 0};
-    }
-    uint32_t length = 0;
-    while (length < limit && ObjectImage[offset + length] != 0) {
-        ++length;
-    }
-    return NameRange{true, offset, length};
-}
-
 // The string table entry at this offset from the table's start: NUL-terminated, within the
 // table's stated size and the file.
 NameRange StringTableEntry(uint32_t entry) {
@@ -25,42 +13,34 @@ NameRange StringTableEntry(uint32_t entry) {
     const uint32_t count = ReadU32(FileHeader::NumberOfSymbols);
     // The string table follows the last symbol record.
     if (count > ObjectImageSize / IMAGE_SIZEOF_SYMBOL) {
-        return NameRange{false, 0, 0};
+        return NoName;
     }
     const uint32_t records = count * IMAGE_SIZEOF_SYMBOL;
     if (!InObject(symbols, records) || !InObject(symbols + records, StringTableSizeField)) {
-        return NameRange{false, 0, 0};
+        return NoName;
     }
     const uint32_t table = symbols + records;
-    const uint32_t size = ReadU32(table);
-    // An entry begins after the size field and ends with a NUL before the table's end.
-    if (entry < StringTableSizeField || entry >= size || !InObject(table, size)) {
-        return NameRange{false, 0, 0};
+    // An entry begins after the size field, which counts itself.
+    if (entry < StringTableSizeField) {
+        return NoName;
     }
-    uint32_t length = 0;
-    while (entry + length < size && ObjectImage[table + entry + length] != 0) {
-        ++length;
-    }
-    if (entry + length == size) {
-        return NameRange{false, 0, 0};
-    }
-    return NameRange{true, table + entry, length};
+    return TableEntry(table, ReadU32(table), entry);
 }
 
 }  // namespace
 
 NameRange SymbolName(uint32_t symbol) {
     if (!InObject(symbol, IMAGE_SIZEOF_SYMBOL)) {
-        return NameRange{false, 0, 0};
+        return NoName;
     }
     if (ReadU32(symbol + Symbol::Name) == 0) {
         return StringTableEntry(ReadU32(symbol + Symbol::Name + Symbol::LongNameOffset));
     }
-    return Bounded(symbol + Symbol::Name, IMAGE_SIZEOF_SHORT_NAME);
+    return BoundedName(symbol + Symbol::Name, IMAGE_SIZEOF_SHORT_NAME);
 }
 
 NameRange SectionName(uint32_t header) {
-    const NameRange name = Bounded(header + SectionHeader::Name, IMAGE_SIZEOF_SHORT_NAME);
+    const NameRange name = BoundedName(header + SectionHeader::Name, IMAGE_SIZEOF_SHORT_NAME);
     if (!name.found || name.length < 2 || ObjectImage[name.offset] != LongSectionNameMark) {
         return name;
     }
@@ -93,4 +73,28 @@ uint32_t SectionAlignment(uint32_t header) {
         IMAGE_SCN_ALIGN_SHIFT;
     // 1 asks for 1 byte, 2 for 2, up to 14 for 8192; 0 and 15 ask for nothing the format names.
     return code == 0 || code == 15 ? 0 : uint32_t(1) << (code - 1);
+}
+
+SymbolWalk WalkSymbols() {
+    return SymbolWalk{ReadU32(FileHeader::PointerToSymbolTable),
+                      ReadU32(FileHeader::NumberOfSymbols),
+                      0,
+                      0,
+                      0,
+                      false};
+}
+
+bool NextSymbol(SymbolWalk* walk) {
+    if (walk->outside || walk->next >= walk->count) {
+        return false;
+    }
+    uint32_t record;
+    if (!RecordInObject(walk->table, walk->next, IMAGE_SIZEOF_SYMBOL, &record)) {
+        walk->outside = true;
+        return false;
+    }
+    walk->index = walk->next;
+    walk->record = record;
+    walk->next = walk->index + 1 + ObjectImage[record + Symbol::NumberOfAuxSymbols];
+    return true;
 }

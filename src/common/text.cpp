@@ -139,10 +139,10 @@ void PutDecimal(uint32_t value) {
     }
 }
 
-void PutHex(uint32_t value) {
+void PutHex(uint64_t value) {
     PutChar('0');
     PutChar('x');
-    int shift = 28;
+    int shift = 60;
     while (shift > 0 && (value >> shift & 15) == 0) {
         shift -= 4;
     }

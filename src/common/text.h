@@ -37,9 +37,11 @@ bool SameText(const char* a, const char* b);
 // (without the argument when it is nullptr), the usage line, and where to find help.
 void PutUsageError(const char* program, const char* what, const char* argument, const char* usage);
 
-// Appends a number in decimal, and in hexadecimal with 0x and lower-case digits.
+// Appends a number in decimal, and in hexadecimal with 0x and lower-case digits. Offsets and
+// values of any width are shown in hexadecimal; the decimal numbers are counts, of 32 bits, which
+// need no 64-bit division on a 32-bit target.
 void PutDecimal(uint32_t value);
-void PutHex(uint32_t value);
+void PutHex(uint64_t value);
 
 // Appends a count and the word for it: "1 byte", "2 bytes".
 void PutCount(uint32_t count, const char* one, const char* many);

@@ -78,7 +78,7 @@ extern "C" void PeltraxEntry() {
     // before a relocation is refused, and the table only when every relocation was taken.
     // The records are needed no more once they are all taken: the table is built over them as
     // they are judged.
-    const Analysis analysis = AnalyzeObject(true);
+    const Analysis analysis = AnalyzeObject(TargetI386, true);
     if (!analysis.codeReady) {
         FailWithMessage(MessageOf(analysis.finding));
     }

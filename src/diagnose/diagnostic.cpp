@@ -1,42 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "diagnose/diagnostic.h"
 
+#include "analysis/fold_rule.h"
 #include "coff/coff.h"
 #include "coff/names.h"
 #include "common/text.h"
+#include "diagnose/type_names.h"
 #include "object/object_image.h"
 
 namespace {
-
-struct TypeName {
-    uint16_t type;
-    const char* name;
-};
-
-const TypeName TypeNames[] = {
-    {IMAGE_REL_I386_ABSOLUTE, "IMAGE_REL_I386_ABSOLUTE"},
-    {IMAGE_REL_I386_DIR16, "IMAGE_REL_I386_DIR16"},
-    {IMAGE_REL_I386_REL16, "IMAGE_REL_I386_REL16"},
-    {IMAGE_REL_I386_DIR32, "IMAGE_REL_I386_DIR32"},
-    {IMAGE_REL_I386_DIR32NB, "IMAGE_REL_I386_DIR32NB"},
-    {IMAGE_REL_I386_SEG12, "IMAGE_REL_I386_SEG12"},
-    {IMAGE_REL_I386_SECTION, "IMAGE_REL_I386_SECTION"},
-    {IMAGE_REL_I386_SECREL, "IMAGE_REL_I386_SECREL"},
-    {IMAGE_REL_I386_TOKEN, "IMAGE_REL_I386_TOKEN"},
-    {IMAGE_REL_I386_SECREL7, "IMAGE_REL_I386_SECREL7"},
-    {IMAGE_REL_I386_REL32, "IMAGE_REL_I386_REL32"},
-};
-
-// Whether the length bytes at `bytes` spell the whole text.
-bool NameIs(const unsigned char* bytes, uint32_t length, const char* text) {
-    uint32_t i = 0;
-    for (; i < length && text[i] != 0; ++i) {
-        if (bytes[i] != static_cast<unsigned char>(text[i])) {
-            return false;
-        }
-    }
-    return i == length && text[i] == 0;
-}
 
 // A routine that compilers call behind the code's back, and what to do about it. Names are
 // matched as the object spells them: with the underscore that i386 C names carry, and the
@@ -96,7 +68,7 @@ const char RefptrPrefix[] = ".refptr.";
 const uint32_t RefptrPrefixLength = sizeof RefptrPrefix - 1;
 
 // The hint for a symbol that names a compiler runtime helper, or nullptr.
-const char* HelperHint(uint32_t symbol) {
+const char* HelperHint(FlatSection flat, uint32_t symbol) {
     NameRange name = SymbolName(symbol);
     if (!name.found) {
         return nullptr;
@@ -112,41 +84,12 @@ const char* HelperHint(uint32_t symbol) {
             name.length -= RefptrPrefixLength;
         }
     }
-    return RuntimeHelperHint(ObjectImage + name.offset, name.length, false);
+    return RuntimeHelperHint(ObjectImage + name.offset, name.length, flat.target->coffSpelling);
 }
 
 // Whether the symbol's name begins with the prefix; false for a name outside the file.
 bool NameStartsWith(uint32_t symbol, const char* prefix) {
-    const NameRange name = SymbolName(symbol);
-    uint32_t i = 0;
-    for (; name.found && i < name.length && prefix[i] != 0; ++i) {
-        if (ObjectImage[name.offset + i] != static_cast<unsigned char>(prefix[i])) {
-            return false;
-        }
-    }
-    return name.found && prefix[i] == 0;
-}
-
-// What a type that is no 32-bit field stands for: its width, and whether it is absolute.
-struct NarrowType {
-    uint16_t type;
-    uint32_t bits;
-    bool absolute;
-};
-
-const NarrowType NarrowTypes[] = {
-    {IMAGE_REL_I386_DIR16, 16, true},   {IMAGE_REL_I386_REL16, 16, false},
-    {GnuRelocationAbsolute8, 8, true},  {GnuRelocationAbsolute16, 16, true},
-    {GnuRelocationRelative8, 8, false}, {GnuRelocationRelative16, 16, false},
-};
-
-const NarrowType* NarrowTypeOf(uint16_t type) {
-    for (const NarrowType& narrow : NarrowTypes) {
-        if (narrow.type == type) {
-            return &narrow;
-        }
-    }
-    return nullptr;
+    return NameBegins(SymbolName(symbol), prefix);
 }
 
 // The prefixes by which names tell what they are: a DLL import's pointer, and the constants
@@ -218,15 +161,19 @@ void PutWhere(const RelocationFacts& facts) {
 bool WeakDefaultServes(FlatSection flat, const RelocationFacts& facts) {
     RelocationFacts linked = facts;
     TakeAsALinker(flat, &linked);
-    return FoldServes(linked);
+    return FoldServes(flat, linked);
 }
 
 // The reason and the hint. A field narrower than 32 bits can never be served, wherever its
 // target is; otherwise the place comes first: where the target is decides whether a
 // load-address fix-up can serve it at all, and the type matters only for a target in .flat.
 void PutReasonAndHint(FlatSection flat, const RelocationFacts& facts, const char* sibling) {
-    const NarrowType* narrow = NarrowTypeOf(facts.type);
-    if (narrow != nullptr && narrow->absolute && facts.home != HomeIndexPastTable &&
+    const TypeTable& types = flat.target->coffTypes;
+    const TypeClass kind = ClassOf(types, facts.type);
+    const RelocationType* narrow = kind == TypeNarrowAbsolute || kind == TypeNarrowRelative
+                                       ? TypeEntry(types, facts.type)
+                                       : nullptr;
+    if (kind == TypeNarrowAbsolute && facts.home != HomeIndexPastTable &&
         facts.home != HomeRecordOutside) {
         Put("a ");
         PutDecimal(narrow->bits);
@@ -252,7 +199,7 @@ void PutReasonAndHint(FlatSection flat, const RelocationFacts& facts, const char
         return;
     case HomeOtherSection:
     case HomeExternal:
-        if (const char* hint = HelperHint(facts.symbol)) {
+        if (const char* hint = HelperHint(flat, facts.symbol)) {
             Put("a compiler runtime helper, outside .flat; ");
             Put(hint);
         } else if (NameStartsWith(facts.symbol, ImportPrefix)) {
@@ -293,10 +240,10 @@ void PutReasonAndHint(FlatSection flat, const RelocationFacts& facts, const char
     case HomeFlatLabel:
         break;
     }
-    if (facts.type == IMAGE_REL_I386_REL32) {
+    if (kind == TypeRelative) {
         Put("a relative reference inside .flat, left for a linker (LLVM and GCC leave calls "
             "so, ld -r the calls between files); peltrax-fold resolves it");
-    } else if (facts.type == IMAGE_REL_I386_DIR32NB) {
+    } else if (kind == TypeImageRelative) {
         Put("an image-relative address (unwind tables, exception data) has no meaning in a "
             "flat image; compile with -fno-asynchronous-unwind-tables");
     } else if (narrow != nullptr) {
@@ -304,7 +251,7 @@ void PutReasonAndHint(FlatSection flat, const RelocationFacts& facts, const char
         PutDecimal(narrow->bits);
         Put("-bit relative reference, which only a linker resolves; refer to the label by a "
             "32-bit displacement (call, jmp near)");
-    } else if (facts.type != IMAGE_REL_I386_DIR32) {
+    } else if (kind != TypeAbsolute) {
         Put("only 32-bit absolute addresses can be placed; refer to the label by a 32-bit "
             "address (dd label, mov eax, label)");
     } else if (IsSectionSymbol(facts.symbol)) {
@@ -321,24 +268,17 @@ void PutReasonAndHint(FlatSection flat, const RelocationFacts& facts, const char
 
 }  // namespace
 
-const char* RuntimeHelperHint(const unsigned char* bytes, uint32_t length, bool elfSpelling) {
+const char* RuntimeHelperHint(const unsigned char* bytes, uint32_t length, NameSpelling spelling) {
     for (const Helper& helper : Helpers) {
-        // ELF spells C names without the underscore that i386 COFF puts before them.
+        // The names stand as 32-bit COFF spells C names, with a leading underscore; without it
+        // where the format spells them as C does. A name with no underscore (a fastcall one) is
+        // matched only as it stands.
         const char* name = helper.name;
-        if (elfSpelling && name[0] != '_') {
+        if (spelling == SpellingPlain && name[0] != '_') {
             continue;
         }
-        if (NameIs(bytes, length, elfSpelling ? name + 1 : name)) {
+        if (BytesSpell(bytes, length, spelling == SpellingPlain ? name + 1 : name)) {
             return helper.hint;
-        }
-    }
-    return nullptr;
-}
-
-const char* RelocationTypeName(uint16_t type) {
-    for (const TypeName& entry : TypeNames) {
-        if (entry.type == type) {
-            return entry.name;
         }
     }
     return nullptr;
@@ -367,18 +307,19 @@ void PutSectionName(uint32_t number) {
     PutEscaped(ObjectImage + name.offset, name.length);
 }
 
-void PutRelocationType(uint16_t type) {
-    if (const char* name = RelocationTypeName(type)) {
+void PutRelocationType(const Target& target, uint16_t type) {
+    if (const char* name = CoffTypeName(target, type)) {
         Put(name);
         return;
     }
+    const RelocationType* entry = TypeEntry(target.coffTypes, type);
     Put("relocation type ");
     PutHex(type);
-    const NarrowType* narrow = NarrowTypeOf(type);
-    if (narrow != nullptr || type == GnuRelocationAbsolute32) {
+    if (entry != nullptr && entry->gnuForm) {
         Put(" (GNU as's ");
-        PutDecimal(narrow != nullptr ? narrow->bits : 32);
-        Put(narrow == nullptr || narrow->absolute ? "-bit absolute)" : "-bit relative)");
+        PutDecimal(entry->bits);
+        Put(entry->kind == TypeNarrowRelative || entry->kind == TypeRelative ? "-bit relative)"
+                                                                             : "-bit absolute)");
     }
 }
 
@@ -414,7 +355,7 @@ void PutRefusedRelocation(const char* file, FlatSection flat, const RelocationFa
     } else {
         PutFieldPlace(file, flat, facts.fieldOffset);
     }
-    PutRelocationType(facts.type);
+    PutRelocationType(*flat.target, facts.type);
     Put(" against ");
     if (facts.home == HomeIndexPastTable || facts.home == HomeRecordOutside) {
         Put("symbol ");
@@ -503,7 +444,7 @@ void PutDamagedField(const char* file, uint32_t relocation, uint32_t fieldOffset
     PutLine();
 }
 
-void PutFieldOverMarker(const char* file, uint32_t fieldOffset, uint32_t marker) {
+void PutFieldOverMarker(const char* file, uint64_t fieldOffset, uint32_t marker) {
     PutFileName(file);
     Put(":(.flat+");
     PutHex(fieldOffset);

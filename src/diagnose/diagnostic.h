@@ -9,16 +9,13 @@
 #include <stdint.h>
 
 #include "analysis/analysis.h"
+#include "analysis/elf_rules.h"
 #include "analysis/object_kind.h"
 #include "elf/reader.h"
 
-// The published name of a relocation type (IMAGE_REL_I386_REL32), or nullptr for a type the
-// format does not name.
-const char* RelocationTypeName(uint16_t type);
-
-// The relocation type's published name, or "relocation type 0xN", with what GNU as means by
-// it for the types it writes that the format does not name.
-void PutRelocationType(uint16_t type);
+// The relocation type's published name (the target's table), or "relocation type 0xN", with
+// what GNU as means by it for the types it writes that the format does not name.
+void PutRelocationType(const Target& target, uint16_t type);
 
 // "FILE:(.flat+0xOFFSET): " and, as linkers name the place, the symbol of .flat the offset stands
 // in: "in function 'NAME': " for a function, "at 'NAME'+0xN: " for any other symbol.
@@ -46,7 +43,7 @@ void PutDamagedLayout(const char* file);
 // FILE:(.flat+0xOFFSET): the 4-byte field overlaps the cut marker at .flat+0xM: ...
 // for a relocation whose field shares a byte with the chosen marker (FieldOverlapsMarker):
 // the folds refuse it, the checker warns of it.
-void PutFieldOverMarker(const char* file, uint32_t fieldOffset, uint32_t marker);
+void PutFieldOverMarker(const char* file, uint64_t fieldOffset, uint32_t marker);
 void PutDamagedData(const char* file);
 
 // FILE: relocation N names symbol I, an auxiliary record, not a symbol: the object is damaged
@@ -58,31 +55,13 @@ void PutSymbolName(uint32_t symbol);
 // The section's name, or "section N" when the name cannot be read.
 void PutSectionName(uint32_t number);
 
-// The hint for a name (length bytes) that names a compiler runtime helper, or nullptr; with
-// elfSpelling, as ELF spells C names (no leading underscore).
-const char* RuntimeHelperHint(const unsigned char* bytes, uint32_t length, bool elfSpelling);
-
-// The published name of an ELF i386 relocation type (R_386_PC32), or nullptr.
-const char* ElfRelocationTypeName(unsigned char type);
-
-// Whether peltrax-fold refuses an ELF relocation that the reader would fold, as its field
-// overlaps the cut marker of .flat's bytes (FieldOverlapsMarker): the fold writes every field it
-// keeps or resolves after the cut. The fold and the checker judge by this one rule.
-bool ElfFieldOverMarker(const ImageCut& code, const ElfRelocationFacts& facts);
-
-// What peltrax-fold does with the relocations of an ELF object's .flat, counted by the reader's
-// judgement and ElfFieldOverMarker: the fold plans by these counts and the checker reports them.
-struct ElfRelocationCounts {
-    uint32_t kept;      // ElfFoldAbsolute: DIR32 records written
-    uint32_t resolved;  // ElfResolveRelative
-    uint32_t dropped;   // ElfDropNone: R_386_NONE, which asks for nothing
-    uint32_t refused;   // ElfRefused, and fields over the cut marker
-};
-ElfRelocationCounts CountElfRelocations(const ElfFlat& flat, const ImageCut& code);
+// The hint for a name (length bytes) that names a compiler runtime helper, or nullptr, the name
+// spelled as the format spells C names.
+const char* RuntimeHelperHint(const unsigned char* bytes, uint32_t length, NameSpelling spelling);
 
 // FILE:(.flat+0xOFFSET): R_386_TYPE against 'SYMBOL' (WHERE): REASON; HINT
 // for a relocation of an ELF object's .flat that peltrax-fold refuses.
-void PutElfRefusedRelocation(const char* file, const ElfFlat& flat,
+void PutElfRefusedRelocation(const char* file, const Target& target, const ElfFlat& flat,
                              const ElfRelocationFacts& facts);
 
 // What keeps an ELF object from being folded, as a piece of a line (its finding; nothing for

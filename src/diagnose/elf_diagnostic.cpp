@@ -3,78 +3,17 @@
 #include "common/text.h"
 #include "diagnose/diagnostic.h"
 #include "diagnose/elf_messages.h"
+#include "diagnose/type_names.h"
 #include "elf/elf.h"
 #include "object/object_image.h"
 
 namespace {
 
-struct ElfTypeName {
-    unsigned char type;
-    const char* name;
-};
-
-const ElfTypeName ElfTypeNames[] = {
-    {R_386_NONE, "R_386_NONE"},
-    {R_386_32, "R_386_32"},
-    {R_386_PC32, "R_386_PC32"},
-    {R_386_GOT32, "R_386_GOT32"},
-    {R_386_PLT32, "R_386_PLT32"},
-    {R_386_COPY, "R_386_COPY"},
-    {R_386_GLOB_DAT, "R_386_GLOB_DAT"},
-    {R_386_JMP_SLOT, "R_386_JMP_SLOT"},
-    {R_386_RELATIVE, "R_386_RELATIVE"},
-    {R_386_GOTOFF, "R_386_GOTOFF"},
-    {R_386_GOTPC, "R_386_GOTPC"},
-    {R_386_32PLT, "R_386_32PLT"},
-    {R_386_TLS_TPOFF, "R_386_TLS_TPOFF"},
-    {R_386_TLS_IE, "R_386_TLS_IE"},
-    {R_386_TLS_GOTIE, "R_386_TLS_GOTIE"},
-    {R_386_TLS_LE, "R_386_TLS_LE"},
-    {R_386_TLS_GD, "R_386_TLS_GD"},
-    {R_386_TLS_LDM, "R_386_TLS_LDM"},
-    {R_386_16, "R_386_16"},
-    {R_386_PC16, "R_386_PC16"},
-    {R_386_8, "R_386_8"},
-    {R_386_PC8, "R_386_PC8"},
-    {R_386_TLS_GD_32, "R_386_TLS_GD_32"},
-    {R_386_TLS_GD_PUSH, "R_386_TLS_GD_PUSH"},
-    {R_386_TLS_GD_CALL, "R_386_TLS_GD_CALL"},
-    {R_386_TLS_GD_POP, "R_386_TLS_GD_POP"},
-    {R_386_TLS_LDM_32, "R_386_TLS_LDM_32"},
-    {R_386_TLS_LDM_PUSH, "R_386_TLS_LDM_PUSH"},
-    {R_386_TLS_LDM_CALL, "R_386_TLS_LDM_CALL"},
-    {R_386_TLS_LDM_POP, "R_386_TLS_LDM_POP"},
-    {R_386_TLS_LDO_32, "R_386_TLS_LDO_32"},
-    {R_386_TLS_IE_32, "R_386_TLS_IE_32"},
-    {R_386_TLS_LE_32, "R_386_TLS_LE_32"},
-    {R_386_TLS_DTPMOD32, "R_386_TLS_DTPMOD32"},
-    {R_386_TLS_DTPOFF32, "R_386_TLS_DTPOFF32"},
-    {R_386_TLS_TPOFF32, "R_386_TLS_TPOFF32"},
-    {R_386_SIZE32, "R_386_SIZE32"},
-    {R_386_TLS_GOTDESC, "R_386_TLS_GOTDESC"},
-    {R_386_TLS_DESC_CALL, "R_386_TLS_DESC_CALL"},
-    {R_386_TLS_DESC, "R_386_TLS_DESC"},
-    {R_386_IRELATIVE, "R_386_IRELATIVE"},
-    {R_386_GOT32X, "R_386_GOT32X"},
-};
-
 // PIC code calls these to learn its own address: what it reaches that way is a PIC matter.
 const char PcThunkPrefix[] = "__x86.get_pc_thunk.";
 const char GlobalOffsetTable[] = "_GLOBAL_OFFSET_TABLE_";
 
-// Whether the name begins with the text (or, with whole, is it).
-bool NameBegins(ElfName name, const char* text, bool whole) {
-    uint32_t i = 0;
-    for (; text[i] != 0; ++i) {
-        if (i >= name.length ||
-            ObjectImage[name.offset + i] != static_cast<unsigned char>(text[i])) {
-            return false;
-        }
-    }
-    return !whole || i == name.length;
-}
-
-void PutEscapedName(ElfName name) {
+void PutEscapedName(NameRange name) {
     PutEscaped(ObjectImage + name.offset, name.length);
 }
 
@@ -88,7 +27,7 @@ void PutWhere(const ElfFlat& flat, const ElfRelocationFacts& facts) {
         Put(ElfWhereUndefined);
         return;
     case ElfHomeOtherSection: {
-        const ElfName name = ElfSectionName(facts.section);
+        const NameRange name = ElfSectionName(facts.section);
         if (name.found) {
             PutEscapedName(name);
         } else {
@@ -116,18 +55,17 @@ void PutWhere(const ElfFlat& flat, const ElfRelocationFacts& facts) {
 }
 
 void PutReason(const ElfFlat& flat, const ElfRelocationFacts& facts) {
-    const ElfName name = facts.home == ElfHomeIndexPastTable ? ElfName{false, 0, 0}
-                                                             : ElfSymbolName(flat, facts.symbol);
-    const bool pic = name.found && (NameBegins(name, PcThunkPrefix, false) ||
-                                    NameBegins(name, GlobalOffsetTable, true));
+    const NameRange name =
+        facts.home == ElfHomeIndexPastTable ? NoName : ElfSymbolName(flat, facts.symbol);
+    const bool pic = NameBegins(name, PcThunkPrefix) || NameIs(name, GlobalOffsetTable);
     switch (facts.refusal) {
     case ElfRefusedUndefined:
     case ElfRefusedOtherSection:
         if (pic) {
             Put(ElfPicText);
-        } else if (const char* hint =
-                       name.found ? RuntimeHelperHint(ObjectImage + name.offset, name.length, true)
-                                  : nullptr) {
+        } else if (const char* hint = name.found ? RuntimeHelperHint(ObjectImage + name.offset,
+                                                                     name.length, SpellingPlain)
+                                                 : nullptr) {
             Put(ElfHelperText);
             Put(hint);
         } else {
@@ -189,7 +127,7 @@ const char* DamagedPartText(ElfDamagedPart part) {
 }
 
 void PutSectionOrIndex(uint32_t index) {
-    const ElfName name = ElfSectionName(index);
+    const NameRange name = ElfSectionName(index);
     if (name.found) {
         PutEscapedName(name);
     } else {
@@ -200,17 +138,8 @@ void PutSectionOrIndex(uint32_t index) {
 
 }  // namespace
 
-const char* ElfRelocationTypeName(unsigned char type) {
-    for (const ElfTypeName& entry : ElfTypeNames) {
-        if (entry.type == type) {
-            return entry.name;
-        }
-    }
-    return nullptr;
-}
-
 void PutElfSymbolName(const ElfFlat& flat, uint32_t symbol) {
-    const ElfName name = ElfSymbolName(flat, symbol);
+    const NameRange name = ElfSymbolName(flat, symbol);
     if (!name.found) {
         Put("(a name outside the file)");
         return;
@@ -220,13 +149,13 @@ void PutElfSymbolName(const ElfFlat& flat, uint32_t symbol) {
     Put("'");
 }
 
-void PutElfRefusedRelocation(const char* file, const ElfFlat& flat,
+void PutElfRefusedRelocation(const char* file, const Target& target, const ElfFlat& flat,
                              const ElfRelocationFacts& facts) {
     PutFileName(file);
     Put(":(.flat+");
     PutHex(facts.fieldOffset);
     Put("): ");
-    if (const char* name = ElfRelocationTypeName(facts.type)) {
+    if (const char* name = ElfTypeName(target, facts.type)) {
         Put(name);
     } else {
         Put(ElfTypeUnnamed);
@@ -325,35 +254,4 @@ void PutObjectKind(const ObjectKindFacts& kind) {
         break;
     }
     Put(KindTextUnknown);
-}
-
-bool ElfFieldOverMarker(const ImageCut& code, const ElfRelocationFacts& facts) {
-    return (facts.action == ElfFoldAbsolute || facts.action == ElfResolveRelative) &&
-           FieldOverlapsMarker(code, facts.fieldOffset);
-}
-
-ElfRelocationCounts CountElfRelocations(const ElfFlat& flat, const ImageCut& code) {
-    ElfRelocationCounts counts{0, 0, 0, 0};
-    for (uint32_t i = 0; i < flat.relocationCount; ++i) {
-        const ElfRelocationFacts facts = JudgeElfRelocation(flat, i);
-        if (ElfFieldOverMarker(code, facts)) {
-            ++counts.refused;
-            continue;
-        }
-        switch (facts.action) {
-        case ElfFoldAbsolute:
-            ++counts.kept;
-            break;
-        case ElfResolveRelative:
-            ++counts.resolved;
-            break;
-        case ElfDropNone:
-            ++counts.dropped;
-            break;
-        case ElfRefused:
-            ++counts.refused;
-            break;
-        }
-    }
-    return counts;
 }

@@ -149,5 +149,13 @@ inline constexpr uint32_t Info = 4;    // u32: symbol index << 8 | type
 static_assert(Info + 4 == ELF32_SIZEOF_REL);
 }  // namespace ElfRel
 
+// Elf32_Rela: the addend in the record.
+namespace ElfRela {
+inline constexpr uint32_t Offset = 0;  // u32
+inline constexpr uint32_t Info = 4;    // u32
+inline constexpr uint32_t Addend = 8;  // i32
+static_assert(Addend + 4 == ELF32_SIZEOF_RELA && Info == ElfRel::Info);
+}  // namespace ElfRela
+
 // The largest alignment a COFF section can ask for (IMAGE_SCN_ALIGN_8192BYTES).
 inline constexpr uint32_t ElfLargestCoffAlignment = 8192;

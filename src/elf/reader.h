@@ -1,18 +1,22 @@
 // SPDX-License-Identifier: MIT
-// The reader of ELF32 i386 relocatable objects: finds the section .flat, its one relocation
-// section and its symbol table, and judges each relocation by what a load-address fix-up can
-// serve, as a linker would resolve it. peltrax-fold writes its COFF object from these facts and
-// peltrax-check reports them: one reading for both. Every routine is safe on any object and any
+// The reader of ELF32 relocatable objects: finds the section .flat, its one relocation section
+// and its symbol table, and decodes their records into facts of every width. It judges nothing:
+// the rules (analysis/elf_rules.h) judge each relocation by the target's table, and peltrax-fold
+// and peltrax-check act on that one judgement. Every routine is safe on any object and any
 // arguments, returns what it found and prints nothing.
 #pragma once
 
 #include <stdint.h>
 
+#include "object/names.h"
+
 // Whether the object in ObjectImage begins with the ELF magic number.
 bool IsElf();
 
-// Whether it is an ELF32 little-endian object for EM_386, of any e_type: what the reader takes.
-bool IsElf32I386();
+// Whether it is an ELF32 little-endian file whose header lies in the file, of any e_type and
+// machine: what the reader takes. Its machine, e_machine, says which target it is for.
+bool IsElf32();
+uint16_t ElfMachine();
 
 // What keeps the object from being folded as a whole, before its relocations.
 enum ElfFinding : unsigned char {
@@ -23,7 +27,8 @@ enum ElfFinding : unsigned char {
     ElfFindingNoFlatSection,           // no section is named ".flat"
     ElfFindingNoData,                  // .flat is SHT_NOBITS: a size but no bytes in the file
     ElfFindingGroup,                   // .flat is a member of a section group (SHF_GROUP)
-    ElfFindingRela,                    // .flat's relocations are in an SHT_RELA section
+    ElfFindingRela,                    // .flat's relocations are in an SHT_RELA section, where the
+                                       // target's are SHT_REL (or the other way round)
     ElfFindingManyRelocationSections,  // more than one SHT_REL section relocates .flat
     ElfFindingAlignment,  // sh_addralign is not a power of two, or more than COFF's 8192
 };
@@ -47,6 +52,8 @@ struct ElfFlat {
     uint32_t damagedOffset;  // where the damaged record begins, and its size
     uint32_t damagedSize;
     uint16_t type;          // e_type
+    uint16_t machine;       // e_machine
+    bool addendInRecord;    // the relocations read are SHT_RELA records
     uint32_t sections;      // e_shnum
     uint32_t index;         // .flat's section index, 0 when none was found
     uint32_t data;          // offset of its bytes in the file
@@ -62,75 +69,44 @@ struct ElfFlat {
     uint32_t stringsSize;
 };
 
-// Reads the object in ObjectImage (IsElf32I386 must hold, or the finding is ElfFindingDamaged).
-ElfFlat ReadElfFlat();
+// Reads the object in ObjectImage (IsElf32 must hold, or the finding is ElfFindingDamaged);
+// addendInRecord: the relocation sections the target uses are SHT_RELA, else SHT_REL.
+ElfFlat ReadElfFlat(bool addendInRecord);
 
-// Where a relocation's target symbol is defined.
-enum ElfHome : unsigned char {
-    ElfHomeFlat,       // a symbol of .flat, its own section symbol included
-    ElfHomeUndefined,  // SHN_UNDEF
-    ElfHomeOtherSection,
-    ElfHomeAbsolute,        // SHN_ABS
-    ElfHomeCommon,          // SHN_COMMON: not allocated yet
-    ElfHomeNoSection,       // another reserved index, or one past the section table
-    ElfHomeIndexPastTable,  // the symbol index is not below the table's count: damaged
-};
-
-// What the fold does with one relocation of .flat.
-enum ElfAction : unsigned char {
-    ElfFoldAbsolute,     // R_386_32 into .flat: S + A in the field, a DIR32 against its start
-    ElfResolveRelative,  // R_386_PC32, R_386_PLT32 into .flat: S + A - P in the field, dropped
-    ElfDropNone,         // R_386_NONE: a linker does nothing for it
-    ElfRefused,
-};
-
-// Why a relocation is refused.
-enum ElfRefusal : unsigned char {
-    ElfRefusedNothing = 0,
-    ElfRefusedUndefined,
-    ElfRefusedOtherSection,
-    ElfRefusedAbsolute,
-    ElfRefusedCommon,
-    ElfRefusedNoSection,
-    ElfRefusedPic,     // GOT, GOT-relative and old PLT forms: position-independent code
-    ElfRefusedTls,     // thread-local storage
-    ElfRefusedNarrow,  // a 16-bit or 8-bit field
-    ElfRefusedLinked,  // a type that only linked programs hold (COPY, GLOB_DAT, ...)
-    ElfRefusedUnknownType,
-    ElfRefusedDamagedSymbol,  // the symbol index is past the table
-    ElfRefusedFieldOutside,   // the 32-bit field is not within the section's bytes
-};
-
-struct ElfRelocationFacts {
-    uint32_t record;       // offset of the Elf32_Rel record in the file
-    uint32_t fieldOffset;  // r_offset: the field's offset in .flat
+// One relocation record of .flat as the format holds it, decoded into facts of every width: the
+// field's offset and the addend wide enough for 64 bits, the addend explicit where the record
+// carries one (SHT_RELA) and 0 where the field holds it (SHT_REL).
+struct ElfRecord {
+    bool found;            // false: the index is past the count, or the record outside the file
+    uint32_t record;       // offset of the record in the file
+    uint64_t fieldOffset;  // r_offset: the field's offset in .flat
     uint32_t symbolIndex;
+    uint32_t type;
+    int64_t addend;
+    bool addendInRecord;
+};
+
+// Reads relocation `index` of .flat.
+ElfRecord ReadElfRecord(const ElfFlat& flat, uint32_t index);
+
+// A symbol record, decoded.
+struct ElfSymbolFacts {
+    bool found;        // false: the index is past the table, or the record outside the file
+    uint32_t record;   // offset of the record in the file
+    uint16_t section;  // st_shndx
+    uint64_t value;    // st_value: in an ET_REL object, the offset in its section
     unsigned char type;
-    ElfHome home;
-    uint32_t symbol;   // offset of the symbol record, unless ElfHomeIndexPastTable
-    uint16_t section;  // its st_shndx
-    uint32_t value;    // its st_value: the offset in its section
-    unsigned char symbolType;
-    ElfAction action;
-    ElfRefusal refusal;
+    unsigned char binding;
 };
 
-// Reads relocation `index` of .flat and judges it; an index past the count is judged damaged.
-ElfRelocationFacts JudgeElfRelocation(const ElfFlat& flat, uint32_t index);
-
-// A name of the object: where its bytes stand in ObjectImage and how many, up to its NUL.
-struct ElfName {
-    bool found;  // false: it does not end within its table and the file
-    uint32_t offset;
-    uint32_t length;
-};
+ElfSymbolFacts ReadElfSymbol(const ElfFlat& flat, uint32_t index);
 
 // The name of the symbol record at this offset, from the symbol table's string table; a
 // section symbol (which has no name of its own) is named by its section.
-ElfName ElfSymbolName(const ElfFlat& flat, uint32_t symbol);
+NameRange ElfSymbolName(const ElfFlat& flat, uint32_t symbol);
 
 // The name of section `index`, from the section name table.
-ElfName ElfSectionName(uint32_t index);
+NameRange ElfSectionName(uint32_t index);
 
 // The symbol record `index` of the symbol table, when it lies in the file.
 bool ElfSymbolAt(const ElfFlat& flat, uint32_t index, uint32_t* symbol);

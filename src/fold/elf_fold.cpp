@@ -2,8 +2,8 @@
 #include "fold/elf_fold.h"
 
 #include "coff/coff.h"
-#include "diagnose/diagnostic.h"
 #include "elf/elf.h"
+#include "flat/flat.h"
 
 namespace {
 
@@ -12,9 +12,15 @@ namespace {
 constexpr uint32_t SectionTableAt = IMAGE_SIZEOF_FILE_HEADER;
 constexpr uint32_t DataAt = SectionTableAt + IMAGE_SIZEOF_SECTION_HEADER;
 
-void StoreU16(unsigned char* at, uint32_t value) {
-    at[0] = static_cast<unsigned char>(value);
-    at[1] = static_cast<unsigned char>(value >> 8);
+// Adds to the field of `size` bytes (4 or 8) at `at`, modulo its width.
+void AddToField(unsigned char* at, uint32_t size, uint64_t delta) {
+    if (size == 8) {
+        const uint64_t sum = LoadU64(at) + delta;
+        StoreU32(at, static_cast<uint32_t>(sum));
+        StoreU32(at + 4, static_cast<uint32_t>(sum >> 32));
+    } else {
+        StoreU32(at, LoadU32(at) + static_cast<uint32_t>(delta));
+    }
 }
 
 // The COFF alignment flags for an ELF alignment that the reader took: a power of two up to
@@ -49,7 +55,7 @@ void CountSymbols(ElfFoldPlan* plan) {
             continue;
         }
         ++plan->symbols;
-        const ElfName name = ElfSymbolName(plan->flat, symbol);
+        const NameRange name = ElfSymbolName(plan->flat, symbol);
         if (name.length > IMAGE_SIZEOF_SHORT_NAME) {
             plan->strings += uint64_t(name.length) + 1;
         }
@@ -85,15 +91,16 @@ void WriteSymbol(uint32_t at, const unsigned char* name, uint32_t length, uint32
 
 alignas(16) unsigned char ElfFolded[ObjectImageSize];
 
-ElfFoldPlan PlanElfFold() {
+ElfFoldPlan PlanElfFold(const Target& target) {
     ElfFoldPlan plan{};
-    plan.flat = ReadElfFlat();
+    plan.target = &target;
+    plan.flat = ReadElfFlat(target.elfAddendInRecord);
     if (plan.flat.finding != ElfFindingNone) {
         plan.refusal = ElfFoldRefusedObject;
         return plan;
     }
     plan.code = CutBytes(plan.flat.data, plan.flat.size);
-    const ElfRelocationCounts counts = CountElfRelocations(plan.flat, plan.code);
+    const ElfRelocationCounts counts = CountElfRelocations(target, plan.flat, plan.code);
     plan.kept = counts.kept;
     plan.resolved = counts.resolved;
     plan.dropped = counts.dropped;
@@ -125,7 +132,8 @@ uint32_t WriteElfFold(const ElfFoldPlan& plan) {
     }
 
     // IMAGE_FILE_HEADER, with no time stamp, and the one section header.
-    StoreU16(ElfFolded + FileHeader::Machine, IMAGE_FILE_MACHINE_I386);
+    const Target& target = *plan.target;
+    StoreU16(ElfFolded + FileHeader::Machine, target.coffMachine);
     StoreU16(ElfFolded + FileHeader::NumberOfSections, 1);
     StoreU32(ElfFolded + FileHeader::PointerToSymbolTable, symbols);
     StoreU32(ElfFolded + FileHeader::NumberOfSymbols, plan.symbols);
@@ -139,28 +147,31 @@ uint32_t WriteElfFold(const ElfFoldPlan& plan) {
     StoreU32(header + SectionHeader::Characteristics, Characteristics(flat));
 
     // The section's bytes, then each relocation applied as a linker applies it, in record
-    // order: REL records keep their addend in the field.
+    // order: REL records keep their addend in the field, RELA records carry it.
     for (uint32_t i = 0; i < flat.size; ++i) {
         ElfFolded[DataAt + i] = ObjectImage[flat.data + i];
     }
     uint32_t kept = 0;
     for (uint32_t i = 0; i < flat.relocationCount; ++i) {
-        // The field is formed only for the actions whose offset the reader placed in .flat: an
-        // R_386_NONE record's offset is not checked, and is dropped.
-        const ElfRelocationFacts facts = JudgeElfRelocation(flat, i);
-        if (facts.action == ElfFoldAbsolute) {
-            unsigned char* const field = ElfFolded + DataAt + facts.fieldOffset;
+        // The field is formed only for the actions whose offset the rules placed in .flat: a
+        // record that asks for nothing is not checked, and is dropped.
+        const ElfRelocationFacts facts = JudgeElfRelocation(target, flat, plan.code, i);
+        if (facts.action != FoldRetarget && facts.action != FoldResolve) {
+            continue;
+        }
+        const uint32_t size = FieldBytesOf(target.elfTypes, facts.type);
+        unsigned char* const field = ElfFolded + DataAt + facts.fieldOffset;
+        if (facts.action == FoldRetarget) {
             // S + A, relative to the section's start: the placer adds the address.
-            StoreU32(field, LoadU32(field) + facts.value);
+            AddToField(field, size, facts.value + uint64_t(facts.addend));
             unsigned char* const record = ElfFolded + relocations + kept * IMAGE_SIZEOF_RELOCATION;
-            StoreU32(record + Relocation::VirtualAddress, facts.fieldOffset);
+            StoreU32(record + Relocation::VirtualAddress, static_cast<uint32_t>(facts.fieldOffset));
             StoreU32(record + Relocation::SymbolTableIndex, 0);
-            StoreU16(record + Relocation::Type, IMAGE_REL_I386_DIR32);
+            StoreU16(record + Relocation::Type, target.coffAbsolute);
             ++kept;
-        } else if (facts.action == ElfResolveRelative) {
-            unsigned char* const field = ElfFolded + DataAt + facts.fieldOffset;
+        } else {
             // S + A - P: both addresses move with the image, so the difference stays.
-            StoreU32(field, LoadU32(field) + facts.value - facts.fieldOffset);
+            AddToField(field, size, facts.value + uint64_t(facts.addend) - facts.fieldOffset);
         }
     }
 
@@ -176,10 +187,10 @@ uint32_t WriteElfFold(const ElfFoldPlan& plan) {
         if (!ElfSymbolAt(flat, i, &symbol) || !ElfFlatSymbol(flat, symbol)) {
             continue;
         }
-        const ElfName name = ElfSymbolName(flat, symbol);
+        const NameRange name = ElfSymbolName(flat, symbol);
         const bool function = (ObjectImage[symbol + ElfSymbol::Info] & 0xF) == STT_FUNC;
         WriteSymbol(symbols + written * IMAGE_SIZEOF_SYMBOL, ObjectImage + name.offset, name.length,
-                    ReadU32(symbol + ElfSymbol::Value),
+                    static_cast<uint32_t>(ReadElfSymbol(flat, i).value),
                     function ? IMAGE_SYM_DTYPE_FUNCTION << SymbolDerivedTypeShift : 0,
                     ElfSymbolGlobal(symbol) ? IMAGE_SYM_CLASS_EXTERNAL : IMAGE_SYM_CLASS_STATIC,
                     strings, &stringAt);

@@ -115,25 +115,25 @@ void PutOutputUntouched() {
 // Every relocation that no fix-up serves, in record order, up to the line limit.
 [[noreturn]] void NotFoldedRelocations(const FoldPlan& plan) {
     uint32_t shown = 0;
-    for (uint32_t i = plan.first; i < plan.end && shown < FoldLineLimit; ++i) {
+    const CoffFoldScope& scope = plan.scope;
+    for (uint32_t i = scope.first; i < scope.end && shown < FoldLineLimit; ++i) {
         const FoldAction action = PlannedAction(i);
-        if (action != FoldNoFixUp && action != FoldFieldDamaged && action != FoldSymbolDamaged &&
-            action != FoldOverMarker) {
+        if (!FoldRefuses(action)) {
             continue;
         }
         ++shown;
-        const RelocationFacts facts = JudgeRelocation(plan.flat, i);
+        const RelocationFacts facts = JudgeRelocation(scope.flat, i);
         if (action == FoldSymbolDamaged) {
             PutAuxiliaryNamed(InputPath, i, facts.symbolIndex);
         } else if (action == FoldFieldDamaged) {
             PutDamagedField(InputPath, i, facts.fieldOffset);
         } else if (action == FoldOverMarker) {
-            PutFieldOverMarker(InputPath, facts.fieldOffset, plan.code.length);
+            PutFieldOverMarker(InputPath, facts.fieldOffset, scope.code.length);
         } else {
-            PutRefusedRelocation(InputPath, plan.flat, facts, false);
+            PutRefusedRelocation(InputPath, scope.flat, facts, false);
         }
     }
-    NotFoldedCount(plan.refused, plan.end - plan.first);
+    NotFoldedCount(plan.refused, scope.end - scope.first);
 }
 
 // The file that the output names, its symbolic links followed, which the folded object
@@ -319,8 +319,8 @@ void WriteFolded(const FoldOutput& output) {
 }
 
 // An ELF32 i386 object: folded into a COFF object of its .flat, or refused.
-[[noreturn]] void FoldElf() {
-    const ElfFoldPlan plan = PlanElfFold();
+[[noreturn]] void FoldElf(const Target& target) {
+    const ElfFoldPlan plan = PlanElfFold(target);
     switch (plan.refusal) {
     case ElfFoldRefusedObject:
         PutNotFolded();
@@ -330,11 +330,11 @@ void WriteFolded(const FoldOutput& output) {
     case ElfFoldRefusedRelocations: {
         uint32_t shown = 0;
         for (uint32_t i = 0; i < plan.flat.relocationCount && shown < FoldLineLimit; ++i) {
-            const ElfRelocationFacts facts = JudgeElfRelocation(plan.flat, i);
-            if (facts.action == ElfRefused) {
-                PutElfRefusedRelocation(InputPath, plan.flat, facts);
+            const ElfRelocationFacts facts = JudgeElfRelocation(target, plan.flat, plan.code, i);
+            if (facts.action == FoldNoFixUp) {
+                PutElfRefusedRelocation(InputPath, target, plan.flat, facts);
                 ++shown;
-            } else if (ElfFieldOverMarker(plan.code, facts)) {
+            } else if (facts.action == FoldOverMarker) {
                 PutFieldOverMarker(InputPath, facts.fieldOffset, plan.code.length);
                 ++shown;
             }
@@ -381,7 +381,7 @@ void WriteFolded(const FoldOutput& output) {
 }
 
 void PutReport(const FoldPlan& plan, const FoldOutput& output) {
-    const uint32_t total = plan.end - plan.first;
+    const uint32_t total = plan.scope.end - plan.scope.first;
     PutFileName(InputPath);
     Put(": ");
     if (!output.changed) {
@@ -402,7 +402,7 @@ void PutReport(const FoldPlan& plan, const FoldOutput& output) {
         if (output.symbolAdded) {
             Put(FoldReportSymbolAdded);
         }
-        if (plan.overflowForm) {
+        if (plan.scope.overflowForm) {
             Put(FoldReportOverflowMadePlain);
         }
     }
@@ -462,13 +462,14 @@ extern "C" void FoldEntry() {
         NotFoldedWith(refusal);
     }
 
-    // An ELF object is made into the COFF object the converter takes; anything else is read
-    // as COFF, by the converter's rules.
-    if (IsElf32I386()) {
-        FoldElf();
+    // The one dispatch on format and machine: an ELF object of a served target is made into the
+    // COFF object the converter takes; anything else is read as COFF, by the converter's rules.
+    const ObjectKindFacts kind = IdentifyObject();
+    if (kind.kind == KindElf32I386) {
+        FoldElf(*kind.target);
     }
     // The rules decide; the run acts on what they found.
-    const FoldPlan plan = PlanFold();
+    const FoldPlan plan = PlanFold(TargetI386);
     switch (plan.refusal) {
     case FoldRefusedObject:
         NotFoldedObject(plan);

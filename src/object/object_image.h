@@ -35,6 +35,11 @@ inline uint64_t LoadU64(const unsigned char* at) {
     return uint64_t(LoadU32(at)) | uint64_t(LoadU32(at + 4)) << 32;
 }
 
+inline void StoreU16(unsigned char* at, uint32_t value) {
+    at[0] = static_cast<unsigned char>(value);
+    at[1] = static_cast<unsigned char>(value >> 8);
+}
+
 inline void StoreU32(unsigned char* at, uint32_t value) {
     // The bytes are put together first and stored in one copy: stored one by one over bytes that
     // a later load may read, they would stay four stores.

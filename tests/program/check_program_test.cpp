@@ -215,8 +215,9 @@ TEST_F(Check, FieldsFourBytesApartPassAndCloserOnesOverlap) {
 
 TEST_F(Check, LinesPerObjectAreCappedWithACountOfTheRest) {
     FixtureObject object = MinimalObject();
-    // No marker, which fields laid at every offset would overlap: each is one the fold resolves.
-    object.sections[0].data = Bytes(16, 0x90);
+    // No marker, which fields laid at every offset would overlap: each is one the fold resolves,
+    // its four bytes inside the section's 28.
+    object.sections[0].data = Bytes(28, 0x90);
     object.sections[0].relocations.clear();
     for (std::uint32_t i = 0; i < 25; ++i) {
         object.sections[0].relocations.push_back({i, 0, 0x14});

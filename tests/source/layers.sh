@@ -6,8 +6,8 @@
 set -euo pipefail
 repo=$1
 # The layer of each folder of src/; the three programs share the top one.
-declare -A layer=([object]=1 [coff]=2 [elf]=2 [analysis]=3 [common]=4 [diagnose]=5
-    [convert]=6 [check]=6 [fold]=6)
+declare -A layer=([object]=1 [flat]=1 [coff]=2 [elf]=2 [target]=3 [analysis]=4 [common]=5
+    [diagnose]=6 [convert]=7 [check]=7 [fold]=7)
 failed=0
 while IFS= read -r file; do
     relative=${file#"$repo"/}
@@ -32,7 +32,7 @@ while IFS= read -r file; do
             continue  # not a folder of src/ (a system header such as sys/stat.h)
         fi
         if [ "$own" -eq 0 ] || [ "$theirs" -gt "$own" ] ||
-            { [ "$theirs" -eq "$own" ] && [ "$target" != "$folder" ] && [ "$own" -eq 6 ]; }; then
+            { [ "$theirs" -eq "$own" ] && [ "$target" != "$folder" ] && [ "$own" -eq 7 ]; }; then
             echo "$relative includes $included: $folder may not include $target"
             failed=1
         fi

@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: MIT
+#include "analysis/elf_rules.h"
+
+#include "elf/elf.h"
+
+namespace {
+
+// What a relocation type asks for, apart from where its symbol is.
+ElfRefusal TypeRefusal(TypeClass kind) {
+    switch (kind) {
+    case TypeAbsolute:
+    case TypeRelative:
+    case TypeNone:
+        return ElfRefusedNothing;
+    case TypePic:
+        return ElfRefusedPic;
+    case TypeTls:
+        return ElfRefusedTls;
+    case TypeNarrowAbsolute:
+    case TypeNarrowRelative:
+        return ElfRefusedNarrow;
+    case TypeLinked:
+        return ElfRefusedLinked;
+    case TypeImageRelative:
+    case TypeOther:
+        break;
+    }
+    return ElfRefusedUnknownType;
+}
+
+ElfHome HomeOf(const ElfFlat& flat, uint16_t section) {
+    if (section == SHN_UNDEF) {
+        return ElfHomeUndefined;
+    }
+    if (section == SHN_ABS) {
+        return ElfHomeAbsolute;
+    }
+    if (section == SHN_COMMON) {
+        return ElfHomeCommon;
+    }
+    if (section >= SHN_LORESERVE || section >= flat.sections) {
+        return ElfHomeNoSection;
+    }
+    return section == flat.index ? ElfHomeFlat : ElfHomeOtherSection;
+}
+
+ElfRefusal HomeRefusal(ElfHome home) {
+    switch (home) {
+    case ElfHomeFlat:
+        return ElfRefusedNothing;
+    case ElfHomeUndefined:
+        return ElfRefusedUndefined;
+    case ElfHomeOtherSection:
+        return ElfRefusedOtherSection;
+    case ElfHomeAbsolute:
+        return ElfRefusedAbsolute;
+    case ElfHomeCommon:
+        return ElfRefusedCommon;
+    case ElfHomeNoSection:
+        return ElfRefusedNoSection;
+    case ElfHomeIndexPastTable:
+        break;
+    }
+    return ElfRefusedDamagedSymbol;
+}
+
+}  // namespace
+
+ElfRelocationFacts JudgeElfRelocation(const Target& target, const ElfFlat& flat,
+                                      const ImageCut& code, uint32_t index) {
+    ElfRelocationFacts facts{};
+    facts.home = ElfHomeIndexPastTable;
+    facts.action = FoldNoFixUp;
+    facts.refusal = ElfRefusedDamagedSymbol;
+    const ElfRecord record = ReadElfRecord(flat, index);
+    if (!record.found) {
+        return facts;
+    }
+    facts.record = record.record;
+    facts.fieldOffset = record.fieldOffset;
+    facts.symbolIndex = record.symbolIndex;
+    facts.type = record.type;
+    facts.addend = record.addend;
+    const ElfSymbolFacts symbol = ReadElfSymbol(flat, record.symbolIndex);
+    if (symbol.found) {
+        facts.symbol = symbol.record;
+        facts.section = symbol.section;
+        facts.value = symbol.value;
+        facts.symbolType = symbol.type;
+        facts.home = HomeOf(flat, symbol.section);
+    }
+    // What the type asks for decides first: a GOT reference or a narrow field is refused
+    // wherever its symbol is, and a type that asks for nothing is dropped.
+    const TypeClass kind = ClassOf(target.elfTypes, facts.type);
+    facts.refusal = TypeRefusal(kind);
+    if (facts.refusal == ElfRefusedNothing && kind == TypeNone) {
+        facts.action = FoldDrop;
+        return facts;
+    }
+    if (facts.refusal == ElfRefusedNothing) {
+        facts.refusal = HomeRefusal(facts.home);
+    }
+    const uint32_t size = FieldBytesOf(target.elfTypes, facts.type);
+    if (facts.refusal == ElfRefusedNothing &&
+        (flat.size < size || facts.fieldOffset > flat.size - size)) {
+        facts.refusal = ElfRefusedFieldOutside;
+    }
+    if (facts.refusal != ElfRefusedNothing) {
+        return facts;
+    }
+    // The fold changes the field after the cut: over the marker, the folded object would be cut
+    // elsewhere.
+    if (FieldOverlapsMarker(code, facts.fieldOffset, size)) {
+        facts.action = FoldOverMarker;
+        return facts;
+    }
+    facts.action = kind == TypeAbsolute ? FoldRetarget : FoldResolve;
+    return facts;
+}
+
+ElfRelocationCounts CountElfRelocations(const Target& target, const ElfFlat& flat,
+                                        const ImageCut& code) {
+    ElfRelocationCounts counts{0, 0, 0, 0};
+    for (uint32_t i = 0; i < flat.relocationCount; ++i) {
+        switch (JudgeElfRelocation(target, flat, code, i).action) {
+        case FoldRetarget:
+            ++counts.kept;
+            break;
+        case FoldResolve:
+            ++counts.resolved;
+            break;
+        case FoldDrop:
+            ++counts.dropped;
+            break;
+        case FoldKeep:
+        case FoldNoFixUp:
+        case FoldFieldDamaged:
+        case FoldSymbolDamaged:
+        case FoldOverMarker:
+            ++counts.refused;
+            break;
+        }
+    }
+    return counts;
+}

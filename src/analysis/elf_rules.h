@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: MIT
+// The rules for an ELF object's .flat: each relocation the reader decodes (elf/reader.h), judged
+// by the target's table as a linker would resolve it, into what peltrax-fold does with it
+// (analysis/fold_rule.h). The fold plans and writes by these facts, and the checker counts and
+// reports them: one judgement for both. Nothing here writes or prints.
+#pragma once
+
+#include <stdint.h>
+
+#include "analysis/analysis.h"
+#include "analysis/fold_rule.h"
+#include "elf/reader.h"
+#include "target/target.h"
+
+// Where a relocation's target symbol is defined.
+enum ElfHome : unsigned char {
+    ElfHomeFlat,       // a symbol of .flat, its own section symbol included
+    ElfHomeUndefined,  // SHN_UNDEF
+    ElfHomeOtherSection,
+    ElfHomeAbsolute,        // SHN_ABS
+    ElfHomeCommon,          // SHN_COMMON: not allocated yet
+    ElfHomeNoSection,       // another reserved index, or one past the section table
+    ElfHomeIndexPastTable,  // the symbol index is not below the table's count: damaged
+};
+
+// Why a relocation is refused.
+enum ElfRefusal : unsigned char {
+    ElfRefusedNothing = 0,
+    ElfRefusedUndefined,
+    ElfRefusedOtherSection,
+    ElfRefusedAbsolute,
+    ElfRefusedCommon,
+    ElfRefusedNoSection,
+    ElfRefusedPic,     // GOT, GOT-relative and old PLT forms: position-independent code
+    ElfRefusedTls,     // thread-local storage
+    ElfRefusedNarrow,  // a field narrower than the table's
+    ElfRefusedLinked,  // a type that only linked programs hold (COPY, GLOB_DAT, ...)
+    ElfRefusedUnknownType,
+    ElfRefusedDamagedSymbol,  // the symbol index is past the table
+    ElfRefusedFieldOutside,   // the field is not within the section's bytes
+};
+
+struct ElfRelocationFacts {
+    uint32_t record;       // offset of the record in the file
+    uint64_t fieldOffset;  // r_offset: the field's offset in .flat
+    uint32_t symbolIndex;
+    uint32_t type;
+    int64_t addend;  // the record's own (SHT_RELA); 0 where the field holds it
+    ElfHome home;
+    uint32_t symbol;   // offset of the symbol record, unless ElfHomeIndexPastTable
+    uint16_t section;  // its st_shndx
+    uint64_t value;    // its st_value: the offset in its section
+    unsigned char symbolType;
+    FoldAction action;   // FoldRetarget, FoldResolve, FoldDrop, FoldNoFixUp or FoldOverMarker
+    ElfRefusal refusal;  // for FoldNoFixUp
+};
+
+// Reads relocation `index` of .flat and judges it for the target, a field the fold would change
+// over the cut marker of `code` included; an index past the count is judged damaged.
+ElfRelocationFacts JudgeElfRelocation(const Target& target, const ElfFlat& flat,
+                                      const ImageCut& code, uint32_t index);
+
+// What peltrax-fold does with the relocations of .flat, counted by JudgeElfRelocation: the fold
+// plans by these counts and the checker reports them.
+struct ElfRelocationCounts {
+    uint32_t kept;      // FoldRetarget: absolute records written
+    uint32_t resolved;  // FoldResolve
+    uint32_t dropped;   // FoldDrop: records that ask for nothing
+    uint32_t refused;   // FoldNoFixUp and FoldOverMarker
+};
+ElfRelocationCounts CountElfRelocations(const Target& target, const ElfFlat& flat,
+                                        const ImageCut& code);

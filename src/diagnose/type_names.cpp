@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: MIT
+// The published names of each target's relocation types, by value, as the lines name a type: the
+// texts of the target tables (target/target.h), which only the companions print.
+#include "diagnose/type_names.h"
+
+namespace {
+
+// i386 COFF: IMAGE_REL_I386_*, from 0 to IMAGE_REL_I386_REL32; the values between that the
+// format does not publish are nullptr.
+const char* const I386CoffNames[] = {
+    "IMAGE_REL_I386_ABSOLUTE",
+    "IMAGE_REL_I386_DIR16",
+    "IMAGE_REL_I386_REL16",
+    nullptr,
+    nullptr,
+    nullptr,
+    "IMAGE_REL_I386_DIR32",
+    "IMAGE_REL_I386_DIR32NB",
+    nullptr,
+    "IMAGE_REL_I386_SEG12",
+    "IMAGE_REL_I386_SECTION",
+    "IMAGE_REL_I386_SECREL",
+    "IMAGE_REL_I386_TOKEN",
+    "IMAGE_REL_I386_SECREL7",
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    "IMAGE_REL_I386_REL32",
+};
+
+// i386 ELF: R_386_*, from 0 to R_386_GOT32X.
+const char* const I386ElfNames[] = {
+    "R_386_NONE",
+    "R_386_32",
+    "R_386_PC32",
+    "R_386_GOT32",
+    "R_386_PLT32",
+    "R_386_COPY",
+    "R_386_GLOB_DAT",
+    "R_386_JMP_SLOT",
+    "R_386_RELATIVE",
+    "R_386_GOTOFF",
+    "R_386_GOTPC",
+    "R_386_32PLT",
+    nullptr,
+    nullptr,
+    "R_386_TLS_TPOFF",
+    "R_386_TLS_IE",
+    "R_386_TLS_GOTIE",
+    "R_386_TLS_LE",
+    "R_386_TLS_GD",
+    "R_386_TLS_LDM",
+    "R_386_16",
+    "R_386_PC16",
+    "R_386_8",
+    "R_386_PC8",
+    "R_386_TLS_GD_32",
+    "R_386_TLS_GD_PUSH",
+    "R_386_TLS_GD_CALL",
+    "R_386_TLS_GD_POP",
+    "R_386_TLS_LDM_32",
+    "R_386_TLS_LDM_PUSH",
+    "R_386_TLS_LDM_CALL",
+    "R_386_TLS_LDM_POP",
+    "R_386_TLS_LDO_32",
+    "R_386_TLS_IE_32",
+    "R_386_TLS_LE_32",
+    "R_386_TLS_DTPMOD32",
+    "R_386_TLS_DTPOFF32",
+    "R_386_TLS_TPOFF32",
+    "R_386_SIZE32",
+    "R_386_TLS_GOTDESC",
+    "R_386_TLS_DESC_CALL",
+    "R_386_TLS_DESC",
+    "R_386_IRELATIVE",
+    "R_386_GOT32X",
+};
+
+struct TargetNames {
+    const char* const* coff;
+    uint32_t coffCount;
+    const char* const* elf;
+    uint32_t elfCount;
+};
+
+// One entry a target, in the order of TargetId.
+const TargetNames Names[] = {
+    {I386CoffNames, sizeof I386CoffNames / sizeof I386CoffNames[0], I386ElfNames,
+     sizeof I386ElfNames / sizeof I386ElfNames[0]},
+};
+static_assert(sizeof Names / sizeof Names[0] == TargetIdI386 + 1);
+
+}  // namespace
+
+const char* CoffTypeName(const Target& target, uint32_t type) {
+    const TargetNames& names = Names[target.id];
+    return type < names.coffCount ? names.coff[type] : nullptr;
+}
+
+const char* ElfTypeName(const Target& target, uint32_t type) {
+    const TargetNames& names = Names[target.id];
+    return type < names.elfCount ? names.elf[type] : nullptr;
+}
