@@ -2,6 +2,7 @@
 #include "analysis/elf_rules.h"
 
 #include "elf/elf.h"
+#include "object/object_image.h"
 
 namespace {
 
@@ -62,6 +63,24 @@ ElfRefusal HomeRefusal(ElfHome home) {
         break;
     }
     return ElfRefusedDamagedSymbol;
+}
+
+// The symbols of .flat that the COFF object carries, and the bytes their long names take: in 64
+// bits, as a count of 32 bits wraps when many symbols share one long name.
+void CountSymbols(ElfFoldPlan* plan) {
+    plan->symbols = 1;
+    plan->strings = StringTableSizeField;
+    for (uint32_t i = 0; i < plan->flat.symbolCount; ++i) {
+        uint32_t symbol;
+        if (!ElfSymbolAt(plan->flat, i, &symbol) || !ElfFlatSymbol(plan->flat, symbol)) {
+            continue;
+        }
+        ++plan->symbols;
+        const NameRange name = ElfSymbolName(plan->flat, symbol);
+        if (name.length > IMAGE_SIZEOF_SHORT_NAME) {
+            plan->strings += uint64_t(name.length) + 1;
+        }
+    }
 }
 
 }  // namespace
@@ -142,4 +161,32 @@ ElfRelocationCounts CountElfRelocations(const Target& target, const ElfFlat& fla
         }
     }
     return counts;
+}
+
+ElfFoldPlan PlanElfFold(const Target& target) {
+    ElfFoldPlan plan{};
+    plan.target = &target;
+    plan.flat = ReadElfFlat(target.elfAddendInRecord);
+    if (plan.flat.finding != ElfFindingNone) {
+        plan.refusal = ElfFoldRefusedObject;
+        return plan;
+    }
+    plan.code = CutBytes(plan.flat.data, plan.flat.size);
+    const ElfRelocationCounts counts = CountElfRelocations(target, plan.flat, plan.code);
+    plan.kept = counts.kept;
+    plan.resolved = counts.resolved;
+    plan.dropped = counts.dropped;
+    plan.refused = counts.refused;
+    CountSymbols(&plan);
+    plan.size = uint64_t(ElfFoldedDataAt) + plan.flat.size +
+                uint64_t(plan.kept) * IMAGE_SIZEOF_RELOCATION +
+                uint64_t(plan.symbols) * IMAGE_SIZEOF_SYMBOL + plan.strings;
+    if (plan.refused != 0) {
+        plan.refusal = ElfFoldRefusedRelocations;
+    } else if (plan.kept > RelocationCountFieldMax) {
+        plan.refusal = ElfFoldRefusedCount;
+    } else if (plan.size > ObjectImageSize) {
+        plan.refusal = ElfFoldRefusedTooLarge;
+    }
+    return plan;
 }

@@ -35,3 +35,9 @@ inline constexpr char CheckCommandLineTooLong[] = "command line is too long";
 inline constexpr char CheckUnquotable[] =
     "peltrax-check: an argument holds a quotation mark and needs quoting, which the command line "
     "cannot carry\n";
+
+// The facts of a report that tell a refusal of the whole object by peltrax-fold, after "  ".
+inline constexpr char CheckFoldRefuses[] = "peltrax-fold refuses the object: ";
+inline constexpr char CheckFoldTooMany[] =
+    "more than the 65,535 relocations that a section's count holds for peltrax would remain: "
+    "peltrax-fold refuses the object";

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "check/report.h"
 
+#include "check/messages.h"
 #include "check/siblings.h"
 
 #include "analysis/analysis.h"
 #include "analysis/elf_rules.h"
+#include "analysis/fold_plan.h"
 #include "analysis/fold_rule.h"
 #include "analysis/object_kind.h"
 #include "analysis/record_run.h"
@@ -13,6 +15,7 @@
 #include "common/messages.h"
 #include "common/text.h"
 #include "diagnose/diagnostic.h"
+#include "diagnose/messages.h"
 #include "elf/elf.h"
 #include "elf/reader.h"
 #include "object/object_image.h"
@@ -235,6 +238,34 @@ void PutRelocations(const Analysis& analysis, const CoffFoldScope& scope, bool c
         PutDecimal(check.count);
         Put(", and that record as a relocation");
         PutLine();
+    }
+}
+
+// A refusal of the whole object by the fold, as a fact of the section: too many records would
+// remain, or no symbol can be added for the records it retargets.
+void PutFoldObjectRefusal(const FoldPlan& plan) {
+    if (plan.refusal == FoldRefusedCount) {
+        Put("  ");
+        Put(CheckFoldTooMany);
+        PutLine();
+    } else if (plan.refusal == FoldRefusedNoSymbolRoom) {
+        Put("  ");
+        Put(CheckFoldRefuses);
+        Put(FoldNoRoomText);
+        Put(FoldRoomReason(plan.room));
+        PutLine();
+    }
+}
+
+// The damage only the fold finds, as the fold tells it: the records it would rewrite laid over
+// one another or over the section's data, or the overflow form's real count outside the file.
+void ReportFoldDamage(const char* file, const FoldPlan& plan) {
+    if (plan.refusal == FoldRefusedLayout) {
+        PutDamagedLayout(file);
+    } else if (plan.refusal == FoldRefusedDataLayout) {
+        PutDamagedData(file);
+    } else if (plan.refusal == FoldRefusedObject && plan.finding == FindingDamaged) {
+        PutDamage(file, plan.damage);
     }
 }
 
@@ -540,7 +571,9 @@ ExitStatus ReportElf(const char* file, const Target& target, bool symbols) {
     Put("  ");
     PutObjectKind(IdentifyObject());
     PutLine();
-    const ElfFlat flat = ReadElfFlat(target.elfAddendInRecord);
+    // The fold's own plan: what it would keep, resolve, drop and refuse, and whether it folds.
+    const ElfFoldPlan plan = PlanElfFold(target);
+    const ElfFlat& flat = plan.flat;
     if (flat.index != 0) {
         Put("  section ");
         PutDecimal(flat.index);
@@ -567,14 +600,12 @@ ExitStatus ReportElf(const char* file, const Target& target, bool symbols) {
         PutLine();
         return ExitFatal;
     }
-    const ImageCut cut = CutBytes(flat.data, flat.size);
+    const ImageCut& cut = plan.code;
     PutCut(cut);
-    // The fold's own counts: what it would keep, resolve, drop and refuse.
-    const ElfRelocationCounts counts = CountElfRelocations(target, flat, cut);
-    const uint32_t kept = counts.kept;
-    const uint32_t resolved = counts.resolved;
-    const uint32_t dropped = counts.dropped;
-    const uint32_t refused = counts.refused;
+    const uint32_t kept = plan.kept;
+    const uint32_t resolved = plan.resolved;
+    const uint32_t dropped = plan.dropped;
+    const uint32_t refused = plan.refused;
     Put("  ");
     if (flat.relocationCount == 0) {
         Put("no relocations");
@@ -598,9 +629,14 @@ ExitStatus ReportElf(const char* file, const Target& target, bool symbols) {
         }
     }
     PutLine();
-    if (refused == 0 && kept > RelocationCountFieldMax) {
-        Put("  more than the 65,535 relocations that a section's count holds for peltrax would "
-            "remain: peltrax-fold refuses the object");
+    if (plan.refusal == ElfFoldRefusedCount) {
+        Put("  ");
+        Put(CheckFoldTooMany);
+        PutLine();
+    } else if (plan.refusal == ElfFoldRefusedTooLarge) {
+        Put("  ");
+        Put(CheckFoldRefuses);
+        Put(FoldElfTooLargeText);
         PutLine();
     }
     uint32_t shown = 0;
@@ -681,9 +717,19 @@ ExitStatus ReportObject(const char* file, bool symbols) {
     if (analysis.flat.number != 0) {
         PutSection(analysis);
     }
+    // What the fold makes of an object whose relocations the converter refuses: a refusal of
+    // the whole object, whatever the records, is told too.
+    FoldPlan plan{};
+    const bool planned = analysis.finding == FindingBadRelocation && RecordsReadable(analysis);
+    if (planned) {
+        plan = PlanFold(TargetI386);
+    }
     if (analysis.codeReady) {
         PutCut(analysis.code);
         PutRelocations(analysis, scope, converts);
+    }
+    if (planned) {
+        PutFoldObjectRefusal(plan);
     }
     if (analysis.finding == FindingNoFlatSection) {
         PutSections(file);
@@ -700,6 +746,9 @@ ExitStatus ReportObject(const char* file, bool symbols) {
     if (analysis.codeReady && RecordsReadable(analysis)) {
         if (!converts) {
             ReportRefusedRelocations(file, analysis, scope);
+            if (planned) {
+                ReportFoldDamage(file, plan);
+            }
         } else {
             // The table assemblers write has nothing to report, and is known in one pass;
             // otherwise both reports are made: each line is a finding of its own.

@@ -2,7 +2,7 @@
 // The companions' lines about ELF objects and other files that are no i386 COFF object.
 #include "common/text.h"
 #include "diagnose/diagnostic.h"
-#include "diagnose/elf_messages.h"
+#include "diagnose/messages.h"
 #include "diagnose/type_names.h"
 #include "elf/elf.h"
 #include "object/object_image.h"

@@ -7,10 +7,8 @@
 
 namespace {
 
-// Where each part of the COFF object begins: the headers, .flat's bytes, its relocation records,
-// the symbol records, then the string table.
-constexpr uint32_t SectionTableAt = IMAGE_SIZEOF_FILE_HEADER;
-constexpr uint32_t DataAt = SectionTableAt + IMAGE_SIZEOF_SECTION_HEADER;
+constexpr uint32_t SectionTableAt = ElfFoldedSectionTableAt;
+constexpr uint32_t DataAt = ElfFoldedDataAt;
 
 // Adds to the field of `size` bytes (4 or 8) at `at`, modulo its width.
 void AddToField(unsigned char* at, uint32_t size, uint64_t delta) {
@@ -44,24 +42,6 @@ uint32_t Characteristics(const ElfFlat& flat) {
     return flags;
 }
 
-// The symbols of .flat that the COFF object carries, and the bytes their long names take: in 64
-// bits, as a count of 32 bits wraps when many symbols share one long name.
-void CountSymbols(ElfFoldPlan* plan) {
-    plan->symbols = 1;
-    plan->strings = StringTableSizeField;
-    for (uint32_t i = 0; i < plan->flat.symbolCount; ++i) {
-        uint32_t symbol;
-        if (!ElfSymbolAt(plan->flat, i, &symbol) || !ElfFlatSymbol(plan->flat, symbol)) {
-            continue;
-        }
-        ++plan->symbols;
-        const NameRange name = ElfSymbolName(plan->flat, symbol);
-        if (name.length > IMAGE_SIZEOF_SHORT_NAME) {
-            plan->strings += uint64_t(name.length) + 1;
-        }
-    }
-}
-
 // Writes one symbol record at `at`; a long name goes into the string table at *strings.
 void WriteSymbol(uint32_t at, const unsigned char* name, uint32_t length, uint32_t value,
                  uint16_t type, unsigned char storageClass, uint32_t table, uint32_t* strings) {
@@ -90,33 +70,6 @@ void WriteSymbol(uint32_t at, const unsigned char* name, uint32_t length, uint32
 }  // namespace
 
 alignas(16) unsigned char ElfFolded[ObjectImageSize];
-
-ElfFoldPlan PlanElfFold(const Target& target) {
-    ElfFoldPlan plan{};
-    plan.target = &target;
-    plan.flat = ReadElfFlat(target.elfAddendInRecord);
-    if (plan.flat.finding != ElfFindingNone) {
-        plan.refusal = ElfFoldRefusedObject;
-        return plan;
-    }
-    plan.code = CutBytes(plan.flat.data, plan.flat.size);
-    const ElfRelocationCounts counts = CountElfRelocations(target, plan.flat, plan.code);
-    plan.kept = counts.kept;
-    plan.resolved = counts.resolved;
-    plan.dropped = counts.dropped;
-    plan.refused = counts.refused;
-    CountSymbols(&plan);
-    plan.size = uint64_t(DataAt) + plan.flat.size + uint64_t(plan.kept) * IMAGE_SIZEOF_RELOCATION +
-                uint64_t(plan.symbols) * IMAGE_SIZEOF_SYMBOL + plan.strings;
-    if (plan.refused != 0) {
-        plan.refusal = ElfFoldRefusedRelocations;
-    } else if (plan.kept > RelocationCountFieldMax) {
-        plan.refusal = ElfFoldRefusedCount;
-    } else if (plan.size > ObjectImageSize) {
-        plan.refusal = ElfFoldRefusedTooLarge;
-    }
-    return plan;
-}
 
 uint32_t WriteElfFold(const ElfFoldPlan& plan) {
     if (plan.refusal != ElfFoldRefusedNothing) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/status.h"
+#include "diagnose/messages.h"
 #include "fold/fold.h"
 
 inline constexpr char FoldProgramName[] = "peltrax-fold";
@@ -46,29 +47,6 @@ inline constexpr char FoldRefusedCountText[] =
 inline constexpr char FoldLeftAsItWas[] = " is left as it was";
 // In place of "OUTPUT is left as it was" when there was no OUTPUT before the run.
 inline constexpr char FoldNothingWritten[] = "nothing was written";
-inline constexpr char FoldTooManyText[] =
-    " relocations would remain, more than the 65,535 that a section's count holds for peltrax; "
-    "split the code or its references";
-inline constexpr char FoldNoRoomText[] =
-    "no symbol of .flat stands at the section's start, and none can be added: ";
-inline constexpr const char* FoldRoomReason(SymbolRoom room) {
-    switch (room) {
-    case RoomObjectTooLarge:
-        return "the folded object would be larger than the 2,000,000 bytes peltrax reads";
-    case RoomTableOutside:
-        return "the symbol table or a section header does not lie in the file";
-    case RoomAuxiliaryRunsOn:
-        return "the last symbol's auxiliary records run past the end of the symbol table";
-    case RoomDataAfterTable:
-        return "section data, relocations or line numbers follow the symbol table";
-    case RoomFound:
-    case RoomToAdd:
-        break;
-    }
-    return "";
-}
-inline constexpr char FoldElfTooLargeText[] =
-    "the COFF object would be larger than the 2,000,000 bytes peltrax reads";
 inline constexpr char FoldCannotCreate[] = "cannot create a file beside the output to write it to";
 inline constexpr char FoldTemporariesInTheWay[] =
     "the files peltrax-fold-00.tmp to peltrax-fold-99.tmp, left by runs that were ended, are in "

@@ -54,7 +54,7 @@ elf_texts() {
              while (match(line, /"([^"\\]|\\.)*"/)) {
                  text = text substr(line, RSTART + 1, RLENGTH - 2); line = substr(line, RSTART + RLENGTH)
              }
-             if ($0 ~ /;[[:space:]]*$/) { print text; on = 0 } }' "$repo/src/diagnose/elf_messages.h" |
+             if ($0 ~ /;[[:space:]]*$/) { print text; on = 0 } }' "$repo/src/diagnose/messages.h" |
         sed -E 's/\\"/"/g; s/^[ :,(]+//; s/[ ;:,("]+$//' | grep -v '^$'
 }
 count=0

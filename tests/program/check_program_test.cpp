@@ -213,6 +213,46 @@ TEST_F(Check, FieldsFourBytesApartPassAndCloserOnesOverlap) {
     }
 }
 
+// The checker asks the fold's own rule: a relative reference the fold would resolve but for its
+// field, which lies past the section's 16 bytes, is one the fold refuses as damaged, and the
+// checker says so with the fold's line; a field whose four bytes end at the section's end is
+// one it resolves.
+TEST_F(Check, FieldPastTheSectionIsOneTheFoldRefuses) {
+    struct Row {
+        std::uint32_t field;
+        std::string counts;
+        std::string line;
+    };
+    const Row rows[] = {
+        {0x100,
+         "  1 relocation, 1 refused (0 resolved by peltrax-fold, 1 that no load-address fix-up "
+         "serves): the table file stays empty\n",
+         "in.obj: the field of relocation 0 at .flat+0x100 is not 4 bytes of the section's data "
+         "apart from the object's headers, relocations and symbols: the object is damaged\n"},
+        {13,
+         "  1 relocation, 1 refused (0 resolved by peltrax-fold, 1 that no load-address fix-up "
+         "serves): the table file stays empty\n",
+         "in.obj: the field of relocation 0 at .flat+0xd is not 4 bytes of the section's data "
+         "apart from the object's headers, relocations and symbols: the object is damaged\n"},
+        {12,
+         "  1 relocation, 1 refused (1 resolved by peltrax-fold, 0 that no load-address fix-up "
+         "serves): the table file stays empty\n",
+         "in.obj:(.flat+0xc): IMAGE_REL_I386_REL32 against '.flat' (.flat+0x0): a relative "
+         "reference inside .flat, left for a linker (LLVM and GCC leave calls so, ld -r the calls "
+         "between files); peltrax-fold resolves it\n"},
+    };
+    for (const Row& row : rows) {
+        FixtureObject object = MinimalObject();
+        object.sections[0].data = Bytes(16, 0x90);
+        object.sections[0].relocations = {FixtureRelocation{row.field, 0, 0x14}};
+        Put("in.obj", BuildObject(object));
+        const RunResult run = Start({"in.obj"});
+        EXPECT_EQ(run.status, 2) << row.field;
+        EXPECT_NE(run.out.find(row.counts + row.line), std::string::npos) << row.field << "\n"
+                                                                          << run.out;
+    }
+}
+
 TEST_F(Check, LinesPerObjectAreCappedWithACountOfTheRest) {
     FixtureObject object = MinimalObject();
     // No marker, which fields laid at every offset would overlap: each is one the fold resolves,

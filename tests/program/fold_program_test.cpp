@@ -22,15 +22,15 @@ using namespace harness;
 
 class FoldProgram : public ProgramTest {
 protected:
-    // The converter takes the folded object.
-    void ExpectConverts(const std::string& object) {
+    // The converter takes the folded object (with status 1: it has no cut marker).
+    void ExpectConverts(const std::string& object, int status = 0) {
         std::vector<std::string> words;
         if (!options.runner.empty()) {
             words.push_back(options.runner);
         }
         words.insert(words.end(), {options.converter, object, "out.bin", "out.rel"});
         const RunResult run = StartCommand(words);
-        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_EQ(run.status, status) << run.out;
     }
 };
 
@@ -114,6 +114,32 @@ TEST_F(FoldProgram, RefusalLeavesAnEarlierOutputAsItWas) {
 }
 
 // Without an earlier output the refusal says that nothing was written, and none is made.
+// A relative reference whose field lies past the section's 16 bytes is refused as damaged, as
+// the checker says (its test of the same object); one whose four bytes end at the section's end
+// is resolved.
+TEST_F(FoldProgram, FieldPastTheSectionIsRefusedAsTheCheckerSays) {
+    for (const std::uint32_t field : {0x100u, 13u, 12u}) {
+        FixtureObject object = MinimalObject();
+        object.sections[0].data = Bytes(16, 0x90);
+        object.sections[0].relocations = {FixtureRelocation{field, 0, 0x14}};
+        Put("in.obj", BuildObject(object));
+        const RunResult run = Start({"in.obj", "out.obj"});
+        if (field == 12) {
+            EXPECT_EQ(run.status, 0) << run.out;
+            ExpectConverts("out.obj", 1);
+            continue;
+        }
+        std::string hex = field == 13 ? "0xd" : "0x100";
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out,
+                  "in.obj: the field of relocation 0 at .flat+" + hex +
+                      " is not 4 bytes of the section's data apart from the object's headers, "
+                      "relocations and symbols: the object is damaged\n"
+                      "in.obj: not folded: 1 of 1 relocations cannot be served by a load-address "
+                      "fix-up; nothing was written\n");
+    }
+}
+
 TEST_F(FoldProgram, RefusalWithoutAnEarlierOutputSaysNothingWasWritten) {
     FixtureObject object = LabelObject();
     object.sections[0].relocations[1].type = 7;  // DIR32NB

@@ -5,6 +5,8 @@
 // is a piece of a line, and peltrax-fold(1) names every one (tests/package/manual.sh).
 #pragma once
 
+#include "analysis/fold_plan.h"
+
 // What a file that is no i386 COFF object is, after "  " in the checker's report.
 inline constexpr char KindTextElf32[] =
     "an ELF32 i386 relocatable object: peltrax reads COFF; peltrax-fold INPUT OUTPUT writes the "
@@ -105,3 +107,30 @@ inline constexpr char ElfDamagedSymbolText[] = "the object is damaged; make it a
 inline constexpr char ElfFieldOutsideText[] =
     "the 4-byte field does not lie within the bytes of .flat: the object is damaged";
 inline constexpr char ElfTypeUnnamed[] = "relocation type ";
+
+// What keeps peltrax-fold from folding an object whose every relocation it would serve: the fold
+// ends its refusal with them ("INPUT: not folded: ..."), and the checker tells them as facts of
+// the section (check/messages.h).
+inline constexpr char FoldTooManyText[] =
+    " relocations would remain, more than the 65,535 that a section's count holds for peltrax; "
+    "split the code or its references";
+inline constexpr char FoldNoRoomText[] =
+    "no symbol of .flat stands at the section's start, and none can be added: ";
+inline constexpr const char* FoldRoomReason(SymbolRoom room) {
+    switch (room) {
+    case RoomObjectTooLarge:
+        return "the folded object would be larger than the 2,000,000 bytes peltrax reads";
+    case RoomTableOutside:
+        return "the symbol table or a section header does not lie in the file";
+    case RoomAuxiliaryRunsOn:
+        return "the last symbol's auxiliary records run past the end of the symbol table";
+    case RoomDataAfterTable:
+        return "section data, relocations or line numbers follow the symbol table";
+    case RoomFound:
+    case RoomToAdd:
+        break;
+    }
+    return "";
+}
+inline constexpr char FoldElfTooLargeText[] =
+    "the COFF object would be larger than the 2,000,000 bytes peltrax reads";
