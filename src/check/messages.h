@@ -36,6 +36,71 @@ inline constexpr char CheckUnquotable[] =
     "peltrax-check: an argument holds a quotation mark and needs quoting, which the command line "
     "cannot carry\n";
 
+// The verdict line, after the object's name: the converter's message quoted without its line
+// break.
+inline constexpr char CheckConverts[] = ": converts";
+inline constexpr char CheckConvertsWithWarning[] = ": converts with the warning \"";
+inline constexpr char CheckRefusedWith[] = ": refused with \"";
+inline constexpr char CheckStatus1[] = "\" (status 1)";
+inline constexpr char CheckStatus2[] = "\" (status 2)";
+
+// The facts of .flat, indented.
+inline constexpr char CheckSection[] = "  section ";
+inline constexpr char CheckSectionFlat[] = " '.flat': ";
+inline constexpr char CheckDataAt[] = " of data at ";
+inline constexpr char CheckNoData[] = ", holds no data (uninitialized: no bytes in the file)";
+inline constexpr char CheckElfNoData[] = ", holds no data (SHT_NOBITS: no bytes in the file)";
+inline constexpr char CheckNoAlignment[] = ", no alignment asked for";
+inline constexpr char CheckAlignedTo[] = ", aligned to ";
+inline constexpr char CheckComdat[] =
+    ", marked COMDAT (ld -r gives .flat the mark of a COMDAT section it merges in)";
+inline constexpr char CheckNoSections[] = "  no sections";
+inline constexpr char CheckSectionTableOutside[] =
+    "  the section table goes on outside the file, from section ";
+inline constexpr char CheckNoFlatSection[] =
+    ": no section is named .flat, the one the image is made of: put the code into it (NASM: "
+    "section .flat; GNU as: .section .flat), or for C merge the compiler's sections into it with "
+    "ld -r -T flat.ld (flat-elf.ld for ELF objects)";
+inline constexpr char CheckCutAt[] = "  cut marker at ";
+inline constexpr char CheckImageOf[] = ": image of ";
+inline constexpr char CheckNoCut[] = "  no cut marker: the image is the whole section, ";
+inline constexpr char CheckNoRelocations[] = "no relocations: an empty table file";
+inline constexpr char CheckRecordOutside[] = ", its record outside the file";
+inline constexpr char CheckRecordsOutside[] = ", their records outside the file";
+inline constexpr char CheckTableOf[] = ": table of ";
+inline constexpr char CheckRefusedCount[] = " refused (";
+inline constexpr char CheckFoldResolves[] = " resolved by peltrax-fold, ";
+inline constexpr char CheckNoFixUp[] = " that no load-address fix-up serves";
+inline constexpr char CheckOverMarker[] = " over the cut marker";
+inline constexpr char CheckTableStaysEmpty[] = "): the table file stays empty";
+inline constexpr char CheckOverflowCounts[] = "  the overflow form: the first record counts ";
+inline constexpr char CheckOverflowItself[] = ", itself and ";
+inline constexpr char CheckOverflowReads[] = "; the converter reads the 16-bit count, ";
+inline constexpr char CheckOverflowRecord[] = ", and that record as a relocation";
+inline constexpr char CheckElfNoRelocations[] = "no relocations";
+inline constexpr char CheckElfRefused[] = " refused by peltrax-fold";
+inline constexpr char CheckElfMakes[] = ": peltrax-fold makes ";
+inline constexpr char CheckElfResolves[] = " of them the form peltrax takes and resolves ";
+inline constexpr char CheckElfDropping[] = ", dropping ";
+inline constexpr char CheckElfNone[] = " R_386_NONE";
+
+// The count of lines past the limit of a group.
+inline constexpr char CheckMore[] = "  ... and ";
+inline constexpr char CheckMoreRefused[] = " more refused relocations";
+inline constexpr char CheckMoreAuxiliary[] = " more relocations that name an auxiliary record";
+inline constexpr char CheckMoreFields[] = " more fields";
+
+// With --symbols: the symbols of .flat.
+inline constexpr char CheckSymbol[] = "  symbol ";
+inline constexpr char CheckSymbolAt[] = " at .flat+";
+inline constexpr char CheckNoSymbols[] = "  no symbols of .flat";
+inline constexpr char CheckSymbolTableOutside[] =
+    "  the symbol table goes on outside the file, from symbol ";
+inline constexpr char CheckGlobal[] = " (global)";
+inline constexpr char CheckStatic[] = " (static)";
+inline constexpr char CheckLabel[] = " (label)";
+inline constexpr char CheckOther[] = " (other)";
+
 // The facts of a report that tell a refusal of the whole object by peltrax-fold, after "  ".
 inline constexpr char CheckFoldRefuses[] = "peltrax-fold refuses the object: ";
 inline constexpr char CheckFoldTooMany[] =

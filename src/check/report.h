@@ -7,9 +7,6 @@
 
 #include "common/status.h"
 
-// Lines of relocations, or of fields, shown per object before the rest are only counted.
-inline constexpr uint32_t ReportLineLimit = 20;
-
 // The verdict line for an object the converter cannot even read: its message, status 2.
 ExitStatus ReportUnreadable(const char* file, const char* message);
 

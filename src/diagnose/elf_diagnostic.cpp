@@ -9,10 +9,6 @@
 
 namespace {
 
-// PIC code calls these to learn its own address: what it reaches that way is a PIC matter.
-const char PcThunkPrefix[] = "__x86.get_pc_thunk.";
-const char GlobalOffsetTable[] = "_GLOBAL_OFFSET_TABLE_";
-
 void PutEscapedName(NameRange name) {
     PutEscaped(ObjectImage + name.offset, name.length);
 }
@@ -54,26 +50,21 @@ void PutWhere(const ElfFlat& flat, const ElfRelocationFacts& facts) {
     }
 }
 
-void PutReason(const ElfFlat& flat, const ElfRelocationFacts& facts) {
-    const NameRange name =
-        facts.home == ElfHomeIndexPastTable ? NoName : ElfSymbolName(flat, facts.symbol);
-    const bool pic = NameBegins(name, PcThunkPrefix) || NameIs(name, GlobalOffsetTable);
-    switch (facts.refusal) {
+void PutReason(const ElfRefusalReason& reason) {
+    switch (reason.refusal) {
     case ElfRefusedUndefined:
     case ElfRefusedOtherSection:
-        if (pic) {
+        if (reason.picName) {
             Put(ElfPicText);
-        } else if (const char* hint = name.found ? RuntimeHelperHint(ObjectImage + name.offset,
-                                                                     name.length, SpellingPlain)
-                                                 : nullptr) {
-            Put(ElfHelperText);
-            Put(hint);
+        } else if (reason.helper != HelperNone) {
+            Put(HelperTextBefore);
+            Put(HelperText(reason.helper));
         } else {
-            Put(facts.refusal == ElfRefusedUndefined ? ElfUndefinedText : ElfOtherSectionText);
+            Put(reason.refusal == ElfRefusedUndefined ? ElfUndefinedText : ElfOtherSectionText);
         }
         return;
     case ElfRefusedAbsolute:
-        Put(ElfAbsoluteText);
+        Put(AbsoluteSymbolText);
         return;
     case ElfRefusedCommon:
         Put(ElfCommonText);
@@ -97,7 +88,7 @@ void PutReason(const ElfFlat& flat, const ElfRelocationFacts& facts) {
         Put(ElfUnknownTypeText);
         return;
     case ElfRefusedDamagedSymbol:
-        Put(ElfDamagedSymbolText);
+        Put(DamagedSymbolText);
         return;
     case ElfRefusedFieldOutside:
         Put(ElfFieldOutsideText);
@@ -141,7 +132,7 @@ void PutSectionOrIndex(uint32_t index) {
 void PutElfSymbolName(const ElfFlat& flat, uint32_t symbol) {
     const NameRange name = ElfSymbolName(flat, symbol);
     if (!name.found) {
-        Put("(a name outside the file)");
+        Put(NameOutsideText);
         return;
     }
     Put("'");
@@ -149,13 +140,14 @@ void PutElfSymbolName(const ElfFlat& flat, uint32_t symbol) {
     Put("'");
 }
 
-void PutElfRefusedRelocation(const char* file, const Target& target, const ElfFlat& flat,
-                             const ElfRelocationFacts& facts) {
+void PutElfRefused(const char* file, const Diagnostic& diagnostic) {
+    const ElfFlat& flat = *diagnostic.elfFlat;
+    const ElfRelocationFacts& facts = diagnostic.elf;
     PutFileName(file);
     Put(":(.flat+");
     PutHex(facts.fieldOffset);
     Put("): ");
-    if (const char* name = ElfTypeName(target, facts.type)) {
+    if (const char* name = ElfTypeName(*diagnostic.target, facts.type)) {
         Put(name);
     } else {
         Put(ElfTypeUnnamed);
@@ -171,8 +163,7 @@ void PutElfRefusedRelocation(const char* file, const Target& target, const ElfFl
     Put(" (");
     PutWhere(flat, facts);
     Put("): ");
-    PutReason(flat, facts);
-    PutLine();
+    PutReason(diagnostic.elfReason);
 }
 
 void PutElfFinding(const ElfFlat& flat) {

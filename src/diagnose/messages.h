@@ -1,11 +1,173 @@
 // SPDX-License-Identifier: MIT
-// Every text the companions print about an ELF object, and about a file that is no i386 COFF
-// object: the reasons and hints of the refused relocations, what keeps an ELF object from being
-// folded, and what to do with other files. peltrax-fold and peltrax-check print the same; each
-// is a piece of a line, and peltrax-fold(1) names every one (tests/package/manual.sh).
+// Every text the companions print in their one-line diagnostics about an object: the reasons and
+// hints of the refused relocations of COFF and ELF objects, the damage they find, what keeps an
+// ELF object from being folded, and what to do with files that are no object of a served
+// target. peltrax-fold and peltrax-check print the same; each is a piece of a line, and both
+// manual pages name every one (tests/package/manual.sh).
 #pragma once
 
 #include "analysis/fold_plan.h"
+
+// The reason and hint of a refused COFF relocation, after "TYPE against 'SYMBOL' (WHERE): ", one
+// for each CoffReason; the narrow ones stand around the field's width.
+inline constexpr char CoffNarrowAbsoluteText[] =
+    "-bit absolute address: the table lists 32-bit "
+    "fields, to each of which a placer adds the "
+    "address, so it cannot fix this one; refer to "
+    "the target by a 32-bit address (dd label, mov "
+    "eax, label)";
+inline constexpr char CoffNarrowRelativeText[] =
+    "-bit relative reference, which only a linker resolves; refer to the label by a 32-bit "
+    "displacement (call, jmp near)";
+inline constexpr char CoffNarrowBefore[] = "a ";
+inline constexpr char DamagedSymbolText[] = "the object is damaged; make it anew";
+inline constexpr char AbsoluteSymbolText[] =
+    "an absolute symbol is no address in the image; use its value as a constant (NASM: equ; GNU "
+    "as: .set)";
+inline constexpr char CoffDebugSymbolText[] =
+    "a debug symbol has no address; build .flat without debugging information";
+inline constexpr char CoffNoSuchSectionText[] =
+    "the symbol names a section the object does not have; the object is malformed";
+inline constexpr char HelperTextBefore[] = "a compiler runtime helper, outside .flat; ";
+inline constexpr char CoffDllImportText[] =
+    "the pointer of a DLL import, which a hosted header declares (dllimport): an image has no "
+    "import table; build freestanding, without the system's headers, or define the function "
+    "inside .flat";
+inline constexpr char CoffFloatConstantText[] =
+    "a floating-point constant that clang for i686-pc-windows-msvc puts in a COMDAT section of "
+    "its own; merged by ld -r, it gives the whole of .flat the COMDAT mark; compile with -target "
+    "i686-w64-windows-gnu, which puts constants in .rdata without it, then merge with flat.ld";
+inline constexpr char CoffOtherSectionText[] =
+    "the target is in another section, which the image does not hold; put it into .flat (NASM: "
+    "section .flat; GNU as: .section .flat; C: merge the sections with the linker script "
+    "flat.ld, then peltrax-fold)";
+inline constexpr char CoffSiblingBefore[] = "defined in ";
+inline constexpr char CoffSiblingText[] =
+    ", a sibling object: link the objects together first (ld -r -T flat.ld), then peltrax-fold";
+inline constexpr char CoffCommonText[] =
+    "a common symbol (.comm; C with -fcommon), which the linker allocates: merge with ld -r -T "
+    "flat.ld, which allocates it inside .flat, or define it there (int counter = 0; or compile "
+    "with -fno-common)";
+inline constexpr char CoffWeakDefaultText[] =
+    "a weak symbol (IMAGE_SYM_CLASS_WEAK_EXTERNAL) whose default is defined inside .flat; "
+    "peltrax-fold points the reference at the default, as a linker does";
+inline constexpr char CoffWeakText[] =
+    "a weak symbol (IMAGE_SYM_CLASS_WEAK_EXTERNAL), whose definition or default a linker picks, "
+    "and none has run; define it inside .flat, or link the objects with ld -r first";
+inline constexpr char CoffExternalText[] =
+    "the target is defined outside the object; reach outside code through a table of pointers "
+    "that the loader fills, or an address it passes in";
+inline constexpr char CoffRelativeText[] =
+    "a relative reference inside .flat, left for a linker (LLVM and GCC leave calls so, ld -r "
+    "the calls between files); peltrax-fold resolves it";
+inline constexpr char CoffImageRelativeText[] =
+    "an image-relative address (unwind tables, exception data) has no meaning in a flat image; "
+    "compile with -fno-asynchronous-unwind-tables";
+inline constexpr char CoffNotAbsoluteText[] =
+    "only 32-bit absolute addresses can be placed; refer to the label by a 32-bit address (dd "
+    "label, mov eax, label)";
+inline constexpr char CoffMergedSectionBefore[] =
+    "the symbol of a section that ld -r merged into "
+    ".flat at ";
+inline constexpr char CoffMergedSectionText[] =
+    ", not of .flat's start (ld -r refers to each merged section so); peltrax-fold points it at "
+    "the start";
+inline constexpr char CoffLabelText[] =
+    "the reference names a label, not the section's start, as LLVM's assembler and ld -r make "
+    "them; peltrax-fold points it at the start (or, for assembly, use NASM or GNU as, which "
+    "refer to the section)";
+inline constexpr char CoffCountRecordText[] =
+    "the first record of the overflow form, which holds the count of records, not a field: NASM "
+    "and GNU as write that form for 65,535 relocations and more, which the converter does not "
+    "read; peltrax-fold makes the count plain when at most 65,535 remain, or keep to 65,534 "
+    "absolute references";
+
+// The hints for a compiler runtime helper, after HelperTextBefore.
+inline constexpr char HelperStackProbeText[] =
+    "the compiler probes the stack in frames of 4 KiB or more: compile with -mno-stack-arg-probe "
+    "(GCC, clang), or keep frames smaller";
+inline constexpr char HelperStackProtectorText[] =
+    "the stack protector checks each frame against a guard of the runtime: compile with "
+    "-fno-stack-protector (GCC, clang; /GS- for clang-cl)";
+inline constexpr char HelperDivisionText[] =
+    "64-bit division, remainder, multiplication or shifts on a 32-bit target call a helper: "
+    "avoid them, or define the helper inside .flat";
+inline constexpr char HelperMemoryText[] =
+    "the compiler calls memcpy, memset, memmove or memcmp for copies and clears of structures and "
+    "arrays, even with -ffreestanding: define them inside .flat";
+
+// Where a refused COFF relocation's symbol is, in the parentheses of its line.
+inline constexpr char CoffWhereCommon[] = "common, ";
+inline constexpr char CoffWhereWeak[] = "weak external";
+inline constexpr char CoffWhereExternal[] = "external";
+inline constexpr char CoffWhereAbsolute[] = "absolute";
+inline constexpr char CoffWhereDebug[] = "debug";
+inline constexpr char CoffWhereNoSection[] = "section number ";
+inline constexpr char CoffWherePastTable[] = " of the table";
+inline constexpr char CoffWhereOutside[] = ", outside the file of ";
+inline constexpr char CoffWherePast4GiB[] = " reaching past 4 GiB";
+inline constexpr char CoffTypeUnnamed[] = "relocation type ";
+inline constexpr char CoffTypeGnuForm[] = " (GNU as's ";
+inline constexpr char CoffTypeGnuAbsolute[] = "-bit absolute)";
+inline constexpr char CoffTypeGnuRelative[] = "-bit relative)";
+
+// What the fold and the checker find damaged in a COFF object, after "FILE: ".
+inline constexpr char DamageSymbolIndexNames[] = " names symbol ";
+inline constexpr char DamagePastThe[] = ", past the ";
+inline constexpr char DamageEnd[] = ": the object is damaged";
+inline constexpr char DamageFileHeader[] = "the file header";
+inline constexpr char DamageSectionHeader[] = "the header of section ";
+inline constexpr char DamageFlatData[] = "the data of .flat";
+inline constexpr char DamageFlatRelocations[] = "the relocation records of .flat";
+inline constexpr char DamageSymbolRecordOf[] = "the symbol record that relocation ";
+inline constexpr char DamageSymbolRecordNames[] = " names";
+inline constexpr char DamagePast4GiB[] = "an offset reaching past 4 GiB";
+inline constexpr char DamageLiesOutside[] = ") lies outside the file of ";
+inline constexpr char DamageLieOutside[] = ") lie outside the file of ";
+inline constexpr char DamageFieldOf[] = "the field of relocation ";
+inline constexpr char DamageFieldNotData[] =
+    " is not 4 bytes of the section's data apart from the object's headers, relocations and "
+    "symbols: the object is damaged";
+inline constexpr char DamageLayoutText[] =
+    "the headers, the .flat relocations and the symbol table overlap one another: the object is "
+    "damaged";
+inline constexpr char DamageDataText[] =
+    "the data of .flat lies over its relocation records or the headers, which the fold rewrites: "
+    "the object is damaged";
+inline constexpr char DamageAuxiliaryText[] =
+    ", an auxiliary record of the symbol before it, not a symbol: the object is damaged";
+inline constexpr char FieldOverMarkerText[] = "the 4-byte field overlaps the cut marker at .flat+";
+inline constexpr char FieldOverMarkerHint[] =
+    ", which a fix-up would change: keep the marker apart from any address";
+inline constexpr char NameOutsideText[] = "(a name outside the file)";
+inline constexpr char DamageNothing[] = "nothing";
+
+// What the checker finds of the cut and of the table's fields, after the place.
+inline constexpr char MisplacedMarkerText[] = "the cut marker '2CUT' stands at ";
+inline constexpr char MisplacedMarkerHint[] =
+    ", not at a multiple of 4, and the cut takes no other: the image holds it and all that "
+    "follows it; put align 4 (GNU as: .balign 4) before it";
+inline constexpr char MarkerAtStartText[] =
+    "the cut marker stands at the section's start: the image is empty and leaves out what "
+    "follows the marker (";
+inline constexpr char MarkerAtStartHint[] =
+    "); put the code before it (a linker script must place input .flat sections before the "
+    "marker, as flat.ld does)";
+inline constexpr char FieldHoldsText[] = "field holds ";
+inline constexpr char FieldPastCutText[] = ", past the cut at ";
+inline constexpr char FieldPastCutHint[] =
+    ": it points into data the image leaves out; keep what it points to before the marker";
+inline constexpr char FieldAfterCutText[] = "field at or after the cut at ";
+inline constexpr char FieldAfterEndText[] = "field at or after the image's end at ";
+inline constexpr char FieldAfterCutHint[] =
+    ": a placer refuses the table; keep absolute references before the marker (data the "
+    "compiler places after it, too)";
+inline constexpr char FieldStraddlesText[] = "field straddles the image's end at ";
+inline constexpr char FieldStraddlesHint[] =
+    ": a placer refuses the table; keep the whole field before the marker";
+inline constexpr char FieldTwiceText[] = "field listed twice: placing adds the address to it twice";
+inline constexpr char FieldOverlapsText[] = "field overlaps the field at ";
+inline constexpr char FieldOverlapsHint[] = ": placing adds the address into both";
 
 // What a file that is no i386 COFF object is, after "  " in the checker's report.
 inline constexpr char KindTextElf32[] =
@@ -72,7 +234,6 @@ inline constexpr char ElfWhereNoSection[] = "section index ";
 inline constexpr char ElfWherePastTable[] = " of the table";
 
 // The reason and hint of a refused relocation, after its parentheses.
-inline constexpr char ElfHelperText[] = "a compiler runtime helper, outside .flat; ";
 inline constexpr char ElfUndefinedText[] =
     "the symbol is undefined in the object; reach outside code through a table of pointers "
     "that the loader fills, or link the object that defines it with ld -m elf_i386 -r first";
@@ -80,9 +241,6 @@ inline constexpr char ElfOtherSectionText[] =
     "the target is in another section, which the image does not hold; merge the sections into "
     ".flat with the ELF linker script flat-elf.ld (ld -m elf_i386 -r -T flat-elf.ld), or put it "
     "into .flat (NASM: section .flat; GNU as: .section .flat)";
-inline constexpr char ElfAbsoluteText[] =
-    "an absolute symbol is no address in the image; use its value as a constant (NASM: equ; GNU "
-    "as: .set)";
 inline constexpr char ElfCommonText[] =
     "a common symbol has no place yet; merge with flat-elf.ld, which makes common symbols data "
     "of .flat, or compile with -fno-common";
@@ -103,7 +261,6 @@ inline constexpr char ElfLinkedText[] =
     "assembler made";
 inline constexpr char ElfUnknownTypeText[] =
     "a kind of relocation that peltrax-fold does not serve: no load-address fix-up does";
-inline constexpr char ElfDamagedSymbolText[] = "the object is damaged; make it anew";
 inline constexpr char ElfFieldOutsideText[] =
     "the 4-byte field does not lie within the bytes of .flat: the object is damaged";
 inline constexpr char ElfTypeUnnamed[] = "relocation type ";

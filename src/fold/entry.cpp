@@ -112,26 +112,38 @@ void PutOutputUntouched() {
     Finish(ExitFatal);
 }
 
+// The refusal lines, judged before any is printed: up to the line limit of them.
+Diagnostic Refusals[FoldLineLimit];
+
+// The line of a record the fold refuses, for the action the plan chose.
+Diagnostic CoffRefusal(const CoffFoldScope& scope, uint32_t index, FoldAction action) {
+    const RelocationFacts facts = JudgeRelocation(scope.flat, index);
+    switch (action) {
+    case FoldSymbolDamaged:
+        return RecordDiagnostic(DiagnosticAuxiliaryNamed, index, facts.fieldOffset,
+                                facts.symbolIndex);
+    case FoldFieldDamaged:
+        return RecordDiagnostic(DiagnosticFieldDamaged, index, facts.fieldOffset, 0);
+    case FoldOverMarker:
+        return RecordDiagnostic(DiagnosticFieldOverMarker, index, facts.fieldOffset,
+                                scope.code.length);
+    default:
+        return RefusedDiagnostic(scope.flat, facts, false, nullptr);
+    }
+}
+
 // Every relocation that no fix-up serves, in record order, up to the line limit.
 [[noreturn]] void NotFoldedRelocations(const FoldPlan& plan) {
     uint32_t shown = 0;
     const CoffFoldScope& scope = plan.scope;
     for (uint32_t i = scope.first; i < scope.end && shown < FoldLineLimit; ++i) {
         const FoldAction action = PlannedAction(i);
-        if (!FoldRefuses(action)) {
-            continue;
+        if (FoldRefuses(action)) {
+            Refusals[shown++] = CoffRefusal(scope, i, action);
         }
-        ++shown;
-        const RelocationFacts facts = JudgeRelocation(scope.flat, i);
-        if (action == FoldSymbolDamaged) {
-            PutAuxiliaryNamed(InputPath, i, facts.symbolIndex);
-        } else if (action == FoldFieldDamaged) {
-            PutDamagedField(InputPath, i, facts.fieldOffset);
-        } else if (action == FoldOverMarker) {
-            PutFieldOverMarker(InputPath, facts.fieldOffset, scope.code.length);
-        } else {
-            PutRefusedRelocation(InputPath, scope.flat, facts, false);
-        }
+    }
+    for (uint32_t line = 0; line < shown; ++line) {
+        PutDiagnostic(InputPath, Refusals[line]);
     }
     NotFoldedCount(plan.refused, scope.end - scope.first);
 }
@@ -332,12 +344,14 @@ void WriteFolded(const FoldOutput& output) {
         for (uint32_t i = 0; i < plan.flat.relocationCount && shown < FoldLineLimit; ++i) {
             const ElfRelocationFacts facts = JudgeElfRelocation(target, plan.flat, plan.code, i);
             if (facts.action == FoldNoFixUp) {
-                PutElfRefusedRelocation(InputPath, target, plan.flat, facts);
-                ++shown;
+                Refusals[shown++] = ElfRefusedDiagnostic(target, plan.flat, facts);
             } else if (facts.action == FoldOverMarker) {
-                PutFieldOverMarker(InputPath, facts.fieldOffset, plan.code.length);
-                ++shown;
+                Refusals[shown++] = RecordDiagnostic(DiagnosticFieldOverMarker, i,
+                                                     facts.fieldOffset, plan.code.length);
             }
+        }
+        for (uint32_t line = 0; line < shown; ++line) {
+            PutDiagnostic(InputPath, Refusals[line]);
         }
         NotFoldedCount(plan.refused, plan.flat.relocationCount);
     }
@@ -490,11 +504,10 @@ extern "C" void FoldEntry() {
     case FoldRefusedLayout:
     case FoldRefusedDataLayout:
         // Records laid over one another are the fold's own finding: the converter reads them.
-        if (plan.refusal == FoldRefusedLayout) {
-            PutDamagedLayout(InputPath);
-        } else {
-            PutDamagedData(InputPath);
-        }
+        PutDiagnostic(InputPath,
+                      RecordDiagnostic(plan.refusal == FoldRefusedLayout ? DiagnosticDamagedLayout
+                                                                         : DiagnosticDamagedData,
+                                       0, 0, 0));
         PutNotFolded();
         PutOutputUntouched();
         PutLine();

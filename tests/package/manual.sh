@@ -46,26 +46,38 @@ while IFS= read -r text; do
     esac
 done < <(fold_texts)
 [ "$missing" -eq 0 ]
-# And every text the companions print about ELF objects and other files: each constant of the
-# header, its pieces joined, stands in the page.
-elf_texts() {
-    awk '/^inline constexpr char [A-Za-z]+\[\] =/ { on = 1; text = "" }
+# And every text of the companions' diagnostics (diagnose/messages.h: the reasons and hints of
+# refused relocations of COFF and ELF objects, the damage found, what other files are): each
+# constant, its pieces joined, stands in peltrax-check(1) or peltrax-fold(1), both of which
+# print them; and every text of the checker's report (check/messages.h) stands in
+# peltrax-check(1).
+header_texts() {
+    awk '/^inline constexpr char [A-Za-z0-9]+\[\] =/ { on = 1; text = ""; name = $4 }
         on { line = $0
              while (match(line, /"([^"\\]|\\.)*"/)) {
                  text = text substr(line, RSTART + 1, RLENGTH - 2); line = substr(line, RSTART + RLENGTH)
              }
-             if ($0 ~ /;[[:space:]]*$/) { print text; on = 0 } }' "$repo/src/diagnose/messages.h" |
-        sed -E 's/\\"/"/g; s/^[ :,(]+//; s/[ ;:,("]+$//' | grep -v '^$'
+             if ($0 ~ /;[[:space:]]*$/) { print text; on = 0 } }' "$1" |
+        sed -E 's/\\"/"/g; s/^[ :,(";]+//; s/[ ;:,("]+$//' | grep -v '^$'
 }
+check_page=$pages/peltrax-check.1
+check_rendered=$(MANWIDTH=200 man -l "$check_page" 2>/dev/null | col -bx | tr -s ' \n' ' ')
 count=0
 while IFS= read -r text; do
     count=$((count + 1))
-    case $rendered in
+    case "$rendered $check_rendered" in
         *"$text"*) ;;
-        *) echo "peltrax-fold.1 does not name: $text"; missing=1 ;;
+        *) echo "neither peltrax-check.1 nor peltrax-fold.1 names: $text"; missing=1 ;;
     esac
-done < <(elf_texts)
-[ "$count" -ge 40 ] || { echo "only $count ELF texts found"; missing=1; }
+done < <(header_texts "$repo/src/diagnose/messages.h")
+[ "$count" -ge 100 ] || { echo "only $count diagnostic texts found"; missing=1; }
+while IFS= read -r text; do
+    case $check_rendered in
+        *"$text"*) ;;
+        *) echo "peltrax-check.1 does not name: $text"; missing=1 ;;
+    esac
+done < <(grep -v -E '^inline constexpr char Check(Usage|Help|ProgramName|UnknownOption|NoObject|CommandLineTooLong|Unquotable)\[' "$repo/src/check/messages.h" |
+    header_texts /dev/stdin)
 [ "$missing" -eq 0 ]
-echo "peltrax-fold.1: no warnings; every message named"
+echo "peltrax-fold.1 and peltrax-check.1: no warnings; every message named"
 echo "groff -man -ww: no warnings in $*; each shows peltrax $version; every message named"

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+// The checker's findings about one object, as values: the verdict, the section's facts, the
+// counts, and one entry for each line of diagnostics, judged whole before any of it is printed.
+// JudgeObject (check/judge.cpp) makes them; each printer (check/report.cpp for text) prints
+// them and judges nothing.
+#pragma once
+
+#include <stdint.h>
+
+#include "analysis/analysis.h"
+#include "analysis/elf_rules.h"
+#include "analysis/findings.h"
+#include "analysis/fold_plan.h"
+#include "analysis/object_kind.h"
+#include "common/status.h"
+
+// Lines of relocations, or of fields, shown per object before the rest are only counted.
+inline constexpr uint32_t ReportLineLimit = 20;
+
+// What a count of lines left unshown counts.
+enum MoreOf : unsigned char {
+    MoreRefused,    // refused relocations
+    MoreAuxiliary,  // relocations that name an auxiliary record
+    MoreFields,     // fields a placer refuses
+};
+
+// One line of diagnostics: a finding, or the count of those of a group past the limit.
+struct ReportLine {
+    bool more;
+    MoreOf what;
+    uint32_t count;
+    Diagnostic diagnostic;
+};
+
+// Every group of lines is cut at the limit and ends with at most one count line.
+inline constexpr uint32_t ReportLineCapacity = 3 * (ReportLineLimit + 1) + 8;
+
+// The facts of .flat as its header gives them.
+struct SectionFacts {
+    uint32_t number;
+    uint32_t size;
+    uint32_t data;  // PointerToRawData
+    uint32_t alignment;
+    bool comdat;
+};
+
+// How the relocations of a COFF object's .flat stand.
+enum RelocationsForm : unsigned char {
+    RelocationsNone,     // no relocations: an empty table file
+    RelocationsOutside,  // their records lie outside the file
+    RelocationsTable,    // all taken: the table's size follows from the count
+    RelocationsRefused,  // some refused, counted by what the fold does with them
+};
+
+struct RelocationSummary {
+    RelocationsForm form;
+    uint32_t count;
+    uint32_t refused;     // the records the converter refuses
+    uint32_t folded;      // of them, those the fold resolves
+    uint32_t overMarker;  // served but for a field over the cut marker, which the fold refuses
+    bool overflowForm;
+    uint32_t overflowCount;
+};
+
+struct CheckReport {
+    bool elf;  // an ELF object of a served target: the fold's plan below, not the analysis
+    // The verdict: the converter's message (nullptr: it converts) and its status.
+    const char* message;
+    ExitStatus verdictStatus;
+    ExitStatus status;  // the report's: the verdict's, or 1 for a notice
+    bool showKind;      // the file is no object the converter reads: what it is
+    ObjectKindFacts kind;
+    // COFF.
+    FlatSection flat;
+    bool showSection;
+    SectionFacts section;
+    bool noData;
+    bool codeReady;
+    ImageCut cut;
+    RelocationSummary relocations;
+    FoldRefusal foldRefusal;  // a refusal of the whole object by the fold, told as a fact
+    SymbolRoom room;
+    bool noFlatSection;  // the sections are listed, and the line that says so
+    // ELF: the fold's plan, its flat and counts.
+    ElfFoldPlan elfPlan;
+    // The diagnostics, in the order they are printed.
+    ReportLine lines[ReportLineCapacity];
+    uint32_t lineCount;
+};
+
+// Judges the object read into ObjectImage, named `file`, into *report.
+void JudgeObject(const char* file, CheckReport* report);
