@@ -29,14 +29,12 @@ extern "C" void CheckEntry() {
         UsageError(CheckCommandLineTooLong, nullptr);
     }
     bool symbols = false;
-    bool options = true;
     unsigned objects = 0;
+    const char* argument;
     // Options first, wherever they stand: no object is read before every option is known.
-    for (unsigned position = 1; const char* argument = ArgumentEntry(position); ++position) {
-        if (options && argument[0] == '-' && argument[1] != 0) {
-            if (SameText(argument, "--")) {
-                options = false;
-            } else if (SameText(argument, "--symbols")) {
+    for (ArgumentWalk walk; const ArgumentKind kind = NextArgument(&walk, &argument);) {
+        if (kind == ArgumentOption) {
+            if (SameText(argument, "--symbols")) {
                 symbols = true;
             } else if (SameText(argument, "--help")) {
                 Put(CheckHelp);
@@ -59,10 +57,8 @@ extern "C" void CheckEntry() {
     // With several objects, what each defines is known before any is reported: a reference to a
     // sibling's symbol is told as such. An object that cannot be read is reported below.
     if (objects > 1) {
-        options = true;
-        for (unsigned position = 1; const char* argument = ArgumentEntry(position); ++position) {
-            if (options && argument[0] == '-' && argument[1] != 0) {
-                options = !SameText(argument, "--");
+        for (ArgumentWalk walk; const ArgumentKind kind = NextArgument(&walk, &argument);) {
+            if (kind == ArgumentOption) {
                 continue;
             }
             const HANDLE input = OpenInput(argument);
@@ -73,10 +69,8 @@ extern "C" void CheckEntry() {
     }
 
     ExitStatus worst = ExitSuccess;
-    options = true;
-    for (unsigned position = 1; const char* argument = ArgumentEntry(position); ++position) {
-        if (options && argument[0] == '-' && argument[1] != 0) {
-            options = !SameText(argument, "--");
+    for (ArgumentWalk walk; const ArgumentKind kind = NextArgument(&walk, &argument);) {
+        if (kind == ArgumentOption) {
             continue;
         }
         ExitStatus status;

@@ -4,6 +4,7 @@
 #include "coff/coff.h"
 #include "coff/names.h"
 #include "common/text.h"
+#include "object/names.h"
 #include "object/object_image.h"
 
 namespace {
@@ -25,13 +26,8 @@ uint32_t EntryCount;
 }  // namespace
 
 void NoteSiblingSymbols(const char* file) {
-    const uint32_t table = ReadU32(FileHeader::PointerToSymbolTable);
-    const uint32_t count = ReadU32(FileHeader::NumberOfSymbols);
-    for (uint32_t index = 0; index < count; ++index) {
-        uint32_t symbol;
-        if (!RecordInObject(table, index, IMAGE_SIZEOF_SYMBOL, &symbol)) {
-            return;
-        }
+    for (SymbolWalk walk = WalkSymbols(); NextSymbol(&walk);) {
+        const uint32_t symbol = walk.record;
         const int32_t section = static_cast<int16_t>(ReadU16(symbol + Symbol::SectionNumber));
         const NameRange name = SymbolName(symbol);
         if (section > 0 && ObjectImage[symbol + Symbol::StorageClass] == IMAGE_SYM_CLASS_EXTERNAL &&
@@ -45,8 +41,6 @@ void NoteSiblingSymbols(const char* file) {
             Entries[EntryCount++] = Entry{NameUsed, name.length, file};
             NameUsed += name.length;
         }
-        // Auxiliary records follow their symbol; the index stays far below 2^32.
-        index += ObjectImage[symbol + Symbol::NumberOfAuxSymbols];
     }
 }
 
@@ -60,11 +54,7 @@ const char* SiblingDefining(uint32_t symbol, const char* self) {
         if (entry.length != name.length || SameText(entry.file, self)) {
             continue;
         }
-        uint32_t i = 0;
-        while (i < name.length && Names[entry.offset + i] == ObjectImage[name.offset + i]) {
-            ++i;
-        }
-        if (i == name.length) {
+        if (SameBytes(Names + entry.offset, ObjectImage + name.offset, name.length)) {
             return entry.file;
         }
     }

@@ -86,3 +86,22 @@ const char* ArgumentEntry(unsigned position) {
         at += length + 1;
     }
 }
+
+ArgumentKind NextArgument(ArgumentWalk* walk, const char** argument) {
+    for (;;) {
+        const char* entry = ArgumentEntry(walk->position);
+        if (entry == nullptr) {
+            return ArgumentsEnd;
+        }
+        ++walk->position;
+        *argument = entry;
+        if (!walk->options || entry[0] != '-' || entry[1] == 0) {
+            return ArgumentOperand;
+        }
+        if (entry[1] == '-' && entry[2] == 0) {
+            walk->options = false;
+            continue;
+        }
+        return ArgumentOption;
+    }
+}

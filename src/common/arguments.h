@@ -21,3 +21,15 @@ bool SplitCommandLine(const char* raw);
 
 // The characters of entry `position` (1 for the first), or nullptr when the list is shorter.
 const char* ArgumentEntry(unsigned position);
+
+// The companions' arguments in order, after the program's name: an argument that begins with '-'
+// and is not "-" alone is an option, wherever it stands, until "--", which is no argument itself;
+// every other argument is an operand (a file).
+enum ArgumentKind : unsigned char { ArgumentsEnd, ArgumentOption, ArgumentOperand };
+struct ArgumentWalk {
+    unsigned position = 1;
+    bool options = true;
+};
+
+// The next argument and its kind; ArgumentsEnd after the last.
+ArgumentKind NextArgument(ArgumentWalk* walk, const char** argument);

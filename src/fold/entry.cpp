@@ -6,6 +6,7 @@
 #include "common/input.h"
 #include "common/messages.h"
 #include "common/output.h"
+#include "common/replace.h"
 #include "common/status.h"
 #include "common/text.h"
 #include "diagnose/diagnostic.h"
@@ -148,55 +149,6 @@ Diagnostic CoffRefusal(const CoffFoldScope& scope, uint32_t index, FoldAction ac
     NotFoldedCount(plan.refused, scope.end - scope.first);
 }
 
-// The file that the output names, its symbolic links followed, which the folded object
-// replaces; the output's own name while no file of it exists.
-char TargetPath[FoldPathCapacity];
-
-// The file written aside, beside the target: its folder and a short name of its own, so that an
-// output of the longest name a folder holds can be written too. The longest name built is the
-// longest folder a target path holds (all of it but its NUL), the name, two digits, the suffix
-// and a NUL.
-constexpr unsigned TemporaryDigits = 2;
-constexpr unsigned TemporaryPathCapacity = (FoldPathCapacity - 1) + (sizeof FoldTemporaryName - 1) +
-                                           TemporaryDigits + (sizeof FoldTemporarySuffix - 1) + 1;
-static_assert(TemporaryPathCapacity == FoldPathCapacity + 19, "folder, name, digits, suffix, NUL");
-char TemporaryPath[TemporaryPathCapacity];
-
-// While the file written aside exists, an interrupted run deletes it. Read by the break routine,
-// which may run on a signal (POSIX) or in a thread of its own (Windows).
-volatile bool TemporaryExists = false;
-HANDLE volatile TemporaryFile = INVALID_HANDLE_VALUE;
-
-// Called on the console's break events: the file written aside goes, and the run ends as the
-// event ends it (FALSE: not handled). Windows deletes no open file, so it is closed first.
-BOOL PLATFORM_CALL DeleteTemporaryOnBreak(DWORD) {
-    if (TemporaryExists) {
-        const HANDLE file = TemporaryFile;
-        TemporaryFile = INVALID_HANDLE_VALUE;
-        if (file != INVALID_HANDLE_VALUE) {
-            CloseHandle(file);
-        }
-        DeleteFileA(TemporaryPath);
-        TemporaryExists = false;
-    }
-    return 0;
-}
-
-// Ends the run for a failure on the file written aside, which is deleted: the output stays as it
-// was.
-[[noreturn]] void FailOutput(const char* what, bool withOutputName) {
-    TemporaryExists = false;
-    DeleteFileA(TemporaryPath);
-    PutNotFolded();
-    Put(what);
-    if (withOutputName) {
-        Put(" ");
-        PutFileName(OutputPath);
-    }
-    PutLine();
-    Finish(ExitFatal);
-}
-
 // Ends the run for an output that is not a file the fold may replace, before anything is written.
 [[noreturn]] void RefuseOutput(const char* why) {
     PutNotFolded();
@@ -206,128 +158,52 @@ BOOL PLATFORM_CALL DeleteTemporaryOnBreak(DWORD) {
     Finish(ExitFatal);
 }
 
-// Finds the file that the output names: a folder, a device, FIFO or socket, and a read-only file
-// are refused, as Windows refuses to replace them; a symbolic link leads to the file it names,
-// which is replaced while the link stays. An output that names no file yet is created by its name.
-void FindTarget() {
-    const DWORD attributes = GetFileAttributesA(OutputPath);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        RefuseOutput(FoldIsAFolder);
-    }
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
-        RefuseOutput(FoldIsADevice);
-    }
-    // Opened to learn what it is and where it lies, shared with readers, as another run that
-    // reads it would have it; nothing is read.
-    const HANDLE file =
-        CreateFileA(OutputPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        if (attributes != INVALID_FILE_ATTRIBUTES) {
-            RefuseOutput((attributes & FILE_ATTRIBUTE_READONLY) != 0 ? FoldIsReadOnly
-                                                                     : FoldIsInUse);
-        }
-        const uint32_t length = TextLength(OutputPath);
-        for (uint32_t i = 0; i <= length; ++i) {
-            TargetPath[i] = OutputPath[i];
-        }
+// Writes the folded object aside, in its parts, and moves it over the file the output names;
+// ends the run with the output as it was for anything that keeps it from being replaced.
+void WriteParts(const ReplacePart* parts, uint32_t count) {
+    static_assert(sizeof FoldTemporaryName - 1 + sizeof FoldTemporarySuffix - 1 <=
+                  ReplaceAffixCapacity);
+    const ReplaceResult result =
+        ReplaceOutput(OutputPath, parts, count, FoldTemporaryName, FoldTemporarySuffix);
+    switch (result) {
+    case Replaced:
         return;
-    }
-    const DWORD type = GetFileType(file);
-    const DWORD length = GetFinalPathNameByHandleA(file, TargetPath, sizeof TargetPath, 0);
-    CloseHandle(file);
-    if (type != FILE_TYPE_DISK) {
+    case OutputIsAFolder:
+        RefuseOutput(FoldIsAFolder);
+    case OutputIsADevice:
         RefuseOutput(FoldIsADevice);
-    }
-    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    case OutputIsReadOnly:
         RefuseOutput(FoldIsReadOnly);
-    }
-    if (length == 0 || length >= sizeof TargetPath) {
+    case OutputIsInUse:
+        RefuseOutput(FoldIsInUse);
+    case OutputNotFound:
         RefuseOutput(FoldIsNotFound);
+    case TemporariesInTheWay:
+    case CannotCreateTemporary:
+    case CannotWriteTemporary:
+    case CannotMoveIntoPlace:
+        break;
     }
-}
-
-// Creates, exclusively, a file of a short name of its own in the target's folder, so that it
-// can be moved over the target in one step. Returns INVALID_HANDLE_VALUE, with TemporaryPath
-// the last name tried, when none can be created.
-HANDLE CreateTemporary() {
-    // The folder: up to the last separator (a backslash or a colon only on Windows; elsewhere
-    // they are bytes of the file's own name, which keeps the folder the same).
-    uint32_t folder = 0;
-    for (uint32_t i = 0; TargetPath[i] != 0; ++i) {
-        if (TargetPath[i] == '/' || TargetPath[i] == '\\' || TargetPath[i] == ':') {
-            folder = i + 1;
-        }
-    }
-    for (uint32_t i = 0; i < folder; ++i) {
-        TemporaryPath[i] = TargetPath[i];
-    }
-    uint32_t end = folder;
-    for (const char* name = FoldTemporaryName; *name != 0; ++name) {
-        TemporaryPath[end++] = *name;
-    }
-    for (unsigned number = 0; number < FoldTemporaryTries; ++number) {
-        uint32_t at = end;
-        TemporaryPath[at++] = static_cast<char>('0' + number / 10);
-        TemporaryPath[at++] = static_cast<char>('0' + number % 10);
-        for (const char* suffix = FoldTemporarySuffix; *suffix != 0; ++suffix) {
-            TemporaryPath[at++] = *suffix;
-        }
-        TemporaryPath[at] = 0;
-        const HANDLE file =
-            CreateFileA(TemporaryPath, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            TemporaryFile = file;
-            TemporaryExists = true;
-            return file;
-        }
-        if (GetFileAttributesA(TemporaryPath) == INVALID_FILE_ATTRIBUTES) {
-            // Not in the way: the folder takes no new file.
-            break;
-        }
-    }
-    return INVALID_HANDLE_VALUE;
-}
-
-// Writes the folded object aside, in up to three parts, and moves it over the file the output
-// names.
-void WriteParts(const unsigned char* first, uint32_t firstSize, const unsigned char* second,
-                uint32_t secondSize, const unsigned char* third, uint32_t thirdSize) {
-    FindTarget();
-    SetConsoleCtrlHandler(DeleteTemporaryOnBreak, 1);
-    const HANDLE file = CreateTemporary();
-    if (file == INVALID_HANDLE_VALUE) {
-        PutNotFolded();
-        if (GetFileAttributesA(TemporaryPath) != INVALID_FILE_ATTRIBUTES) {
-            Put(FoldTemporariesInTheWay);
-        } else {
-            Put(FoldCannotCreate);
-        }
+    PutNotFolded();
+    Put(result == TemporariesInTheWay     ? FoldTemporariesInTheWay
+        : result == CannotCreateTemporary ? FoldCannotCreate
+        : result == CannotWriteTemporary  ? FoldCannotWrite
+                                          : FoldCannotReplace);
+    if (result != CannotWriteTemporary) {
         Put(" ");
         PutFileName(OutputPath);
-        PutLine();
-        Finish(ExitFatal);
     }
-    const bool written = WriteOutput(file, first, firstSize) &&
-                         WriteOutput(file, second, secondSize) &&
-                         WriteOutput(file, third, thirdSize);
-    // A file system may report only at the close that the data could not be stored.
-    TemporaryFile = INVALID_HANDLE_VALUE;
-    const bool closed = CloseOutput(file);
-    if (!written || !closed) {
-        FailOutput(FoldCannotWrite, false);
-    }
-    if (!MoveFileExA(TemporaryPath, TargetPath, MOVEFILE_REPLACE_EXISTING)) {
-        FailOutput(FoldCannotReplace, true);
-    }
-    // Moved, the name is no longer this run's to delete. A break during the move deletes it
-    // whether or not the move was done: a name moved away is deleted as no file.
-    TemporaryExists = false;
+    PutLine();
+    Finish(ExitFatal);
 }
 
 void WriteFolded(const FoldOutput& output) {
-    WriteParts(ObjectImage, output.insertAt, output.symbol,
-               output.symbolAdded ? sizeof output.symbol : 0, ObjectImage + output.insertAt,
-               ObjectSize - output.insertAt);
+    const ReplacePart parts[] = {
+        {ObjectImage, output.insertAt},
+        {output.symbol, output.symbolAdded ? uint32_t(sizeof output.symbol) : 0},
+        {ObjectImage + output.insertAt, ObjectSize - output.insertAt},
+    };
+    WriteParts(parts, sizeof parts / sizeof parts[0]);
 }
 
 // An ELF32 i386 object: folded into a COFF object of its .flat, or refused.
@@ -370,7 +246,8 @@ void WriteFolded(const FoldOutput& output) {
         break;
     }
     const uint32_t size = WriteElfFold(plan);
-    WriteParts(ElfFolded, size, nullptr, 0, nullptr, 0);
+    const ReplacePart folded{ElfFolded, size};
+    WriteParts(&folded, 1);
     PutFileName(InputPath);
     Put(": ");
     Put(FoldReportElf);
@@ -434,13 +311,11 @@ extern "C" void FoldEntry() {
     if (!SplitCommandLine(GetCommandLineA())) {
         UsageError(FoldCommandLineTooLong, nullptr);
     }
-    bool options = true;
+    const char* argument;
     // Options first, wherever they stand: nothing is read before every argument is known.
-    for (unsigned position = 1; const char* argument = ArgumentEntry(position); ++position) {
-        if (options && argument[0] == '-' && argument[1] != 0) {
-            if (SameText(argument, "--")) {
-                options = false;
-            } else if (SameText(argument, "--help")) {
+    for (ArgumentWalk walk; const ArgumentKind kind = NextArgument(&walk, &argument);) {
+        if (kind == ArgumentOption) {
+            if (SameText(argument, "--help")) {
                 Put(FoldHelp);
                 Finish(ExitSuccess);
             } else if (SameText(argument, "--version")) {

@@ -102,7 +102,3 @@ inline constexpr unsigned FoldLineLimit = 20;
 // digits, and the suffix (FoldTemporariesInTheWay names them).
 inline constexpr char FoldTemporaryName[] = "peltrax-fold-";
 inline constexpr char FoldTemporarySuffix[] = ".tmp";
-inline constexpr unsigned FoldTemporaryTries = 100;
-static_assert(FoldTemporaryTries <= 100, "two digits");
-// The longest path of the file replaced, its links followed, that the fold takes.
-inline constexpr unsigned FoldPathCapacity = 4097;

@@ -55,3 +55,11 @@ bool BytesSpell(const unsigned char* bytes, uint32_t length, const char* text) {
     }
     return i == length && text[i] == 0;
 }
+
+bool SameBytes(const unsigned char* a, const unsigned char* b, uint32_t length) {
+    uint32_t i = 0;
+    while (i < length && a[i] == b[i]) {
+        ++i;
+    }
+    return i == length;
+}

@@ -27,3 +27,6 @@ bool NameBegins(NameRange name, const char* prefix);
 
 // Whether `length` bytes at `bytes` spell the whole text: for names held outside the object.
 bool BytesSpell(const unsigned char* bytes, uint32_t length, const char* text);
+
+// Whether the `length` bytes at a and at b are the same.
+bool SameBytes(const unsigned char* a, const unsigned char* b, uint32_t length);
