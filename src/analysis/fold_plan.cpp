@@ -100,6 +100,13 @@ void ClassifyRecords(FoldPlan* plan, uint32_t taken) {
             break;
         }
         const uint32_t run = RunEnd(scope.records, i, takenEnd, TakenRecord(symbol, absolute));
+        // Eight actions a store while they last: a run of an assembler's object is most of its
+        // records.
+        static_assert(sizeof(FoldAction) == 1);
+        const uint64_t keep = 0x0101010101010101ull * FoldKeep;
+        for (; run - i >= 8; i += 8) {
+            __builtin_memcpy(Actions + i, &keep, sizeof keep);
+        }
         for (; i < run; ++i) {
             Actions[i] = FoldKeep;
         }

@@ -42,7 +42,6 @@ inline constexpr uint32_t IMAGE_SCN_CNT_INITIALIZED_DATA = 0x00000040;
 inline constexpr uint32_t IMAGE_SCN_MEM_EXECUTE = 0x20000000;
 inline constexpr uint32_t IMAGE_SCN_MEM_READ = 0x40000000;
 inline constexpr uint32_t IMAGE_SCN_MEM_WRITE = 0x80000000;
-inline constexpr uint32_t IMAGE_SCN_CNT_UNINITIALIZED_DATA = 0x00000080;
 inline constexpr uint32_t IMAGE_SCN_LNK_COMDAT = 0x00001000;
 inline constexpr uint32_t IMAGE_SCN_ALIGN_MASK = 0x00F00000;  // (n + 1) << 20: 2^n bytes
 inline constexpr uint32_t IMAGE_SCN_ALIGN_SHIFT = 20;

@@ -23,7 +23,6 @@ inline constexpr uint16_t ET_REL = 1;
 inline constexpr uint16_t ET_EXEC = 2;
 inline constexpr uint16_t ET_DYN = 3;
 inline constexpr uint16_t EM_386 = 3;
-inline constexpr uint16_t EM_X86_64 = 62;
 
 // Section header indexes with a meaning of their own.
 inline constexpr uint16_t SHN_UNDEF = 0;
@@ -38,7 +37,6 @@ inline constexpr uint32_t SHT_STRTAB = 3;
 inline constexpr uint32_t SHT_RELA = 4;
 inline constexpr uint32_t SHT_NOBITS = 8;
 inline constexpr uint32_t SHT_REL = 9;
-inline constexpr uint32_t SHT_GROUP = 17;
 inline constexpr uint32_t SHF_WRITE = 0x1;
 inline constexpr uint32_t SHF_EXECINSTR = 0x4;
 inline constexpr uint32_t SHF_GROUP = 0x200;
@@ -49,7 +47,6 @@ inline constexpr unsigned char STB_LOCAL = 0;
 inline constexpr unsigned char STT_FUNC = 2;
 inline constexpr unsigned char STT_SECTION = 3;
 inline constexpr unsigned char STT_FILE = 4;
-inline constexpr unsigned char STT_TLS = 6;
 
 // The relocation types of the i386 supplement, by their published names.
 inline constexpr unsigned char R_386_NONE = 0;
@@ -106,7 +103,6 @@ static_assert(ELF32_SIZEOF_EHDR == 52 && ELF32_SIZEOF_SHDR == 40 && ELF32_SIZEOF
 
 // Elf32_Ehdr, at offset 0 of the file.
 namespace ElfHeader {
-inline constexpr uint32_t Ident = 0;               // EI_NIDENT bytes
 inline constexpr uint32_t Type = 16;               // u16
 inline constexpr uint32_t Machine = 18;            // u16
 inline constexpr uint32_t Version = 20;            // u32

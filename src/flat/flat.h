@@ -11,8 +11,6 @@
 // The cut marker "2CUT" as one little-endian word.
 inline constexpr uint32_t CutMarker = '2' | 'C' << 8 | 'U' << 16 | uint32_t('T') << 24;
 static_assert(CutMarker == 0x54554332);
-// The cut is sought only at offsets that are multiples of this.
-inline constexpr uint32_t CutMarkerAlignment = 4;
 inline constexpr uint32_t CutMarkerSize = 4;
 
 // Ends the relocation table.

@@ -37,7 +37,9 @@ constexpr RelocationType CoffTypes[] = {
     {TypeRelative, 32, 4, false},
 };
 static_assert(sizeof CoffTypes / sizeof CoffTypes[0] == IMAGE_REL_I386_REL32 + 1);
-static_assert(GnuRelocationAbsolute8 == 15 && GnuRelocationRelative16 == 19);
+static_assert(GnuRelocationAbsolute8 == 15 && GnuRelocationAbsolute16 == 16 &&
+              GnuRelocationAbsolute32 == 17 && GnuRelocationRelative8 == 18 &&
+              GnuRelocationRelative16 == 19);
 
 // The ELF types of the i386 supplement, by value. A REL record's addend is the field itself, and
 // the relative ones are measured from the field's start.
