@@ -51,12 +51,14 @@ struct Damage {
 // The section the tool converts: where its header stands in ObjectImage, and its section number
 // (from 1, in section-table order), which its own symbols carry as their SectionNumber. A number
 // of 0 means that no section was found. The target is the one the object was read for: every
-// rule that judges the section's relocations reads their types and widths from it.
+// rule that judges the section's relocations reads their types and widths from it. Eight bytes,
+// so that a 32-bit target passes and returns it in two registers.
 struct FlatSection {
     uint32_t header;
-    uint32_t number;
-    const Target* target;
+    uint16_t number;  // NumberOfSections is a u16
+    TargetId target;
 };
+static_assert(sizeof(FlatSection) == 8);
 
 // The code image: the section's data up to the first cut marker at a multiple of 4 from its
 // start, or all of it.

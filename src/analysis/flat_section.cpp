@@ -9,12 +9,12 @@ FlatSection FindFlatSection(const Target& target, Finding* finding, Damage* dama
     // too short to hold the value is no object either.
     if (!InObject(FileHeader::Machine, 2) || ReadU16(FileHeader::Machine) != target.coffMachine) {
         *finding = FindingNotCoff;
-        return FlatSection{0, 0, &target};
+        return FlatSection{0, 0, target.id};
     }
     if (!InObject(0, IMAGE_SIZEOF_FILE_HEADER)) {
         *finding = FindingDamaged;
         *damage = Damage{DamagedFileHeader, 0, IMAGE_SIZEOF_FILE_HEADER, 0};
-        return FlatSection{0, 0, &target};
+        return FlatSection{0, 0, target.id};
     }
     const uint32_t sections = ReadU16(FileHeader::NumberOfSections);
     const uint32_t table = IMAGE_SIZEOF_FILE_HEADER + ReadU16(FileHeader::SizeOfOptionalHeader);
@@ -28,13 +28,13 @@ FlatSection FindFlatSection(const Target& target, Finding* finding, Damage* dama
             *damage =
                 Damage{DamagedSectionTable, table + (number - 1) * IMAGE_SIZEOF_SECTION_HEADER,
                        IMAGE_SIZEOF_SECTION_HEADER, 0};
-            return FlatSection{0, 0, &target};
+            return FlatSection{0, 0, target.id};
         }
         if (ReadU32(header + SectionHeader::Name) == FlatNameLow &&
             ReadU32(header + SectionHeader::Name + 4) == FlatNameHigh) {
-            return FlatSection{header, number, &target};
+            return FlatSection{header, static_cast<uint16_t>(number), target.id};
         }
     }
     *finding = FindingNoFlatSection;
-    return FlatSection{0, 0, &target};
+    return FlatSection{0, 0, target.id};
 }

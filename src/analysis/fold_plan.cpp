@@ -89,7 +89,7 @@ FoldAction Actions[FoldRecordCapacity];
 // judgement looks at the type and the symbol alone.
 void ClassifyRecords(FoldPlan* plan, uint32_t taken) {
     const CoffFoldScope& scope = plan->scope;
-    const uint16_t absolute = static_cast<uint16_t>(scope.flat.target->coffAbsolute);
+    const uint16_t absolute = static_cast<uint16_t>(TargetOf(scope.flat.target).coffAbsolute);
     uint32_t i = scope.first;
     const uint32_t takenEnd = taken < scope.end ? taken : scope.end;
     while (i < takenEnd) {

@@ -70,10 +70,10 @@ bool PlaceCoffFold(const Analysis& analysis, CoffFoldScope* scope, Damage* damag
 }
 
 bool FoldServes(FlatSection flat, const RelocationFacts& linked) {
-    if ((linked.home != HomeFlatStart && linked.home != HomeFlatLabel) || flat.target == nullptr) {
+    if (linked.home != HomeFlatStart && linked.home != HomeFlatLabel) {
         return false;
     }
-    const TypeClass kind = ClassOf(flat.target->coffTypes, linked.type);
+    const TypeClass kind = ClassOf(TargetOf(flat.target).coffTypes, linked.type);
     return kind == TypeAbsolute || kind == TypeRelative;
 }
 
@@ -92,7 +92,7 @@ FoldAction JudgeCoffFold(const CoffFoldScope& scope, uint32_t index, RelocationF
     }
     // The field must be bytes of the section's data, and none of the records that the converter
     // reads.
-    const TypeTable& types = scope.flat.target->coffTypes;
+    const TypeTable& types = TargetOf(scope.flat.target).coffTypes;
     const uint32_t size = FieldBytesOf(types, facts->type);
     const uint32_t field = facts->fieldOffset;
     if (scope.code.rawSize < size || field > scope.code.rawSize - size) {

@@ -75,7 +75,7 @@ RuntimeHelper CoffHelperOf(FlatSection flat, uint32_t symbol) {
         name.offset += prefix;
         name.length -= prefix;
     }
-    return HelperOf(name, flat.target->coffSpelling);
+    return HelperOf(name, TargetOf(flat.target).coffSpelling);
 }
 
 }  // namespace
@@ -103,7 +103,7 @@ CoffRefusal CoffRefusalOf(FlatSection flat, const RelocationFacts& facts, bool s
         refusal.reason = ReasonCountRecord;
         return refusal;
     }
-    const TypeTable& types = flat.target->coffTypes;
+    const TypeTable& types = TargetOf(flat.target).coffTypes;
     const TypeClass kind = ClassOf(types, facts.type);
     const RelocationType* entry = TypeEntry(types, facts.type);
     refusal.bits = entry != nullptr ? entry->bits : 0;

@@ -15,8 +15,7 @@ uint32_t SymbolRecordOffset(uint32_t index) {
 }
 
 bool RelocationTaken(FlatSection flat, const RelocationFacts& facts) {
-    return facts.home == HomeFlatStart && flat.target != nullptr &&
-           facts.type == flat.target->coffAbsolute;
+    return facts.home == HomeFlatStart && facts.type == TargetOf(flat.target).coffAbsolute;
 }
 
 SymbolKind KindOfSymbol(uint32_t symbol) {
@@ -219,8 +218,7 @@ bool RecordsStandApart(FlatSection flat, uint32_t records, uint32_t count) {
 RelocationScan ScanRelocations(FlatSection flat, Finding* finding, Damage* damage,
                                bool buildTable) {
     RelocationScan check{0, 0, 0, false, 0};
-    if (flat.number == 0 || flat.target == nullptr ||
-        !InObject(flat.header, IMAGE_SIZEOF_SECTION_HEADER)) {
+    if (flat.number == 0 || !InObject(flat.header, IMAGE_SIZEOF_SECTION_HEADER)) {
         *finding = FindingNoFlatSection;
         return check;
     }
@@ -259,7 +257,7 @@ RelocationScan ScanRelocations(FlatSection flat, Finding* finding, Damage* damag
     // Where anything read later lies among the records, the table is left to
     // BuildRelocationTable.
     buildTable = buildTable && RecordsStandApart(flat, check.records, check.count);
-    const uint16_t absolute = static_cast<uint16_t>(flat.target->coffAbsolute);
+    const uint16_t absolute = static_cast<uint16_t>(TargetOf(flat.target).coffAbsolute);
     unsigned char* const area = ObjectImage + check.records;
     const unsigned char* const last = area + (check.count - 1) * IMAGE_SIZEOF_RELOCATION;
     uint64_t taken = 0;  // the SymbolTableIndex and Type a record must hold to be taken unjudged

@@ -193,7 +193,7 @@ uint32_t JudgeAuxiliaryNamed(const Analysis& analysis, CheckReport* report) {
     // Assemblers name one symbol in nearly every record, so each run of records naming one
     // symbol is asked once (RunEnd).
     const RelocationScan& check = analysis.relocations;
-    const uint16_t absolute = static_cast<uint16_t>(analysis.flat.target->coffAbsolute);
+    const uint16_t absolute = static_cast<uint16_t>(TargetOf(analysis.flat.target).coffAbsolute);
     uint32_t named = 0;
     for (uint32_t i = 0; i < check.count;) {
         const uint32_t symbol =
@@ -272,7 +272,7 @@ __attribute__((noinline)) bool FieldsPlainlyRight(const unsigned char* record,
 bool TablePlainlyRight(const Analysis& analysis) {
     const RelocationScan& check = analysis.relocations;
     const uint32_t length = analysis.code.length;
-    const uint32_t width = analysis.flat.target->fieldSize;
+    const uint32_t width = TargetOf(analysis.flat.target).fieldSize;
     const uint32_t count =
         check.count < RelocationCountFieldMax ? check.count : RelocationCountFieldMax;
     // A field lies wholly inside the image when it begins below fitEnd. It points into the data
@@ -300,7 +300,7 @@ uint32_t JudgePlacerFields(const Analysis& analysis, CheckReport* report) {
     const RelocationScan& check = analysis.relocations;
     const ImageCut& code = analysis.code;
     const uint32_t length = code.length;
-    const uint32_t width = analysis.flat.target->fieldSize;
+    const uint32_t width = TargetOf(analysis.flat.target).fieldSize;
     const uint32_t count =
         check.count < RelocationCountFieldMax ? check.count : RelocationCountFieldMax;
     uint32_t problems = 0;

@@ -2,7 +2,9 @@
 #include "common/output.h"
 
 #include "coff/coff.h"
+#include "elf/elf.h"
 #include "object/object_image.h"
+#include "target/target.h"
 
 HANDLE CreateOutput(const char* path) {
     // Share mode 0: the file cannot be opened twice, so naming the input as an output fails here
@@ -42,6 +44,14 @@ bool HoldsObject(const char* path) {
     CloseHandle(file);
     if (!whole) {
         return false;
+    }
+    // An ELF object of a served target, the input of the fold and the checker, whose header the
+    // 20 bytes read reach as far as its machine.
+    static_assert(ElfHeader::Machine + 2 <= sizeof header);
+    if (LoadU32(header) == ElfMagic) {
+        return header[EI_CLASS] == ELFCLASS32 && header[EI_DATA] == ELFDATA2LSB &&
+               (high != 0 || size >= ELF32_SIZEOF_EHDR) &&
+               TargetOfElfMachine(ELFCLASS32, LoadU16(header + ElfHeader::Machine)) != nullptr;
     }
     const uint32_t sections = LoadU16(header + FileHeader::NumberOfSections);
     const uint64_t tableEnd = IMAGE_SIZEOF_FILE_HEADER +

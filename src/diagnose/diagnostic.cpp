@@ -190,7 +190,7 @@ void PutPlace(const char* file, const Diagnostic& diagnostic) {
 void PutRefused(const char* file, const Diagnostic& diagnostic) {
     const RelocationFacts& facts = diagnostic.coff;
     PutPlace(file, diagnostic);
-    PutRelocationType(*diagnostic.flat.target, facts.type);
+    PutRelocationType(TargetOf(diagnostic.flat.target), facts.type);
     Put(" against ");
     if (facts.home == HomeIndexPastTable || facts.home == HomeRecordOutside) {
         Put("symbol ");

@@ -24,7 +24,7 @@ FoldOutput ApplyFold(const FoldPlan& plan) {
     // place, so that no record is written before it has been read.
     uint32_t kept = 0;
     const CoffFoldScope& scope = plan.scope;
-    const TypeTable& types = scope.flat.target->coffTypes;
+    const TypeTable& types = TargetOf(scope.flat.target).coffTypes;
     for (uint32_t i = scope.first; i < scope.end; ++i) {
         const FoldAction action = PlannedAction(i);
         const uint32_t from = scope.records + i * IMAGE_SIZEOF_RELOCATION;

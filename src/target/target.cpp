@@ -1,15 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "target/target.h"
 
-const Target* TargetOfCoffMachine(uint16_t machine) {
-    return machine == TargetI386.coffMachine ? &TargetI386 : nullptr;
-}
-
-const Target* TargetOfElfMachine(unsigned char elfClass, uint16_t machine) {
-    return elfClass == TargetI386.elfClass && machine == TargetI386.elfMachine ? &TargetI386
-                                                                               : nullptr;
-}
-
 const RelocationType* TypeEntry(const TypeTable& table, uint32_t type) {
     return type < table.count ? &table.types[type] : nullptr;
 }

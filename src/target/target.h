@@ -68,9 +68,25 @@ struct Target {
 
 extern const Target TargetI386;
 
+// The entry of a target by its index: every index names one. Inline, so that a rule reads the
+// entry's fields where it stands, with no call.
+inline const Target& TargetOf(TargetId id) {
+    switch (id) {
+    case TargetIdI386:
+        break;
+    }
+    return TargetI386;
+}
+
 // The target whose COFF (or ELF) objects carry this machine value, or nullptr.
-const Target* TargetOfCoffMachine(uint16_t machine);
-const Target* TargetOfElfMachine(unsigned char elfClass, uint16_t machine);
+inline const Target* TargetOfCoffMachine(uint16_t machine) {
+    return machine == TargetI386.coffMachine ? &TargetI386 : nullptr;
+}
+
+inline const Target* TargetOfElfMachine(unsigned char elfClass, uint16_t machine) {
+    return elfClass == TargetI386.elfClass && machine == TargetI386.elfMachine ? &TargetI386
+                                                                               : nullptr;
+}
 
 // The type's entry in a table, or nullptr for a value past it.
 const RelocationType* TypeEntry(const TypeTable& table, uint32_t type);

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # On every object given (files, or every file below a folder), peltrax-check's verdict is what
 # peltrax does: its first line quotes peltrax's message and status, and its exit status is
-# peltrax's (for an object peltrax converts with status 0, 1 only with a field a placer refuses).
+# peltrax's (for an object peltrax converts with status 0, 1 only with a field a placer refuses
+# or a relocation that names an auxiliary record).
 #   verdicts.sh [--runner RUNNER] PELTRAX PELTRAX_CHECK INPUT...
 set -euo pipefail
 absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
@@ -35,7 +36,10 @@ while IFS= read -r -d '' object; do
     esac
     first=$(head -n 1 "$work/report")
     want=$converted
-    if [ "$converted" -eq 0 ] && grep -q '^in.obj:(' "$work/report"; then
+    # A notice (a field a placer refuses, or a relocation that names an auxiliary record) makes
+    # a converted object's status 1.
+    if [ "$converted" -eq 0 ] && grep -q -e '^in.obj:(' -e '^in.obj: relocation ' "$work/report"
+    then
         want=1
     fi
     if [ "$first" != "$verdict" ] || [ "$checked" -ne "$want" ]; then

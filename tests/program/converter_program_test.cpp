@@ -136,9 +136,25 @@ TEST_F(Program, OutputThatIsTheInputIsRefusedAndTheInputKept) {
     EXPECT_FALSE(Exists("out.bin"));
 }
 
+// The first `size` bytes of an ELF32 little-endian relocatable header for `machine`.
+Bytes ElfHeader(std::size_t size, std::uint16_t machine) {
+    Bytes bytes(52, 0);
+    bytes[0] = 0x7F;
+    bytes[1] = 'E';
+    bytes[2] = 'L';
+    bytes[3] = 'F';
+    bytes[4] = 1;          // ELFCLASS32
+    bytes[5] = 1;          // ELFDATA2LSB
+    PutU16(bytes, 16, 1);  // ET_REL
+    PutU16(bytes, 18, machine);
+    bytes.resize(size);
+    return bytes;
+}
+
 // The arguments in the wrong order, the object last: the outputs it names are refused before
 // either is created, and nothing is touched. An output names an object when the file holds the
-// i386 machine value and a section table inside the file; anything else is written over.
+// i386 machine value and a section table inside the file, or is an ELF32 i386 object; anything
+// else is written over.
 TEST_F(Program, OutputThatNamesAnObjectIsRefusedBeforeEitherIsCreated) {
     Put("a.obj", minimal);
     Expect({"a.obj", "a.bin", "a.rel"}, 0, "");
@@ -180,6 +196,11 @@ TEST_F(Program, OutputThatNamesAnObjectIsRefusedBeforeEitherIsCreated) {
              return b;
          }(),
          false},
+        // An ELF32 i386 object, the fold's and the checker's input, is an object too: its whole
+        // header of 52 bytes; one byte short, or for another machine, it is none.
+        {"an ELF32 i386 object", ElfHeader(52, 3), true},
+        {"an ELF32 i386 header one byte short", ElfHeader(51, 3), false},
+        {"an ELF32 object for another machine", ElfHeader(52, 62), false},
     };
     for (const auto& c : cases) {
         Put("earlier.bin", Text("earlier"));
