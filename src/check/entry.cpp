@@ -58,7 +58,13 @@ extern "C" void CheckEntry() {
     // sibling's symbol is told as such. An object that cannot be read is reported below.
     if (objects > 1) {
         for (ArgumentWalk walk; const ArgumentKind kind = NextArgument(&walk, &argument);) {
-            if (kind == ArgumentOption) {
+            // Each input is read once, for its report, but a file's symbols are known before:
+            // a pipe, FIFO or device could not be read again, and is opened only for its report
+            // (its symbols are then not known to the objects named with it).
+            const DWORD attributes = GetFileAttributesA(argument);
+            if (kind == ArgumentOption ||
+                (attributes != INVALID_FILE_ATTRIBUTES &&
+                 (attributes & (FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_DIRECTORY)) != 0)) {
                 continue;
             }
             const HANDLE input = OpenInput(argument);

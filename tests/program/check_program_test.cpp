@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // peltrax-check as users run it: its arguments, its exit statuses, the report on standard output
 // and usage errors on standard error, many objects in one run, objects it cannot read.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -298,6 +300,21 @@ TEST_F(Check, SymbolsOfTheSectionOnRequestWhereverTheOptionStands) {
     ExpectResult(Start({"--symbols", "in.obj"}), 0, report, "");
     ExpectResult(Start({"in.obj", "--symbols"}), 0, report, "");
     ExpectResult(Start({"in.obj"}), 0, MinimalReport("in.obj"), "");
+}
+
+// Among several objects, a pipe or a FIFO is read once, for its report: it is no empty re-read
+// that is "not an object file", and a FIFO whose writer has closed is not waited for again.
+TEST_F(Check, PipeAndFifoAmongSeveralObjectsAreReadOnce) {
+    POSIX_ONLY("the Windows program takes the size reported for a pipe as it is");
+    Put("good.obj", minimal);
+    Conditions how;
+    how.piped = &minimal;
+    ExpectResult(Start({"/dev/stdin", "good.obj"}, how), 0,
+                 MinimalReport("/dev/stdin") + MinimalReport("good.obj"), "");
+    ASSERT_EQ(mkfifo((dir / "in.fifo").c_str(), 0600), 0);
+    FifoWriter writer(dir / "in.fifo", minimal);
+    ExpectResult(Start({"good.obj", "in.fifo"}), 0,
+                 MinimalReport("good.obj") + MinimalReport("in.fifo"), "");
 }
 
 // Each object's report in the order named, and the status of the worst.
