@@ -10,9 +10,12 @@
 # Only kernel32, not the list of Windows libraries CMake links by default.
 set(CMAKE_CXX_STANDARD_LIBRARIES "")
 
+# Constant data at the alignment the ABI asks for (-malign-data=abi): GCC would otherwise align
+# each text of 32 bytes or more to 32, and the padding between the converter's messages would
+# take a file block of its own. The areas that want more say so (alignas).
 set(PELTRAX_WINDOWS_FLAGS
     -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector
-    -mno-stack-arg-probe -fno-ident -ffunction-sections)
+    -mno-stack-arg-probe -fno-ident -ffunction-sections -malign-data=abi)
 # The entry point is each program's own entry routine (cmake/program.cmake adds it).
 set(PELTRAX_WINDOWS_LINK_FLAGS -nostdlib -nostartfiles -static
     -Wl,--subsystem,console -Wl,--gc-sections -Wl,--strip-all)

@@ -19,6 +19,7 @@ static_assert(sizeof(DWORD) == 4, "DWORD is 32 bits");
 #define CREATE_NEW 1u
 #define CREATE_ALWAYS 2u
 #define OPEN_EXISTING 3u
+#define OPEN_ALWAYS 4u
 #define FILE_SHARE_READ 0x00000001u
 #define MOVEFILE_REPLACE_EXISTING 0x1u
 #define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
@@ -40,15 +41,19 @@ static_assert(sizeof(DWORD) == 4, "DWORD is 32 bits");
 // own name.
 PLATFORM_API char* PLATFORM_CALL GetCommandLineA(void);
 
-// Opens (OPEN_EXISTING), creates and empties (CREATE_ALWAYS) or creates only when no file of the
-// name exists (CREATE_NEW) the named file. Share mode 0 means no other open of the same file may
-// exist, in this process or another, while this one lasts; FILE_SHARE_READ, given with
-// GENERIC_READ alone, lets other readers that share reading have it open too, but no writer.
-// Returns INVALID_HANDLE_VALUE when that cannot be done; a file that the sharing refuses is left as
-// it was, never emptied.
+// Opens (OPEN_EXISTING), opens or creates without emptying (OPEN_ALWAYS), creates and empties
+// (CREATE_ALWAYS) or creates only when no file of the name exists (CREATE_NEW) the named file.
+// Share mode 0 means no other open of the same file may exist, in this process or another, while
+// this one lasts; FILE_SHARE_READ, given with GENERIC_READ alone, lets other readers that share
+// reading have it open too, but no writer. Returns INVALID_HANDLE_VALUE when that cannot be done; a
+// file that the sharing refuses is left as it was, never emptied.
 PLATFORM_API HANDLE PLATFORM_CALL CreateFileA(const char* name, DWORD access, DWORD shareMode,
                                               void* security, DWORD disposition, DWORD attributes,
                                               HANDLE templateFile);
+
+// Ends the file at its current position (0 for one just opened): what follows is cut off. A
+// device or FIFO has no end to set, and is left as it is.
+PLATFORM_API BOOL PLATFORM_CALL SetEndOfFile(HANDLE file);
 
 // The file's size: the low 32 bits as the result, the high 32 bits in *high.
 //

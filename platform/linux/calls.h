@@ -26,6 +26,7 @@ enum Number : long {
     Fcntl = SYS_fcntl,
     Flock = SYS_flock,
     Ftruncate = SYS_ftruncate,
+    Lseek = SYS_lseek,
     Rename = SYS_rename,
     Unlink = SYS_unlink,
     Readlink = SYS_readlink,

@@ -83,6 +83,10 @@ int ftruncate(int fd, off_t length) {
     return static_cast<int>(Result(Call(linux_call::Ftruncate, fd, length)));
 }
 
+off_t lseek(int fd, off_t offset, int whence) {
+    return Result(Call(linux_call::Lseek, fd, offset, whence));
+}
+
 ssize_t readlink(const char* __restrict path, char* __restrict buffer, size_t size) {
     return Result(
         Call(linux_call::Readlink, Pointer(path), Pointer(buffer), static_cast<long>(size)));

@@ -33,8 +33,8 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD shareMode, void*, DWORD
     const bool sharedRead = shareMode == FILE_SHARE_READ && access == GENERIC_READ;
     OpenFile* handle = FreeHandle();
     if (handle == nullptr || (shareMode != 0 && !sharedRead) ||
-        (disposition != OPEN_EXISTING && disposition != CREATE_ALWAYS &&
-         disposition != CREATE_NEW)) {
+        (disposition != OPEN_EXISTING && disposition != OPEN_ALWAYS &&
+         disposition != CREATE_ALWAYS && disposition != CREATE_NEW)) {
         return INVALID_HANDLE_VALUE;
     }
     int flags = O_CLOEXEC | O_NOCTTY;
@@ -47,7 +47,7 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD shareMode, void*, DWORD
     }
     // CREATE_ALWAYS opens without truncating: the sharing checks must come first, or naming a
     // file that is in use (the input, or another run's output) as an output would empty it.
-    if (disposition == CREATE_ALWAYS) {
+    if (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) {
         flags |= O_CREAT;
     } else if (disposition == CREATE_NEW) {
         flags |= O_CREAT | O_EXCL;

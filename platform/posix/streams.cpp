@@ -156,3 +156,13 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* done, void*)
     *done = total;
     return 1;
 }
+
+BOOL SetEndOfFile(HANDLE file) {
+    OpenFile* handle = FileOf(file);
+    // Only a regular file has an end to set, as CreateFileA empties only a regular file.
+    if (handle->size == NoFileSize) {
+        return 1;
+    }
+    const off_t at = lseek(handle->fd, 0, SEEK_CUR);
+    return at >= 0 && ftruncate(handle->fd, at) == 0;
+}

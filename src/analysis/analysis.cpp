@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "analysis/analysis.h"
 
-Analysis AnalyzeObject(const Target& target, bool buildTable) {
+Analysis AnalyzeObject(TargetId target, bool buildTable) {
     Analysis result{};
     result.finding = FindingNone;
     result.flat = FindFlatSection(target, &result.finding, &result.damage);

@@ -124,17 +124,18 @@ struct Analysis {
     RelocationScan relocations;  // read when codeReady
 };
 
-// Judges the object of ObjectSize bytes in ObjectImage as an object of the target. With
+// Judges the object of ObjectSize bytes in ObjectImage as an object of the target, named by its
+// index: the converter names its one target, whose facts then compile to constants. With
 // buildTable, the relocation table's entries are built over the records in the same pass as they
 // are judged (ScanRelocations), for a caller that needs the records no more once they are all
 // taken: the converter.
-Analysis AnalyzeObject(const Target& target, bool buildTable = false);
+Analysis AnalyzeObject(TargetId target, bool buildTable = false);
 
 // The steps of AnalyzeObject, each safe on any object and any arguments.
 
 // Finds the first section named ".flat" of an object whose machine is the target's; sets finding
 // (and damage) when there is none.
-FlatSection FindFlatSection(const Target& target, Finding* finding, Damage* damage);
+FlatSection FindFlatSection(TargetId target, Finding* finding, Damage* damage);
 
 // The section's data and where its cut marker stands; sets finding and damage when the data is
 // not in the file, or FindingNoData when the section has a size and no data at all.

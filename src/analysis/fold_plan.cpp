@@ -196,7 +196,7 @@ FoldPlan PlanFold(const Target& target) {
     plan.room = RoomFound;
     // The converter's own reading: the section, its cut and its scan, which gives the records
     // and their range check and how many of them it took.
-    const Analysis analysis = AnalyzeObject(target);
+    const Analysis analysis = AnalyzeObject(target.id);
     plan.finding = analysis.finding;
     plan.damage = analysis.damage;
     if (!analysis.codeReady) {

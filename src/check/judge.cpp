@@ -385,7 +385,7 @@ void JudgeObject(const char* file, CheckReport* report) {
         JudgeElf(*report->kind.target, report);
         return;
     }
-    const Analysis analysis = AnalyzeObject(TargetI386);
+    const Analysis analysis = AnalyzeObject(TargetIdI386);
     // Which symbol indices are auxiliary records, for every line about a relocation below.
     MarkAuxiliaryRecords();
     const bool converts = analysis.finding == FindingNone;

@@ -9,7 +9,13 @@
 HANDLE CreateOutput(const char* path) {
     // Share mode 0: the file cannot be opened twice, so naming the input as an output fails here
     // instead of emptying the input before it has been read.
-    return CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    return CreateFileA(path, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+}
+
+bool EmptyOutput(HANDLE file) {
+    // A device (NUL, /dev/null) has no end to set, and Windows refuses to set one: it serves as
+    // it is, as a file created over it would.
+    return GetFileType(file) != FILE_TYPE_DISK || SetEndOfFile(file) != 0;
 }
 
 bool WriteOutput(HANDLE file, const unsigned char* bytes, DWORD count) {

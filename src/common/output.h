@@ -6,9 +6,15 @@
 
 #include "kernel.h"
 
-// Creates the file empty, replacing any earlier one; INVALID_HANDLE_VALUE when that fails (also
-// when the run already has the file open, as the input or another output).
+// Opens the file for writing, creating it when there is none, and holds it so that no other run
+// may open it, without emptying it: a run opens every output it writes before it empties any
+// (EmptyOutput), so that one it cannot open leaves the others as they were.
+// INVALID_HANDLE_VALUE when that fails (also when the run already has the file open, as the
+// input or another output).
 HANDLE CreateOutput(const char* path);
+
+// Empties an output that CreateOutput opened; false when that fails.
+bool EmptyOutput(HANDLE file);
 
 // Writes count bytes in one write (none for a count of 0); false for a failed or short write.
 bool WriteOutput(HANDLE file, const unsigned char* bytes, DWORD count);
@@ -18,7 +24,8 @@ bool CloseOutput(HANDLE file);
 
 // Whether the path names an existing file that holds an i386 COFF object as the converter reads
 // one (the machine value IMAGE_FILE_MACHINE_I386 and a section table of at least one header
-// inside the file), or an ELF32 object of a served target, which the fold and the checker read. Only a regular file is opened, to read its file header; a folder, device or
-// FIFO, a file that cannot be opened for reading, and a missing one hold none. An output that
-// names such a file is most likely the input given in the wrong place.
+// inside the file), or an ELF32 object of a served target, which the fold and the checker read.
+// Only a regular file is opened, to read its file header; a folder, device or FIFO, a file that
+// cannot be opened for reading, and a missing one hold none. An output that names such a file is
+// most likely the input given in the wrong place.
 bool HoldsObject(const char* path);

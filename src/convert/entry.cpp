@@ -67,9 +67,14 @@ extern "C" void PeltraxEntry() {
     if (HoldsObject(CodeImageSlot.path) || HoldsObject(RelocationTableSlot.path)) {
         FailWithMessage(MessageCannotCreate);
     }
-    // Both outputs exist, empty, from here on, whatever happens later in the run.
+    // Both outputs exist, empty, from here on, whatever happens later in the run. Both are held
+    // before either is emptied: an output another run holds (between its two closes) is refused
+    // with the other one still as it was.
     CodeImageSlot.file = CreateOrFail(CodeImageSlot.path);
     RelocationTableSlot.file = CreateOrFail(RelocationTableSlot.path);
+    if (!EmptyOutput(CodeImageSlot.file) || !EmptyOutput(RelocationTableSlot.file)) {
+        FailWithMessage(MessageCannotCreate);
+    }
     if (const char* refusal = ReadObjectImage(InputSlot.file)) {
         FailWithMessage(refusal);
     }
@@ -78,7 +83,7 @@ extern "C" void PeltraxEntry() {
     // before a relocation is refused, and the table only when every relocation was taken.
     // The records are needed no more once they are all taken: the table is built over them as
     // they are judged.
-    const Analysis analysis = AnalyzeObject(TargetI386, true);
+    const Analysis analysis = AnalyzeObject(TargetIdI386, true);
     if (!analysis.codeReady) {
         FailWithMessage(MessageOf(analysis.finding));
     }

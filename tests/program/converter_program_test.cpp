@@ -263,7 +263,9 @@ TEST_F(Program, NullDeviceServesAsBothOutputs) {
 }
 
 // Another run that holds an output, reading it as its input or writing it as its output, keeps
-// it: this run cannot create it, and leaves it as it was, never emptied.
+// it: this run cannot create it, and leaves it as it was, never emptied; and the other output
+// too, held by no one: every output is held before either is emptied, so that a run between
+// another's two closes touches nothing.
 TEST_F(Program, OutputThatAnotherRunHoldsIsRefusedAndLeftAsItWas) {
     const Bytes earlier(100, 7);
     for (const char* held : {"out.bin", "out.rel"}) {
@@ -276,8 +278,26 @@ TEST_F(Program, OutputThatAnotherRunHoldsIsRefusedAndLeftAsItWas) {
             ExpectResult(StartHolding(held, how, {"in.obj", "out.bin", "out.rel"}), 2,
                          CannotCreate);
             EXPECT_EQ(Get(held), earlier);
+            EXPECT_EQ(Get("out.bin"), earlier);
+            EXPECT_EQ(Get("out.rel"), earlier);
             EXPECT_EQ(Get("in.obj"), minimal);
         }
+    }
+}
+
+// A folder named as either output is refused with the message of an output that cannot be
+// created, the other output left as it was: the image of the run before is not lost.
+TEST_F(Program, FolderAsAnOutputLeavesTheOtherAsItWas) {
+    Put("in.obj", minimal);
+    fs::create_directory(dir / "outdir");
+    for (const bool second : {true, false}) {
+        SCOPED_TRACE(second ? "the table a folder" : "the image a folder");
+        Put("keep.bin", MinimalCode);
+        const std::vector<std::string> arguments =
+            second ? std::vector<std::string>{"in.obj", "keep.bin", "outdir"}
+                   : std::vector<std::string>{"in.obj", "outdir", "keep.bin"};
+        ExpectResult(Start(arguments), 2, CannotCreate);
+        EXPECT_EQ(Get("keep.bin"), MinimalCode);
     }
 }
 

@@ -141,11 +141,15 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD shareMode, void*, DWORD
         (files.count(path) != 0 || faults.failCreateNew || path.empty())) {
         return INVALID_HANDLE_VALUE;
     }
-    if (disposition == CREATE_ALWAYS || disposition == CREATE_NEW) {
+    if (disposition == CREATE_ALWAYS || disposition == CREATE_NEW || disposition == OPEN_ALWAYS) {
         if (path == faults.failCreateOf || path.empty()) {
             return INVALID_HANDLE_VALUE;
         }
-        files[path].clear();
+        if (disposition == OPEN_ALWAYS) {
+            files[path];
+        } else {
+            files[path].clear();
+        }
     }
     for (Handle& handle : handles) {
         if (!handle.open) {
@@ -154,6 +158,13 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD shareMode, void*, DWORD
         }
     }
     return INVALID_HANDLE_VALUE;
+}
+
+BOOL SetEndOfFile(HANDLE file) {
+    // The in-memory files are written from their start, and each handle here ends one only
+    // before it has written anything: what stands is cut off.
+    files[Of(file)->path].clear();
+    return 1;
 }
 
 DWORD GetFileSize(HANDLE file, DWORD* high) {

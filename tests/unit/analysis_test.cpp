@@ -49,14 +49,14 @@ TEST_F(Analysis, MachineValueIsReadOnlyWhenBothItsBytesAreInTheFile) {
     Load(Bytes{0x4C, 0x01});
     Finding finding = FindingNone;
     Damage damage{};
-    FindFlatSection(TargetI386, &finding, &damage);
+    FindFlatSection(TargetIdI386, &finding, &damage);
     EXPECT_EQ(finding, FindingDamaged);
     EXPECT_EQ(damage.record, DamagedFileHeader);
 
     Load(Bytes{0x4C});
     ASSERT_EQ(ObjectImage[1], 0x01);
     finding = FindingNone;
-    FindFlatSection(TargetI386, &finding, &damage);
+    FindFlatSection(TargetIdI386, &finding, &damage);
     EXPECT_EQ(finding, FindingNotCoff);
 }
 
@@ -66,7 +66,7 @@ TEST_F(Analysis, FileHeaderCutByOneByteOverAWholeOneIsDamaged) {
     Load(Bytes(whole.begin(), whole.begin() + 19));
     Finding finding = FindingNone;
     Damage damage{};
-    const FlatSection flat = FindFlatSection(TargetI386, &finding, &damage);
+    const FlatSection flat = FindFlatSection(TargetIdI386, &finding, &damage);
     EXPECT_EQ(finding, FindingDamaged);
     EXPECT_EQ(flat.number, 0u);
     EXPECT_EQ(damage.record, DamagedFileHeader);
@@ -116,7 +116,7 @@ TEST_F(Analysis, BuildRelocationTableAfterARefusedSecondRecordWritesNothing) {
     Load(BuildObject(object));
     Finding finding = FindingNone;
     Damage damage{};
-    const FlatSection flat = FindFlatSection(TargetI386, &finding, &damage);
+    const FlatSection flat = FindFlatSection(TargetIdI386, &finding, &damage);
     const RelocationScan check = ScanRelocations(flat, &finding, &damage);
     EXPECT_EQ(finding, FindingBadRelocation);
     EXPECT_EQ(check.firstRefused, 1u);

@@ -1,18 +1,21 @@
 // SPDX-License-Identifier: MIT
 // The i386 target: 32-bit COFF (IMAGE_FILE_MACHINE_I386) and ELF32 (EM_386) objects, whose table
-// lists 32-bit fields.
+// lists 32-bit fields. The entry is a constant of the header, so that a rule that reads one of its
+// facts (the converter's scan, for its one type) compiles to the fact itself.
+#pragma once
+
 #include "coff/coff.h"
 #include "elf/elf.h"
-#include "target/target.h"
+#include "target/types.h"
 
-namespace {
+namespace i386_types {
 
-constexpr RelocationType Unnamed{TypeOther, 0, 0, false};
+inline constexpr RelocationType Unnamed{TypeOther, 0, 0, false};
 
 // The COFF types, by value. Only DIR32 is served by a load-address fix-up, and REL32 resolved by
 // the fold; the others are named so that a refusal can say what it met. The values GNU as writes
 // for fields of 8 and 16 bits, and an absolute one of 32, are no published type.
-constexpr RelocationType CoffTypes[] = {
+inline constexpr RelocationType CoffTypes[] = {
     {TypeOther, 0, 0, false},
     {TypeNarrowAbsolute, 16, 0, false},
     {TypeNarrowRelative, 16, 2, false},
@@ -43,7 +46,7 @@ static_assert(GnuRelocationAbsolute8 == 15 && GnuRelocationAbsolute16 == 16 &&
 
 // The ELF types of the i386 supplement, by value. A REL record's addend is the field itself, and
 // the relative ones are measured from the field's start.
-constexpr RelocationType ElfTypes[] = {
+inline constexpr RelocationType ElfTypes[] = {
     {TypeNone, 0, 0, false},
     {TypeAbsolute, 32, 0, false},
     {TypeRelative, 32, 0, false},
@@ -92,9 +95,9 @@ constexpr RelocationType ElfTypes[] = {
 static_assert(sizeof ElfTypes / sizeof ElfTypes[0] == R_386_GOT32X + 1);
 static_assert(R_386_TLS_TPOFF == 14 && R_386_16 == 20 && R_386_IRELATIVE == 42);
 
-}  // namespace
+}  // namespace i386_types
 
-const Target TargetI386{
+inline constexpr Target TargetI386{
     TargetIdI386,
     IMAGE_FILE_MACHINE_I386,
     EM_386,
@@ -104,6 +107,7 @@ const Target TargetI386{
     R_386_32,
     false,
     SpellingUnderscore,
-    TypeTable{CoffTypes, sizeof CoffTypes / sizeof CoffTypes[0]},
-    TypeTable{ElfTypes, sizeof ElfTypes / sizeof ElfTypes[0]},
+    TypeTable{i386_types::CoffTypes,
+              sizeof i386_types::CoffTypes / sizeof i386_types::CoffTypes[0]},
+    TypeTable{i386_types::ElfTypes, sizeof i386_types::ElfTypes / sizeof i386_types::ElfTypes[0]},
 };
