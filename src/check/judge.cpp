@@ -185,28 +185,37 @@ void JudgeFoldDamage(const FoldPlan& plan, CheckReport* report) {
     }
 }
 
-// The relocations of a converted object that name an auxiliary record; returns how many there
-// are.
+// The relocations the converter takes that name an auxiliary record, which the fold refuses as
+// damage (those it refuses are told with the refused ones); returns how many there are.
 uint32_t JudgeAuxiliaryNamed(const Analysis& analysis, CheckReport* report) {
-    // Every record was taken, so each names a symbol record of the table that lies in the file:
-    // its index alone says whether that is an auxiliary record, with no judgement made again.
-    // Assemblers name one symbol in nearly every record, so each run of records naming one
-    // symbol is asked once (RunEnd).
+    // The records before the first refused one were taken, so each names a symbol record of the
+    // table that lies in the file: its index alone says whether that is an auxiliary record,
+    // with no judgement made again. Assemblers name one symbol in nearly every record, so each
+    // run of records naming one symbol is asked once (RunEnd).
     const RelocationScan& check = analysis.relocations;
     const uint16_t absolute = static_cast<uint16_t>(TargetOf(analysis.flat.target).coffAbsolute);
+    const uint32_t taken = check.firstRefused < check.count ? check.firstRefused : check.count;
     uint32_t named = 0;
-    for (uint32_t i = 0; i < check.count;) {
+    for (uint32_t i = 0; i < taken;) {
         const uint32_t symbol =
             ReadU32(check.records + i * IMAGE_SIZEOF_RELOCATION + Relocation::SymbolTableIndex);
-        const uint32_t run = RunEnd(check.records, i, check.count, TakenRecord(symbol, absolute));
+        const uint32_t run = RunEnd(check.records, i, taken, TakenRecord(symbol, absolute));
         const bool auxiliary = IsAuxiliaryRecord(symbol);
         // The run, then the records past it one at a time while they name the symbol.
-        for (; i < check.count && (i < run || ReadU32(check.records + i * IMAGE_SIZEOF_RELOCATION +
-                                                      Relocation::SymbolTableIndex) == symbol);
+        for (; i < taken && (i < run || ReadU32(check.records + i * IMAGE_SIZEOF_RELOCATION +
+                                                Relocation::SymbolTableIndex) == symbol);
              ++i) {
             if (auxiliary) {
                 AddLine(report, &named, RecordDiagnostic(DiagnosticAuxiliaryNamed, i, 0, symbol));
             }
+        }
+    }
+    // Past the first refused record, those the converter would take, judged one by one.
+    for (uint32_t i = taken; i < check.count; ++i) {
+        const RelocationFacts facts = JudgeRelocation(analysis.flat, i);
+        if (RelocationTaken(analysis.flat, facts) && IsAuxiliaryRecord(facts.symbolIndex)) {
+            AddLine(report, &named,
+                    RecordDiagnostic(DiagnosticAuxiliaryNamed, i, 0, facts.symbolIndex));
         }
     }
     EndGroup(report, named, MoreAuxiliary);
@@ -444,6 +453,7 @@ void JudgeObject(const char* file, CheckReport* report) {
     }
     if (!converts) {
         JudgeRefused(file, analysis, scope, report);
+        JudgeAuxiliaryNamed(analysis, report);
         if (planned) {
             JudgeFoldDamage(plan, report);
         }

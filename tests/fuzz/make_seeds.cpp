@@ -7,6 +7,7 @@
 //   fuzz_make_seeds FOLDER [fold|elf]
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "coff_fixture.h"
 #include "elf_fixture.h"
@@ -132,6 +133,53 @@ int main(int argc, char** argv) {
     FixtureObject fields = MinimalObject();
     fields.sections[0].relocations = {{4}, {5}, {8}, {2}, {4}};
     Write(folder, "placer-fields", BuildObject(fields));
+
+    // Fields that share bytes though each lies inside the image and all name one symbol: only
+    // the report's test of each field against the one before it finds them.
+    FixtureObject overlapping = MinimalObject();
+    overlapping.sections[0].relocations = {{0}, {2}, {4}, {4}};
+    Write(folder, "overlapping-fields", BuildObject(overlapping));
+
+    // Runs of records naming one symbol, as the fast paths take them four at a step: a REL32
+    // record inside the first step, which the converter must refuse; and a record past a run of
+    // eight, naming an auxiliary record whose bytes read as a symbol of .flat at value 0 (the
+    // converter takes it; the checker and the fold must not).
+    FixtureObject inRun;
+    inRun.sections.push_back(FixtureSection{".flat", Concat({Bytes(32, 0), Text("2CUT")}), {}});
+    for (std::uint32_t at = 0; at < 32; at += 4) {
+        inRun.sections[0].relocations.push_back(
+            {at, 0, static_cast<std::uint16_t>(at == 8 ? 0x14 : 6)});
+    }
+    inRun.symbols = {FixtureSymbol{".flat"}};
+    Write(folder, "relative-in-run", BuildObject(inRun));
+
+    FixtureObject afterRun;
+    afterRun.sections.push_back(FixtureSection{".flat", Concat({Bytes(40, 0), Text("2CUT")}), {}});
+    for (std::uint32_t at = 0; at <= 32; at += 4) {
+        afterRun.sections[0].relocations.push_back({at, at < 32 ? 2u : 1u});
+    }
+    afterRun.symbols = {FixtureSymbol{".flat"}, FixtureSymbol{"aux"}, FixtureSymbol{"base"}};
+    FixtureLayout runLayout;
+    Bytes auxiliary = BuildObject(afterRun, &runLayout);
+    auxiliary[runLayout.symbolTable + 17] = 1;  // symbol 1 becomes the auxiliary record of symbol 0
+    Write(folder, "auxiliary-after-run", auxiliary);
+
+    // A record the converter takes that names an auxiliary record, before and after a REL32 the
+    // fold resolves: the converter refuses the object for the REL32, the fold for the auxiliary
+    // record, and the checker must tell both.
+    FixtureObject beside;
+    beside.sections.push_back(FixtureSection{".flat", Concat({Bytes(8, 0), Text("2CUT")}), {}});
+    beside.symbols = {FixtureSymbol{".flat"}, FixtureSymbol{"aux"}};
+    const std::vector<FixtureRelocation> orders[] = {{{0, 1, 6}, {4, 0, 0x14}},
+                                                     {{4, 0, 0x14}, {0, 1, 6}}};
+    const char* const orderNames[] = {"auxiliary-before-refused", "auxiliary-after-refused"};
+    for (int order = 0; order < 2; ++order) {
+        beside.sections[0].relocations = orders[order];
+        FixtureLayout besideLayout;
+        Bytes named = BuildObject(beside, &besideLayout);
+        named[besideLayout.symbolTable + 17] = 1;
+        Write(folder, orderNames[order], named);
+    }
 
     FixtureObject targets = MinimalObject();
     targets.sections.push_back(FixtureSection{".rdata", Text("data"), {}});
