@@ -30,7 +30,7 @@ fi
 
 require_packages g++ cmake make libgtest-dev valgrind xxd nasm clang clang-format \
     binutils-mingw-w64-i686 gcc-mingw-w64-i686 man-db groff-base bsdextrautils ninja-build meson \
-    lintian dpkg-dev file pkgconf musl-tools binutils gcc-multilib strace gdb
+    lintian dpkg-dev file pkgconf musl-tools binutils gcc-multilib strace acl gdb
 
 windows_dir=
 if require_packages "${windows_packages[@]}"; then

@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "calls.h"
@@ -81,6 +82,30 @@ int flock(int fd, int operation) {
 
 int ftruncate(int fd, off_t length) {
     return static_cast<int>(Result(Call(linux_call::Ftruncate, fd, length)));
+}
+
+ssize_t getxattr(const char* path, const char* name, void* value, size_t size) {
+    return Result(Call(linux_call::Getxattr, Pointer(path), Pointer(name), Pointer(value),
+                       static_cast<long>(size)));
+}
+
+int setxattr(const char* path, const char* name, const void* value, size_t size, int flags) {
+    // Five arguments: the fifth goes in r8, which Call does not carry, so it is given here.
+    register long r8 __asm__("r8") = flags;
+    register long r10 __asm__("r10") = static_cast<long>(size);
+    long result;
+    __asm__ volatile("syscall"
+                     : "=a"(result)
+                     : "a"(static_cast<long>(linux_call::Setxattr)), "D"(Pointer(path)),
+                       "S"(Pointer(name)), "d"(Pointer(value)), "r"(r10), "r"(r8)
+                     : "rcx", "r11", "memory");
+    return static_cast<int>(Result(result));
+}
+
+char* getcwd(char* buffer, size_t size) {
+    // The kernel returns the length it stored; the C library function, the buffer.
+    return Result(Call(linux_call::Getcwd, Pointer(buffer), static_cast<long>(size))) < 0 ? nullptr
+                                                                                          : buffer;
 }
 
 off_t lseek(int fd, off_t offset, int whence) {

@@ -3,6 +3,7 @@
 // rules (sharing.cpp) are applied before a file is emptied.
 #include <fcntl.h>
 #include <limits.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,13 +74,24 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD shareMode, void*, DWORD
         close(fd);
         return INVALID_HANDLE_VALUE;
     }
-    *handle = OpenFile{true,
-                       fd,
-                       alone,
-                       sharedRead,
-                       status.st_dev,
-                       status.st_ino,
-                       regular ? static_cast<unsigned long long>(status.st_size) : NoFileSize};
+    handle->held = true;
+    handle->fd = fd;
+    handle->alone = alone;
+    handle->sharedRead = sharedRead;
+    handle->device = status.st_dev;
+    handle->inode = status.st_ino;
+    handle->size = regular ? static_cast<unsigned long long>(status.st_size) : NoFileSize;
+    size_t length = 0;
+    while (name[length] != 0 && length < sizeof handle->name) {
+        ++length;
+    }
+    if (length == sizeof handle->name) {
+        length = 0;
+    }
+    for (size_t i = 0; i < length; ++i) {
+        handle->name[i] = name[i];
+    }
+    handle->name[length] = 0;
     return handle;
 }
 
@@ -128,44 +140,137 @@ DWORD GetFileType(HANDLE file) {
                                                                 : FILE_TYPE_UNKNOWN;
 }
 
-DWORD GetFinalPathNameByHandleA(HANDLE file, char* buffer, DWORD size, DWORD flags) {
-    // The system names the file an open descriptor holds: on Linux its link in /proc, elsewhere
-    // F_GETPATH. Either gives the path with every symbolic link followed.
-    char path[PATH_MAX + 1];
-    if (flags != 0) {
+namespace {
+
+// The longest chain of symbolic links followed, as the system's own limit (Linux's, 40).
+constexpr int LinkLimit = 40;
+
+// Appends `length` bytes of text to the path of *used bytes; false when it would not fit with
+// its NUL.
+bool Append(char* path, size_t* used, const char* text, size_t length) {
+    if (length > PATH_MAX - 1 - *used) {
+        return false;
+    }
+    for (size_t i = 0; i < length; ++i) {
+        path[*used + i] = text[i];
+    }
+    *used += length;
+    path[*used] = 0;
+    return true;
+}
+
+// The absolute path that a name leads to, as realpath() finds it: each component in turn, "."
+// and ".." taken as they stand in the path so far, each symbolic link replaced by what it names,
+// by name alone. The last component need not exist. Returns its length, or 0 when it cannot be
+// told: a path longer than PATH_MAX, a loop of links, a component that is no folder.
+size_t ResolveByName(const char* name, char* resolved) {
+    char pending[PATH_MAX];  // what is left to walk: the rest of the name, links spliced in
+    char target[PATH_MAX];
+    size_t pendingLength = 0;
+    if (!Append(pending, &pendingLength, name, strlen(name))) {
         return 0;
     }
-#if defined(F_GETPATH)
-    if (fcntl(FileOf(file)->fd, F_GETPATH, path) == -1) {
-        return 0;
-    }
-    DWORD length = 0;
-    while (path[length] != 0) {
-        ++length;
-    }
-#else
-    // "/proc/self/fd/" and the descriptor in decimal; a descriptor is at most ten digits.
-    char link[32] = "/proc/self/fd/";
-    char* digits = link + sizeof "/proc/self/fd/" - 1;
-    char* end = digits;
-    for (unsigned fd = static_cast<unsigned>(FileOf(file)->fd);; fd /= 10) {
-        *end++ = static_cast<char>('0' + fd % 10);
-        if (fd < 10) {
-            break;
+    size_t used = 0;
+    resolved[0] = 0;
+    if (pending[0] != '/') {
+        if (getcwd(resolved, PATH_MAX) == nullptr || resolved[0] != '/') {
+            return 0;
+        }
+        used = strlen(resolved);
+        if (used == 1) {
+            used = 0;  // the root: components are appended after its "/"
         }
     }
-    *end = 0;
-    for (char *low = digits, *high = end - 1; low < high; ++low, --high) {
-        const char digit = *low;
-        *low = *high;
-        *high = digit;
+    int links = 0;
+    size_t at = 0;
+    while (at < pendingLength) {
+        while (at < pendingLength && pending[at] == '/') {
+            ++at;
+        }
+        size_t end = at;
+        while (end < pendingLength && pending[end] != '/') {
+            ++end;
+        }
+        const size_t length = end - at;
+        if (length == 0 || (length == 1 && pending[at] == '.')) {
+            at = end;
+            continue;
+        }
+        if (length == 2 && pending[at] == '.' && pending[at + 1] == '.') {
+            while (used > 0 && resolved[used - 1] != '/') {
+                --used;
+            }
+            used = used > 0 ? used - 1 : 0;
+            resolved[used] = 0;
+            at = end;
+            continue;
+        }
+        const size_t before = used;
+        if (!Append(resolved, &used, "/", 1) || !Append(resolved, &used, pending + at, length)) {
+            return 0;
+        }
+        struct stat status;
+        if (lstat(resolved, &status) != 0) {
+            // Only the last component may be missing: the file is yet to be made.
+            if (end < pendingLength) {
+                return 0;
+            }
+            at = end;
+            continue;
+        }
+        if (!S_ISLNK(status.st_mode)) {
+            if (end < pendingLength && !S_ISDIR(status.st_mode)) {
+                return 0;
+            }
+            at = end;
+            continue;
+        }
+        if (++links > LinkLimit) {
+            return 0;
+        }
+        const ssize_t read = readlink(resolved, target, sizeof target - 1);
+        if (read <= 0) {
+            return 0;
+        }
+        // What the link names, then the rest of the name after it.
+        size_t spliced = static_cast<size_t>(read);
+        target[spliced] = 0;
+        if (!Append(target, &spliced, pending + end, pendingLength - end)) {
+            return 0;
+        }
+        for (size_t i = 0; i <= spliced; ++i) {
+            pending[i] = target[i];
+        }
+        pendingLength = spliced;
+        at = 0;
+        // A relative link is taken from the folder it stands in; an absolute one from the root.
+        used = target[0] == '/' ? 0 : before;
+        resolved[used] = 0;
     }
-    const ssize_t read = readlink(link, path, PATH_MAX);
-    if (read <= 0 || path[0] != '/') {
+    if (used == 0) {
+        resolved[0] = '/';
+        resolved[1] = 0;
+        used = 1;
+    }
+    return used;
+}
+
+}  // namespace
+
+DWORD GetFinalPathNameByHandleA(HANDLE file, char* buffer, DWORD size, DWORD flags) {
+    // The path is found by the name the file was opened by, its every symbolic link followed by
+    // name (ResolveByName). A file replaced under that name between the open and now is not the
+    // one the handle holds: the path is the name's, which is what a caller that replaces the file
+    // by its path asks for.
+    char path[PATH_MAX];
+    const OpenFile* handle = FileOf(file);
+    if (flags != 0 || handle->name[0] == 0) {
         return 0;
     }
-    const DWORD length = static_cast<DWORD>(read);
-#endif
+    const DWORD length = static_cast<DWORD>(ResolveByName(handle->name, path));
+    if (length == 0) {
+        return 0;
+    }
     if (length >= size) {
         return length + 1;
     }

@@ -18,6 +18,11 @@ struct OpenFile {
     dev_t device;
     ino_t inode;
     unsigned long long size;  // a regular file's size when it was opened, or NoFileSize
+    // The name the file was opened by, for GetFinalPathNameByHandleA, which finds the file's path
+    // by it (Linux names an open descriptor's file only in /proc, which a sandbox may not have,
+    // and a name read there is the file's last one, " (deleted)" when it was replaced or removed
+    // meanwhile). Empty for a name that does not fit: no command-line argument is that long.
+    char name[256];
 };
 
 inline constexpr unsigned long long NoFileSize = ~0ull;

@@ -1,12 +1,36 @@
 // SPDX-License-Identifier: MIT
 // Renaming and deleting, for outputs written aside and moved into place, and the console's break
 // events, which end a run whose file written aside is to be deleted.
+#include <errno.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "kernel.h"
+
+namespace {
+
+// A file's POSIX ACL, as the system keeps it: the extended attribute of this name. An ACL of
+// more entries than this area holds (eight bytes an entry) is refused rather than dropped.
+const char AccessAcl[] = "system.posix_acl_access";
+constexpr size_t AclCapacity = 4096;
+
+// Gives the file written aside the replaced file's ACL, as sed -i does: its mode alone would not
+// do, as with an ACL the mode's group bits are the ACL's mask, and the owning group would gain the
+// mask's access and the ACL's users lose theirs. True when there is none, or it is kept.
+bool KeepAcl(const char* existing, const char* replacement) {
+    unsigned char acl[AclCapacity];
+    const ssize_t size = getxattr(replacement, AccessAcl, acl, sizeof acl);
+    if (size < 0) {
+        // No ACL, or a file system without them; ERANGE: one this area cannot hold.
+        return errno != ERANGE;
+    }
+    return size == 0 || setxattr(existing, AccessAcl, acl, static_cast<size_t>(size), 0) == 0;
+}
+
+}  // namespace
 
 BOOL MoveFileExA(const char* existing, const char* replacement, DWORD flags) {
     // rename() replaces the new name in one step, which is what MOVEFILE_REPLACE_EXISTING asks
@@ -24,14 +48,15 @@ BOOL MoveFileExA(const char* existing, const char* replacement, DWORD flags) {
         if (!S_ISREG(status.st_mode)) {
             return 0;
         }
-        // The replaced file's mode, and its owner and group where the process may set them
-        // (the group alone when only that is allowed; neither, and the file is still this
-        // process's own). A mode that cannot be kept is a failure: the file would be readable
-        // by others, or executable, as it was not.
+        // The replaced file's mode and ACL, and its owner and group where the process may set
+        // them (the group alone when only that is allowed; neither, and the file is still this
+        // process's own). A mode or ACL that cannot be kept is a failure: the file would be
+        // readable by others, or executable, as it was not. Other extended attributes go, as
+        // with sed -i.
         if (chown(existing, status.st_uid, status.st_gid) != 0) {
             (void)chown(existing, static_cast<uid_t>(-1), status.st_gid);
         }
-        if (chmod(existing, status.st_mode & 07777) != 0) {
+        if (chmod(existing, status.st_mode & 07777) != 0 || !KeepAcl(existing, replacement)) {
             return 0;
         }
     }
