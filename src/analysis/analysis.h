@@ -141,6 +141,10 @@ FlatSection FindFlatSection(TargetId target, Finding* finding, Damage* damage);
 // not in the file, or FindingNoData when the section has a size and no data at all.
 ImageCut CutCodeImage(FlatSection flat, Finding* finding, Damage* damage);
 
+// The offset of the first word at a multiple of 4 below `end` (itself a multiple of 4) of the
+// bytes at `words` that holds the cut marker, or `end` when none does.
+uint32_t FindMarker(const unsigned char* words, uint32_t end);
+
 // The cut of `size` bytes of section data at `data`, wherever they come from (an ELF object's
 // .flat too); nothing is found in bytes that do not lie in the file.
 ImageCut CutBytes(uint32_t data, uint32_t size);

@@ -4,10 +4,6 @@
 #include "flat/flat.h"
 #include "object/object_image.h"
 
-namespace {
-
-// The offset of the first word at a multiple of 4 below `end` (itself a multiple of 4) that
-// holds the cut marker, or `end` when none does.
 uint32_t FindMarker(const unsigned char* words, uint32_t end) {
     uint32_t at = 0;
 #if defined(__SSE2__)
@@ -45,8 +41,6 @@ uint32_t FindMarker(const unsigned char* words, uint32_t end) {
     }
     return at;
 }
-
-}  // namespace
 
 ImageCut CutCodeImage(FlatSection flat, Finding* finding, Damage* damage) {
     ImageCut code{0, 0, 0, false};

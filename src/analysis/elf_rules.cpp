@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "analysis/elf_rules.h"
 
+#include "analysis/field_edits.h"
 #include "elf/elf.h"
 #include "object/object_image.h"
 
@@ -156,6 +157,7 @@ ElfRelocationCounts CountElfRelocations(const Target& target, const ElfFlat& fla
         case FoldFieldDamaged:
         case FoldSymbolDamaged:
         case FoldOverMarker:
+        case FoldSharesBytes:
             ++counts.refused;
             break;
         }
@@ -177,6 +179,25 @@ ElfFoldPlan PlanElfFold(const Target& target) {
     plan.resolved = counts.resolved;
     plan.dropped = counts.dropped;
     plan.refused = counts.refused;
+    ClearEdits();
+    plan.markerWrittenAt = NoMarkerWritten;
+    if (plan.kept + plan.resolved != 0) {
+        // The fields the fold changes: S + A into each, less P for a relative one.
+        for (uint32_t i = 0; i < plan.flat.relocationCount; ++i) {
+            const ElfRelocationFacts facts = JudgeElfRelocation(target, plan.flat, plan.code, i);
+            if (facts.action == FoldRetarget || facts.action == FoldResolve) {
+                const uint64_t delta = facts.value + uint64_t(facts.addend) -
+                                       (facts.action == FoldResolve ? facts.fieldOffset : 0);
+                AddEdit(FieldEdit{static_cast<uint32_t>(facts.fieldOffset), i,
+                                  static_cast<uint32_t>(delta), facts.action == FoldRetarget});
+            }
+        }
+        if (plan.kept != 0 && plan.resolved != 0) {
+            const uint32_t shared = MarkSharedFields();
+            plan.resolved -= shared;
+            plan.refused += shared;
+        }
+    }
     CountSymbols(&plan);
     plan.size = uint64_t(ElfFoldedDataAt) + plan.flat.size +
                 uint64_t(plan.kept) * IMAGE_SIZEOF_RELOCATION +
@@ -187,6 +208,19 @@ ElfFoldPlan PlanElfFold(const Target& target) {
         plan.refusal = ElfFoldRefusedCount;
     } else if (plan.size > ObjectImageSize) {
         plan.refusal = ElfFoldRefusedTooLarge;
+    } else {
+        // The fix-ups must not write the cut marker before the cut: the folded image would end
+        // there, not where the object's marker stands.
+        plan.markerWrittenAt =
+            MarkerWrittenAt(plan.flat.data, plan.flat.size,
+                            plan.code.markerFound ? plan.code.length : plan.flat.size);
+        if (plan.markerWrittenAt != NoMarkerWritten) {
+            plan.refusal = ElfFoldRefusedMarkerWritten;
+        }
     }
     return plan;
+}
+
+FoldAction ElfPlannedAction(uint32_t index, const ElfRelocationFacts& facts) {
+    return facts.action == FoldResolve && SharesBytes(index) ? FoldSharesBytes : facts.action;
 }

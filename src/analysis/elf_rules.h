@@ -75,28 +75,37 @@ ElfRelocationCounts CountElfRelocations(const Target& target, const ElfFlat& fla
 // Why the fold refuses the ELF object, if it does.
 enum ElfFoldRefusal : unsigned char {
     ElfFoldRefusedNothing = 0,
-    ElfFoldRefusedObject,       // the reader's finding says why
-    ElfFoldRefusedRelocations,  // relocations that no fix-up serves
-    ElfFoldRefusedCount,        // more than a 16-bit count would remain
-    ElfFoldRefusedTooLarge,     // the COFF object would be larger than peltrax reads
+    ElfFoldRefusedObject,         // the reader's finding says why
+    ElfFoldRefusedRelocations,    // relocations that no fix-up serves
+    ElfFoldRefusedCount,          // more than a 16-bit count would remain
+    ElfFoldRefusedTooLarge,       // the COFF object would be larger than peltrax reads
+    ElfFoldRefusedMarkerWritten,  // the fix-ups write the cut marker's value before the cut
 };
 
 struct ElfFoldPlan {
     ElfFoldRefusal refusal;
     const Target* target;
     ElfFlat flat;
-    ImageCut code;      // the cut of .flat's bytes, as the converter will find it
-    uint32_t kept;      // FoldRetarget: absolute records written
-    uint32_t resolved;  // FoldResolve
-    uint32_t dropped;   // FoldDrop: records that ask for nothing
-    uint32_t refused;   // FoldNoFixUp, and fields over the cut marker (FoldOverMarker)
-    uint32_t symbols;   // symbols written, the section's own included
-    uint64_t strings;   // bytes of the string table, its size field included
-    uint64_t size;      // the COFF object's size
+    ImageCut code;             // the cut of .flat's bytes, as the converter will find it
+    uint32_t kept;             // FoldRetarget: absolute records written
+    uint32_t resolved;         // FoldResolve
+    uint32_t dropped;          // FoldDrop: records that ask for nothing
+    uint32_t refused;          // FoldNoFixUp, and fields over the cut marker (FoldOverMarker)
+    uint32_t symbols;          // symbols written, the section's own included
+    uint64_t strings;          // bytes of the string table, its size field included
+    uint64_t size;             // the COFF object's size
+    uint32_t markerWrittenAt;  // for ElfFoldRefusedMarkerWritten: where the marker lands
 };
 
-// Judges the ELF object of ObjectSize bytes in ObjectImage as an object of the target.
+// Judges the ELF object of ObjectSize bytes in ObjectImage as an object of the target. A
+// relative field that shares bytes with an absolute one is refused with the rest, and told by
+// ElfPlannedAction.
 ElfFoldPlan PlanElfFold(const Target& target);
+
+// What the last plan does with relocation `index`, whose facts JudgeElfRelocation gave: their
+// action, or FoldSharesBytes for a relative field the plan found sharing bytes with an absolute
+// one.
+FoldAction ElfPlannedAction(uint32_t index, const ElfRelocationFacts& facts);
 
 // Where each part of the COFF object of an ELF object's fold begins: the file header, the one
 // section header, .flat's bytes; then its relocation records, the symbol records and the string

@@ -12,21 +12,22 @@
 #include "analysis/reasons.h"
 
 enum DiagnosticKind : unsigned char {
-    DiagnosticRefused,          // a COFF relocation refused: coff, refusal, sibling
-    DiagnosticElfRefused,       // an ELF relocation the fold refuses: elf, elfReason
-    DiagnosticAuxiliaryNamed,   // relocation names symbol `value`, an auxiliary record
-    DiagnosticFieldOverMarker,  // the field at `offset` overlaps the marker at `value`
-    DiagnosticFieldDamaged,     // the field of `relocation` at `offset` is no bytes to change
-    DiagnosticDamagedLayout,    // the records the fold rewrites lie over one another
-    DiagnosticDamagedData,      // the section's data lies over them
-    DiagnosticDamage,           // a record outside the file: damage
-    DiagnosticMisplacedMarker,  // a marker at `offset`, not at a multiple of 4
-    DiagnosticMarkerAtStart,    // the marker at 0 leaves out `value` bytes after it
-    DiagnosticPointsPastCut,    // the field at `offset` holds `value`, past the cut at `cut`
-    DiagnosticFieldAfterCut,    // the field at `offset` is at or after the cut (image end) `cut`
-    DiagnosticFieldStraddles,   // the field at `offset` straddles the image's end `cut`
-    DiagnosticFieldTwice,       // the field at `offset` is listed twice
-    DiagnosticFieldOverlaps,    // the field at `offset` overlaps the field at `value`
+    DiagnosticRefused,           // a COFF relocation refused: coff, refusal, sibling
+    DiagnosticElfRefused,        // an ELF relocation the fold refuses: elf, elfReason
+    DiagnosticAuxiliaryNamed,    // relocation names symbol `value`, an auxiliary record
+    DiagnosticFieldOverMarker,   // the field at `offset` overlaps the marker at `value`
+    DiagnosticFieldDamaged,      // the field of `relocation` at `offset` is no bytes to change
+    DiagnosticDamagedLayout,     // the records the fold rewrites lie over one another
+    DiagnosticDamagedData,       // the section's data lies over them
+    DiagnosticDamage,            // a record outside the file: damage
+    DiagnosticMisplacedMarker,   // a marker at `offset`, not at a multiple of 4
+    DiagnosticMarkerAtStart,     // the marker at 0 leaves out `value` bytes after it
+    DiagnosticPointsPastCut,     // the field at `offset` holds `value`, past the cut at `cut`
+    DiagnosticFieldAfterCut,     // the field at `offset` is at or after the cut (image end) `cut`
+    DiagnosticFieldStraddles,    // the field at `offset` straddles the image's end `cut`
+    DiagnosticFieldTwice,        // the field at `offset` is listed twice
+    DiagnosticFieldOverlaps,     // the field at `offset` overlaps the field at `value`
+    DiagnosticFieldSharesBytes,  // the relative field at `offset` shares bytes with an absolute one
 };
 
 struct Diagnostic {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "analysis/fold_plan.h"
 
+#include "analysis/field_edits.h"
 #include "analysis/record_run.h"
 #include "coff/names.h"
 #include "object/object_image.h"
@@ -80,6 +81,9 @@ FoldPlan ObjectRefused(FoldPlan plan, Finding finding) {
 
 // One action per relocation record, by index, as the last plan chose them.
 FoldAction Actions[FoldRecordCapacity];
+// The records the last plan judged: the actions of no other index are this object's.
+uint32_t PlannedFirst;
+uint32_t PlannedEnd;
 
 // Judges every relocation once, keeps its action and counts the actions. The records before
 // `taken`, which the converter's scan took, are kept as they stand without judging them again:
@@ -150,6 +154,7 @@ void ClassifyRecords(FoldPlan* plan, uint32_t taken) {
         case FoldFieldDamaged:
         case FoldSymbolDamaged:
         case FoldOverMarker:
+        case FoldSharesBytes:
             ++plan->refused;
             break;
         }
@@ -185,6 +190,45 @@ bool ChooseBaseSymbol(FoldPlan* plan) {
     return true;
 }
 
+// The fields the fold changes, as edits, and the ones it keeps as absolute fields of the table:
+// a relative field that shares bytes with an absolute one is refused (FoldSharesBytes). Asked
+// only of a plan that resolves or retargets a record: one that changes nothing changes no byte.
+void JudgeEdits(FoldPlan* plan) {
+    const CoffFoldScope& scope = plan->scope;
+    ClearEdits();
+    if (plan->retargeted == 0 && plan->resolved == 0) {
+        return;
+    }
+    const TypeTable& types = TargetOf(scope.flat.target).coffTypes;
+    for (uint32_t i = scope.first; i < scope.end; ++i) {
+        const FoldAction action = Actions[i];
+        if (action == FoldKeep) {
+            // Taken as it stands: the record lies in the file, its field is the table's.
+            AddEdit(FieldEdit{
+                ReadU32(scope.records + i * IMAGE_SIZEOF_RELOCATION + Relocation::VirtualAddress),
+                i, 0, true});
+        } else if (action == FoldRetarget || action == FoldResolve) {
+            RelocationFacts facts;
+            JudgeCoffFold(scope, i, &facts);
+            const uint32_t delta =
+                action == FoldRetarget
+                    ? facts.value
+                    : facts.value - (facts.fieldOffset + RelativeBiasOf(types, facts.type));
+            AddEdit(FieldEdit{facts.fieldOffset, i, delta, action == FoldRetarget});
+        }
+    }
+    if (plan->resolved == 0 || MarkSharedFields() == 0) {
+        return;
+    }
+    for (uint32_t i = scope.first; i < scope.end; ++i) {
+        if (Actions[i] == FoldResolve && SharesBytes(i)) {
+            Actions[i] = FoldSharesBytes;
+            --plan->resolved;
+            ++plan->refused;
+        }
+    }
+}
+
 }  // namespace
 
 bool FoldChangesNothing(const FoldPlan& plan) {
@@ -193,6 +237,8 @@ bool FoldChangesNothing(const FoldPlan& plan) {
 
 FoldPlan PlanFold(const Target& target) {
     FoldPlan plan{};
+    PlannedFirst = 0;
+    PlannedEnd = 0;
     plan.room = RoomFound;
     // The converter's own reading: the section, its cut and its scan, which gives the records
     // and their range check and how many of them it took.
@@ -208,7 +254,11 @@ FoldPlan PlanFold(const Target& target) {
     plan.finding = FindingNone;
     plan.damage = Damage{};
     MarkAuxiliaryRecords();
+    PlannedFirst = plan.scope.first;
+    PlannedEnd = plan.scope.end;
     ClassifyRecords(&plan, analysis.relocations.firstRefused);
+    JudgeEdits(&plan);
+    plan.markerWrittenAt = NoMarkerWritten;
     if (plan.refused != 0) {
         plan.refusal = FoldRefusedRelocations;
     } else if (plan.kept + plan.retargeted > RelocationCountFieldMax) {
@@ -221,10 +271,22 @@ FoldPlan PlanFold(const Target& target) {
         plan.refusal = FoldRefusedDataLayout;
     } else if (!ChooseBaseSymbol(&plan)) {
         plan.refusal = FoldRefusedNoSymbolRoom;
+    } else {
+        const CoffFoldScope& scope = plan.scope;
+        // The fix-ups must not write the cut marker before the cut: the folded image would end
+        // there, not where the object's marker stands.
+        const ImageCut& code = scope.code;
+        plan.markerWrittenAt =
+            MarkerWrittenAt(code.data, code.rawSize, code.markerFound ? code.length : code.rawSize);
+        if (plan.markerWrittenAt != NoMarkerWritten) {
+            plan.refusal = FoldRefusedMarkerWritten;
+        }
     }
     return plan;
 }
 
 FoldAction PlannedAction(uint32_t index) {
-    return index < FoldRecordCapacity ? Actions[index] : FoldNoFixUp;
+    return index >= PlannedFirst && index < PlannedEnd && index < FoldRecordCapacity
+               ? Actions[index]
+               : FoldNoFixUp;
 }

@@ -15,14 +15,15 @@
 // Why the fold refuses the object, if it does.
 enum FoldRefusal : unsigned char {
     FoldRefusedNothing = 0,
-    FoldRefusedObject,        // refused before its relocations: finding (and damage) say why
-    FoldRefusedRelocations,   // relocations that no fix-up serves, or whose fields are damaged
-    FoldRefusedCount,         // more relocations would remain than a 16-bit count holds
-    FoldRefusedNoSymbolRoom,  // a symbol of .flat at value 0 is needed and cannot be added
-    FoldRefusedLayout,        // the headers, the .flat relocations and the symbol records that
-                              // the fold would write or read overlap one another: damaged
-    FoldRefusedDataLayout,    // the section's data lies over the records or headers that the
-                              // fold would rewrite: damaged
+    FoldRefusedObject,         // refused before its relocations: finding (and damage) say why
+    FoldRefusedRelocations,    // relocations that no fix-up serves, or whose fields are damaged
+    FoldRefusedCount,          // more relocations would remain than a 16-bit count holds
+    FoldRefusedNoSymbolRoom,   // a symbol of .flat at value 0 is needed and cannot be added
+    FoldRefusedLayout,         // the headers, the .flat relocations and the symbol records that
+                               // the fold would write or read overlap one another: damaged
+    FoldRefusedDataLayout,     // the section's data lies over the records or headers that the
+                               // fold would rewrite: damaged
+    FoldRefusedMarkerWritten,  // the fix-ups write the cut marker's value before the cut
 };
 
 // Whether a symbol can be added at the end of the symbol table, and if not, why.
@@ -47,6 +48,7 @@ struct FoldPlan {
     uint32_t refused;     // FoldNoFixUp, FoldFieldDamaged, FoldSymbolDamaged, FoldOverMarker
     uint32_t base;        // the symbol that retargeted records name
     SymbolRoom room;
+    uint32_t markerWrittenAt;  // for FoldRefusedMarkerWritten: where the marker's value lands
 };
 
 // The most relocation records that a section of the largest object the converter reads can hold:

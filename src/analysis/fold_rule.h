@@ -23,6 +23,8 @@ enum FoldAction : unsigned char {
     FoldSymbolDamaged,  // the symbol index names an auxiliary record, which is no symbol
     FoldOverMarker,     // a field the fold must change overlaps the cut marker
                         // (FieldOverlapsMarker): the folded object would be cut elsewhere
+    FoldSharesBytes,    // a relative field that shares bytes with an absolute one: its resolved
+                        // bytes would depend on the address (analysis/field_edits.h)
 };
 
 // Whether the fold refuses the object for a record of this action.

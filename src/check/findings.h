@@ -80,7 +80,8 @@ struct CheckReport {
     RelocationSummary relocations;
     FoldRefusal foldRefusal;  // a refusal of the whole object by the fold, told as a fact
     SymbolRoom room;
-    bool noFlatSection;  // the sections are listed, and the line that says so
+    uint32_t markerWrittenAt;  // for FoldRefusedMarkerWritten
+    bool noFlatSection;        // the sections are listed, and the line that says so
     // ELF: the fold's plan, its flat and counts.
     ElfFoldPlan elfPlan;
     // The diagnostics, in the order they are printed.

@@ -74,16 +74,19 @@ bool FoldResolves(const Analysis& analysis, uint32_t index, FoldAction action) {
     return !FoldRefuses(action);
 }
 
-// The fold's action for relocation `index`, and the converter's facts of it.
-FoldAction FoldActionOf(const CoffFoldScope& scope, uint32_t index, RelocationFacts* facts) {
+// The fold's action for relocation `index`, and the converter's facts of it: the rule's for the
+// record alone, or the plan's where the plan judged it with the others (a relative field that
+// shares bytes with an absolute one). `planned`: the plan of this object was made.
+FoldAction FoldActionOf(const CoffFoldScope& scope, uint32_t index, bool planned,
+                        RelocationFacts* facts) {
     RelocationFacts linked;
     const FoldAction action = JudgeCoffFold(scope, index, &linked);
     *facts = JudgeRelocation(scope.flat, index);
-    return action;
+    return planned && PlannedAction(index) == FoldSharesBytes ? FoldSharesBytes : action;
 }
 
 RelocationSummary SummarizeRelocations(const Analysis& analysis, const CoffFoldScope& scope,
-                                       bool converts) {
+                                       bool converts, bool planned) {
     const RelocationScan& check = analysis.relocations;
     RelocationSummary summary{RelocationsNone,    check.count,        0, 0, 0,
                               check.overflowForm, check.overflowCount};
@@ -102,7 +105,7 @@ RelocationSummary SummarizeRelocations(const Analysis& analysis, const CoffFoldS
     summary.form = RelocationsRefused;
     for (uint32_t i = check.firstRefused; i < check.count; ++i) {
         RelocationFacts facts;
-        const FoldAction action = FoldActionOf(scope, i, &facts);
+        const FoldAction action = FoldActionOf(scope, i, planned, &facts);
         if (!RelocationTaken(analysis.flat, facts)) {
             ++summary.refused;
             summary.folded += FoldResolves(analysis, i, action) ? 1 : 0;
@@ -132,13 +135,13 @@ void JudgeCut(const Analysis& analysis, CheckReport* report) {
 // Every relocation the converter refuses, up to the limit: first those that no fix-up serves,
 // which block whatever the fold does, then those the fold resolves, each kind in record order.
 void JudgeRefused(const char* file, const Analysis& analysis, const CoffFoldScope& scope,
-                  CheckReport* report) {
+                  bool planned, CheckReport* report) {
     const RelocationScan& check = analysis.relocations;
     uint32_t refused = 0;
     for (int pass = 0; pass < 2; ++pass) {
         for (uint32_t i = check.firstRefused; i < check.count; ++i) {
             RelocationFacts facts;
-            const FoldAction action = FoldActionOf(scope, i, &facts);
+            const FoldAction action = FoldActionOf(scope, i, planned, &facts);
             if (RelocationTaken(analysis.flat, facts) ||
                 FoldResolves(analysis, i, action) != (pass == 1)) {
                 continue;
@@ -157,6 +160,9 @@ void JudgeRefused(const char* file, const Analysis& analysis, const CoffFoldScop
                 AddLine(report, &refused,
                         RecordDiagnostic(DiagnosticFieldOverMarker, i, facts.fieldOffset,
                                          analysis.code.length));
+            } else if (!countRecord && action == FoldSharesBytes) {
+                AddPlace(report, &refused, DiagnosticFieldSharesBytes, analysis, facts.fieldOffset,
+                         0);
             } else if (!countRecord && action == FoldFieldDamaged) {
                 // What the fold says of it too: its field is no bytes the fold may change.
                 AddLine(report, &refused,
@@ -366,12 +372,16 @@ void JudgeElf(const Target& target, CheckReport* report) {
     uint32_t shown = 0;
     for (uint32_t i = 0; i < plan.flat.relocationCount && shown < ReportLineLimit; ++i) {
         const ElfRelocationFacts facts = JudgeElfRelocation(target, plan.flat, plan.code, i);
-        if (facts.action == FoldNoFixUp) {
+        const FoldAction action = ElfPlannedAction(i, facts);
+        if (action == FoldNoFixUp) {
             AddLine(report, &shown, ElfRefusedDiagnostic(target, report->elfPlan.flat, facts));
-        } else if (facts.action == FoldOverMarker) {
+        } else if (action == FoldOverMarker) {
             AddLine(report, &shown,
                     RecordDiagnostic(DiagnosticFieldOverMarker, i, facts.fieldOffset,
                                      plan.code.length));
+        } else if (action == FoldSharesBytes) {
+            AddLine(report, &shown,
+                    RecordDiagnostic(DiagnosticFieldSharesBytes, i, facts.fieldOffset, 0));
         }
     }
     EndGroup(report, plan.refused, MoreRefused);
@@ -425,18 +435,19 @@ void JudgeObject(const char* file, CheckReport* report) {
     // What the fold reads, for its judgement of each refused record; and what it makes of an
     // object whose relocations the converter refuses: a refusal of the whole object, whatever
     // the records, is told too.
-    CoffFoldScope scope{};
-    Damage foldDamage{};
-    if (analysis.codeReady) {
-        PlaceCoffFold(analysis, &scope, &foldDamage);
-        report->relocations = SummarizeRelocations(analysis, scope, converts);
-    }
     FoldPlan plan{};
     const bool planned = analysis.finding == FindingBadRelocation && RecordsReadable(analysis);
     if (planned) {
         plan = PlanFold(TargetI386);
         report->foldRefusal = plan.refusal;
         report->room = plan.room;
+        report->markerWrittenAt = plan.markerWrittenAt;
+    }
+    CoffFoldScope scope{};
+    Damage foldDamage{};
+    if (analysis.codeReady) {
+        PlaceCoffFold(analysis, &scope, &foldDamage);
+        report->relocations = SummarizeRelocations(analysis, scope, converts, planned);
     }
 
     if (analysis.codeReady) {
@@ -452,7 +463,7 @@ void JudgeObject(const char* file, CheckReport* report) {
         return;
     }
     if (!converts) {
-        JudgeRefused(file, analysis, scope, report);
+        JudgeRefused(file, analysis, scope, planned, report);
         JudgeAuxiliaryNamed(analysis, report);
         if (planned) {
             JudgeFoldDamage(plan, report);

@@ -169,6 +169,12 @@ void PutFoldObjectRefusal(const CheckReport& report) {
         Put(FoldNoRoomText);
         Put(FoldRoomReason(report.room));
         PutLine();
+    } else if (report.foldRefusal == FoldRefusedMarkerWritten) {
+        Put("  ");
+        Put(CheckFoldRefuses);
+        PutMarkerWritten(report.markerWrittenAt,
+                         report.cut.markerFound ? report.cut.length : report.cut.rawSize);
+        PutLine();
     }
 }
 
@@ -308,6 +314,12 @@ void PutElfReport(const char* file, const CheckReport& report, bool symbols) {
         Put("  ");
         Put(CheckFoldRefuses);
         Put(FoldElfTooLargeText);
+        PutLine();
+    } else if (plan.refusal == ElfFoldRefusedMarkerWritten) {
+        Put("  ");
+        Put(CheckFoldRefuses);
+        PutMarkerWritten(plan.markerWrittenAt,
+                         plan.code.markerFound ? plan.code.length : flat.size);
         PutLine();
     }
     PutLines(file, report);

@@ -228,6 +228,14 @@ void PutSectionName(uint32_t number) {
     PutEscaped(ObjectImage + name.offset, name.length);
 }
 
+void PutMarkerWritten(uint32_t at, uint32_t image) {
+    Put(MarkerWrittenText);
+    PutHex(at);
+    Put(MarkerWrittenInside);
+    PutCount(image, "byte", "bytes");
+    Put(MarkerWrittenHint);
+}
+
 void PutRelocationType(const Target& target, uint16_t type) {
     if (const char* name = CoffTypeName(target, type)) {
         Put(name);
@@ -389,6 +397,10 @@ void PutDiagnostic(const char* file, const Diagnostic& diagnostic) {
         Put(FieldOverlapsText);
         PutHex(diagnostic.value);
         Put(FieldOverlapsHint);
+        break;
+    case DiagnosticFieldSharesBytes:
+        PutPlace(file, diagnostic);
+        Put(FieldSharesBytesText);
         break;
     }
     PutLine();

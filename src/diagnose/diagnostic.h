@@ -28,6 +28,10 @@ void PutElfRefused(const char* file, const Diagnostic& diagnostic);
 // what GNU as means by it for the types it writes that the format does not name.
 void PutRelocationType(const Target& target, uint16_t type);
 
+// That the fold's fix-ups write the cut marker's value at `at`, inside the image of `image`
+// bytes, as a piece of a line.
+void PutMarkerWritten(uint32_t at, uint32_t image);
+
 // The hint for a compiler runtime helper.
 const char* HelperText(RuntimeHelper helper);
 

@@ -110,6 +110,8 @@ const char* DamagedPartText(ElfDamagedPart part) {
         return ElfDamagedFlatDataText;
     case ElfDamagedRelocations:
         return ElfDamagedRelocationsText;
+    case ElfDamagedRelocationTarget:
+        return ElfDamagedRelocationTargetText;
     case ElfDamagedSymbolTable:
     case ElfDamagedNothing:
         break;

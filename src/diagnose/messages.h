@@ -168,6 +168,17 @@ inline constexpr char FieldStraddlesHint[] =
 inline constexpr char FieldTwiceText[] = "field listed twice: placing adds the address to it twice";
 inline constexpr char FieldOverlapsText[] = "field overlaps the field at ";
 inline constexpr char FieldOverlapsHint[] = ": placing adds the address into both";
+inline constexpr char FieldSharesBytesText[] =
+    "the relative field shares bytes with an absolute field, to which a placer adds the "
+    "address: its resolved bytes would depend on where the image is placed; keep the fields "
+    "apart";
+
+// What keeps the fold from writing an object whose fix-ups write the cut marker's value, after
+// "peltrax-fold refuses the object: " (the checker) or "not folded: " (the fold).
+inline constexpr char MarkerWrittenText[] = "the fix-ups write the cut marker's value at .flat+";
+inline constexpr char MarkerWrittenInside[] = ", inside the image of ";
+inline constexpr char MarkerWrittenHint[] =
+    ": the folded image would end there; keep that value out of the fields";
 
 // What a file that is no i386 COFF object is, after "  " in the checker's report.
 inline constexpr char KindTextElf32[] =
@@ -225,6 +236,8 @@ inline constexpr char ElfDamagedNameTableText[] = "the section name table";
 inline constexpr char ElfDamagedFlatDataText[] = "the data of .flat";
 inline constexpr char ElfDamagedRelocationsText[] = "the relocation records of .flat";
 inline constexpr char ElfDamagedSymbolTableText[] = "the symbol table or its string table";
+inline constexpr char ElfDamagedRelocationTargetText[] =
+    "the header of a relocation section whose sh_info names no section";
 
 // Where a refused relocation's symbol is, in the parentheses of its line.
 inline constexpr char ElfWhereUndefined[] = "undefined";

@@ -70,6 +70,14 @@ ElfFlat PlaceRelocations(ElfFlat flat) {
         if (type == SHT_SYMTAB && firstSymbolTable == 0) {
             firstSymbolTable = index;
         }
+        // A relocation section relocates the section its sh_info names: one that names none (0,
+        // or past the table) is no object a linker reads, and its records, whatever they were
+        // meant to relocate, would go unapplied.
+        const uint32_t relocated = ReadU32(header + ElfSection::Info);
+        if ((type == SHT_REL || type == SHT_RELA) &&
+            (relocated == 0 || relocated >= flat.sections)) {
+            return Damaged(flat, ElfDamagedRelocationTarget, header, ELF32_SIZEOF_SHDR);
+        }
         if ((type != SHT_REL && type != SHT_RELA) ||
             ReadU32(header + ElfSection::Info) != flat.index) {
             continue;

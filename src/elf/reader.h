@@ -40,9 +40,10 @@ enum ElfDamagedPart : unsigned char {
     ElfDamagedSectionTable,
     ElfDamagedNameTable,  // the section name table
     ElfDamagedFlatData,
-    ElfDamagedRelocations,  // the relocation section's records, or its entry size
-    ElfDamagedSymbolTable,  // the symbol table or its string table, or one that is no
-                            // SHT_SYMTAB
+    ElfDamagedRelocations,       // the relocation section's records, or its entry size
+    ElfDamagedSymbolTable,       // the symbol table or its string table, or one that is no
+                                 // SHT_SYMTAB
+    ElfDamagedRelocationTarget,  // a relocation section whose sh_info names no section
 };
 
 // The section .flat and what relocates and names it.

@@ -128,6 +128,8 @@ Diagnostic CoffRefusal(const CoffFoldScope& scope, uint32_t index, FoldAction ac
     case FoldOverMarker:
         return RecordDiagnostic(DiagnosticFieldOverMarker, index, facts.fieldOffset,
                                 scope.code.length);
+    case FoldSharesBytes:
+        return PlaceDiagnostic(DiagnosticFieldSharesBytes, scope.flat, facts.fieldOffset, 0);
     default:
         return RefusedDiagnostic(scope.flat, facts, false, nullptr);
     }
@@ -219,11 +221,15 @@ void WriteFolded(const FoldOutput& output) {
         uint32_t shown = 0;
         for (uint32_t i = 0; i < plan.flat.relocationCount && shown < FoldLineLimit; ++i) {
             const ElfRelocationFacts facts = JudgeElfRelocation(target, plan.flat, plan.code, i);
-            if (facts.action == FoldNoFixUp) {
+            const FoldAction action = ElfPlannedAction(i, facts);
+            if (action == FoldNoFixUp) {
                 Refusals[shown++] = ElfRefusedDiagnostic(target, plan.flat, facts);
-            } else if (facts.action == FoldOverMarker) {
+            } else if (action == FoldOverMarker) {
                 Refusals[shown++] = RecordDiagnostic(DiagnosticFieldOverMarker, i,
                                                      facts.fieldOffset, plan.code.length);
+            } else if (action == FoldSharesBytes) {
+                Refusals[shown++] =
+                    RecordDiagnostic(DiagnosticFieldSharesBytes, i, facts.fieldOffset, 0);
             }
         }
         for (uint32_t line = 0; line < shown; ++line) {
@@ -240,6 +246,12 @@ void WriteFolded(const FoldOutput& output) {
     case ElfFoldRefusedTooLarge:
         PutNotFolded();
         Put(FoldElfTooLargeText);
+        PutLine();
+        Finish(ExitFatal);
+    case ElfFoldRefusedMarkerWritten:
+        PutNotFolded();
+        PutMarkerWritten(plan.markerWrittenAt,
+                         plan.code.markerFound ? plan.code.length : plan.flat.size);
         PutLine();
         Finish(ExitFatal);
     case ElfFoldRefusedNothing:
@@ -374,6 +386,13 @@ extern "C" void FoldEntry() {
         PutNotFolded();
         Put(FoldNoRoomText);
         Put(FoldRoomReason(plan.room));
+        PutLine();
+        Finish(ExitFatal);
+    case FoldRefusedMarkerWritten:
+        PutNotFolded();
+        PutMarkerWritten(plan.markerWrittenAt, plan.scope.code.markerFound
+                                                   ? plan.scope.code.length
+                                                   : plan.scope.code.rawSize);
         PutLine();
         Finish(ExitFatal);
     case FoldRefusedLayout:

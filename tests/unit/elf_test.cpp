@@ -314,6 +314,85 @@ TEST(ElfFold, DamagedRecordsAreNamed) {
     }
 }
 
+// A relocation section whose sh_info names no section (0, or past the table) relocates nothing a
+// linker knows: the object is refused as damaged by the fold and the checker, not folded with
+// its records gone unapplied.
+TEST(ElfFold, RelocationSectionThatNamesNoSectionIsDamage) {
+    for (const std::uint32_t relocated : {0u, 99u}) {
+        ElfFixture object = MinimalElf();
+        object.symbols.push_back(ElfFixtureSymbol{"outside", 0, 0, Global});
+        object.relocations = {ElfFixtureRelocation{4, 3, R32}};
+        object.relocated = relocated;
+        const Folding run = Fold(object);
+        EXPECT_EQ(run.status, 2u) << relocated;
+        EXPECT_EQ(run.output.rfind("in.o: not folded: the header of a relocation section whose "
+                                   "sh_info names no section (40 bytes at 0x",
+                                   0),
+                  0u)
+            << run.output;
+        EXPECT_EQ(run.object, Text(Earlier));
+        const std::string report = Check(BuildElf(object));
+        EXPECT_NE(report.find("in.o: the header of a relocation section whose sh_info names no "
+                              "section"),
+                  std::string::npos)
+            << report;
+    }
+}
+
+// A relative field that shares bytes with an absolute one would have bytes that depend on the
+// address the image is placed at: both are refused by the fold, and told by the checker; the
+// same fields four bytes apart are folded.
+TEST(ElfFold, RelativeFieldSharingBytesWithAnAbsoluteOneIsRefused) {
+    ElfFixture object = MinimalElf();
+    object.sections[0].data = Bytes(16, 0);
+    for (const std::uint32_t relative : {2u, 4u}) {
+        object.relocations = {ElfFixtureRelocation{0, 1, R32},
+                              ElfFixtureRelocation{relative, 1, Pc32}};
+        const Folding run = Fold(object);
+        if (relative == 4) {
+            EXPECT_EQ(run.status, 0u) << run.output;
+            continue;
+        }
+        const std::string line =
+            "in.o:(.flat+0x2): the relative field shares bytes with an absolute field, to which a "
+            "placer adds the address: its resolved bytes would depend on where the image is "
+            "placed; keep the fields apart\n";
+        EXPECT_EQ(run.status, 2u);
+        EXPECT_EQ(run.output.rfind(line, 0), 0u) << run.output;
+        EXPECT_EQ(run.object, Text(Earlier));
+        const std::string report = Check(BuildElf(object));
+        EXPECT_NE(report.find("  2 relocations, 1 refused by peltrax-fold\n" + line),
+                  std::string::npos)
+            << report;
+    }
+}
+
+// A fix-up whose value is the cut marker's, at a multiple of 4 before the cut, would cut the
+// folded image there: refused by the fold and told by the checker; the value one less is folded.
+TEST(ElfFold, FixUpThatWritesTheMarkerIsRefused) {
+    for (const std::uint32_t addend : {0x54554332u - 8, 0x54554332u - 9}) {
+        ElfFixture object = MinimalElf();
+        object.sections[0].data =
+            Concat({Le32(0), Le32(addend), Le32(0), Text("2CUT"), Bytes(4, 0)});
+        object.symbols.push_back(ElfFixtureSymbol{"glob", 8, 1, Global});
+        object.relocations = {ElfFixtureRelocation{4, 3, R32}};
+        const Folding run = Fold(object);
+        if (addend != 0x54554332u - 8) {
+            EXPECT_EQ(run.status, 0u) << run.output;
+            continue;
+        }
+        const std::string reason =
+            "the fix-ups write the cut marker's value at .flat+0x4, inside the image of 12 bytes: "
+            "the folded image would end there; keep that value out of the fields\n";
+        EXPECT_EQ(run.status, 2u);
+        EXPECT_EQ(run.output, "in.o: not folded: " + reason);
+        EXPECT_EQ(run.object, Text(Earlier));
+        const std::string report = Check(BuildElf(object));
+        EXPECT_NE(report.find("  peltrax-fold refuses the object: " + reason), std::string::npos)
+            << report;
+    }
+}
+
 // The field must be four bytes of .flat: ending at its end passes, one byte further is refused.
 TEST(ElfFold, FieldEndingAtTheSectionsEndPassesAndOneByteFurtherIsRefused) {
     ElfFixture object = MinimalElf();

@@ -366,6 +366,62 @@ TEST(Fold, FieldOverTheCutMarkerIsRefusedAndOneJustApartIsFolded) {
     }
 }
 
+// The checker's report of an object, which the fold's refusals must stand in.
+std::string CheckReport(const Bytes& object) {
+    fake::Reset();
+    fake::files["in.obj"] = object;
+    return fake::RunCheck("peltrax-check in.obj").output;
+}
+
+// A REL32 field that shares bytes with a DIR32 one would be resolved into bytes a placer changes:
+// it is refused, by the fold and in the checker's report; four bytes apart, both are folded.
+TEST(Fold, RelativeFieldSharingBytesWithAnAbsoluteOneIsRefused) {
+    for (const std::uint32_t relative : {2u, 4u}) {
+        const FixtureObject object = Labelled(Data(0, 0, 0), {{0, 1, Dir32}, {relative, 0, Rel32}});
+        const Folded folded = Fold(object);
+        if (relative == 4) {
+            EXPECT_EQ(folded.status, 0u) << folded.output;
+            continue;
+        }
+        const std::string line =
+            "in.obj:(.flat+0x2): the relative field shares bytes with an absolute field, to which "
+            "a placer adds the address: its resolved bytes would depend on where the image is "
+            "placed; keep the fields apart\n";
+        EXPECT_EQ(folded.status, 2u);
+        EXPECT_EQ(folded.output, line +
+                                     "in.obj: not folded: 1 of 2 relocations cannot be served "
+                                     "by a load-address fix-up; nothing was written\n");
+        const std::string report = CheckReport(BuildObject(object));
+        EXPECT_NE(report.find("2 refused (1 resolved by peltrax-fold, 1 that no load-address "
+                              "fix-up serves)"),
+                  std::string::npos)
+            << report;
+        EXPECT_NE(report.find(line), std::string::npos) << report;
+    }
+}
+
+// A fix-up that writes the cut marker's value at a multiple of 4 before the cut would cut the
+// folded image there: refused by the fold, told by the checker; one less is folded.
+TEST(Fold, FixUpThatWritesTheMarkerIsRefused) {
+    for (const std::uint32_t value : {0x54554332u - 8, 0x54554332u - 9}) {
+        // A DIR32 against "two" at 8 whose field holds the marker's value less 8.
+        const FixtureObject object = Labelled(Data(value, 0, 0), {{0, 1, Dir32}, {4, 0, Rel32}});
+        const Folded folded = Fold(object);
+        if (value != 0x54554332u - 8) {
+            EXPECT_EQ(folded.status, 0u) << folded.output;
+            continue;
+        }
+        const std::string reason =
+            "the fix-ups write the cut marker's value at .flat+0x0, inside the image of 16 bytes: "
+            "the folded image would end there; keep that value out of the fields\n";
+        EXPECT_EQ(folded.status, 2u);
+        EXPECT_EQ(folded.output, "in.obj: not folded: " + reason);
+        const std::string report = CheckReport(BuildObject(object));
+        EXPECT_NE(report.find("  peltrax-fold refuses the object: " + reason), std::string::npos)
+            << report;
+    }
+}
+
 // A field of exactly four bytes at the end of the section's data is folded; one byte further
 // it is refused.
 TEST(Fold, FieldEndingAtTheSectionsEndFitsAndOneByteFurtherDoesNot) {

@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: MIT
+#include "analysis/field_edits.h"
+
+#include "analysis/analysis.h"
+#include "coff/coff.h"
+#include "elf/elf.h"
+#include "flat/flat.h"
+#include "object/object_image.h"
+
+namespace {
+
+// One edit a relocation record, for the most records an object of the largest size holds (ELF
+// records of 8 bytes are the smallest).
+constexpr uint32_t EditCapacity = ObjectImageSize / ELF32_SIZEOF_REL;
+FieldEdit Edits[EditCapacity];
+uint32_t EditCount;
+
+// The edits by offset: each the offset above the edit's index, sorted.
+uint64_t ByOffset[EditCapacity];
+
+// One bit a record, for SharesBytes; only the bits of records that have edits are set, and the
+// marking clears them first.
+unsigned char Shared[EditCapacity / 8 + 1];
+uint32_t SharedExtent;  // records below this may have bits set
+
+// The section's bytes with the edits applied.
+unsigned char Scratch[ObjectImageSize];
+
+// Heap sort of the first count entries of ByOffset: no allocation, n log n at worst.
+void SortByOffset(uint32_t count) {
+    auto siftDown = [](uint32_t root, uint32_t end) {
+        for (;;) {
+            uint32_t child = 2 * root + 1;
+            if (child >= end) {
+                return;
+            }
+            if (child + 1 < end && ByOffset[child + 1] > ByOffset[child]) {
+                ++child;
+            }
+            if (ByOffset[root] >= ByOffset[child]) {
+                return;
+            }
+            const uint64_t swap = ByOffset[root];
+            ByOffset[root] = ByOffset[child];
+            ByOffset[child] = swap;
+            root = child;
+        }
+    };
+    for (uint32_t start = count / 2; start-- > 0;) {
+        siftDown(start, count);
+    }
+    for (uint32_t end = count; end-- > 1;) {
+        const uint64_t swap = ByOffset[0];
+        ByOffset[0] = ByOffset[end];
+        ByOffset[end] = swap;
+        siftDown(0, end);
+    }
+}
+
+void Mark(uint32_t record) {
+    if (record < EditCapacity) {
+        Shared[record / 8] = static_cast<unsigned char>(Shared[record / 8] | 1u << record % 8);
+    }
+}
+
+}  // namespace
+
+void ClearEdits() {
+    EditCount = 0;
+    for (uint32_t b = 0; b < SharedExtent / 8 + 1 && b < sizeof Shared; ++b) {
+        Shared[b] = 0;
+    }
+    SharedExtent = 0;
+}
+
+bool AddEdit(const FieldEdit& edit) {
+    if (EditCount == EditCapacity) {
+        return false;
+    }
+    Edits[EditCount++] = edit;
+    return true;
+}
+
+uint32_t MarkSharedFields() {
+    for (uint32_t i = 0; i < EditCount; ++i) {
+        ByOffset[i] = uint64_t(Edits[i].offset) << 32 | i;
+        if (Edits[i].record >= SharedExtent) {
+            SharedExtent = Edits[i].record + 1;
+        }
+    }
+    SortByOffset(EditCount);
+    uint32_t marked = 0;
+    // Sorted by offset, the fields that share a byte with one stand within the four bytes after
+    // its offset.
+    for (uint32_t i = 0; i < EditCount; ++i) {
+        const FieldEdit& first = Edits[static_cast<uint32_t>(ByOffset[i])];
+        for (uint32_t j = i + 1; j < EditCount; ++j) {
+            const FieldEdit& next = Edits[static_cast<uint32_t>(ByOffset[j])];
+            if (uint64_t(next.offset) >= uint64_t(first.offset) + 4) {
+                break;
+            }
+            if (first.absolute == next.absolute) {
+                continue;
+            }
+            const FieldEdit& relative = first.absolute ? next : first;
+            if (!SharesBytes(relative.record)) {
+                Mark(relative.record);
+                ++marked;
+            }
+        }
+    }
+    return marked;
+}
+
+bool SharesBytes(uint32_t record) {
+    return record < SharedExtent && record < EditCapacity &&
+           (Shared[record / 8] >> record % 8 & 1) != 0;
+}
+
+uint32_t MarkerWrittenAt(uint32_t data, uint32_t size, uint32_t cut) {
+    if (EditCount == 0 || !InObject(data, size) || cut > size) {
+        return NoMarkerWritten;
+    }
+    // The bytes up to the cut and the field that may straddle it: a field the fold changes lies
+    // inside the section (the plans placed each).
+    for (uint32_t i = 0; i < size; ++i) {
+        Scratch[i] = ObjectImage[data + i];
+    }
+    for (uint32_t i = 0; i < EditCount; ++i) {
+        const FieldEdit& edit = Edits[i];
+        if (edit.offset <= size && size - edit.offset >= 4) {
+            StoreU32(Scratch + edit.offset, LoadU32(Scratch + edit.offset) + edit.delta);
+        }
+    }
+    const uint32_t end = cut & ~uint32_t(3);
+    const uint32_t at = end == 0 ? 0 : FindMarker(Scratch, end);
+    return at < end ? at : NoMarkerWritten;
+}
