@@ -501,6 +501,12 @@ TEST(ElfFold, StringTableThatWouldWrapAroundIsRefusedAsTooLarge) {
               "in.o: not folded: the COFF object would be larger than the 2,000,000 bytes peltrax "
               "reads\n");
     EXPECT_EQ(run.object, Text(Earlier));
+    // The checker tells the refusal the fold makes, though no relocation is refused.
+    const std::string report = Check(file);
+    EXPECT_NE(report.find("  no relocations\n  peltrax-fold refuses the object: the COFF object "
+                          "would be larger than the 2,000,000 bytes peltrax reads\n"),
+              std::string::npos)
+        << report;
 }
 
 // R_386_NONE asks for nothing: the fold drops it, and neither the fold's report nor the
