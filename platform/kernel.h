@@ -105,6 +105,12 @@ PLATFORM_API DWORD PLATFORM_CALL GetFileType(HANDLE file);
 // The path of the open file, its symbolic links followed (flags 0: the normalized name with its
 // drive), put into buffer with a NUL. Returns its length without the NUL; when the buffer of
 // size bytes is too small, the size that it needs; 0 on a failure.
+//
+// On POSIX systems an open descriptor's path is named only by /proc, which a sandbox may lack,
+// and after a rename or an unlink under it names the file's last name (" (deleted)"). So the
+// POSIX layer finds the path by the name the file was opened by (up to 255 bytes), its links
+// followed by name as realpath() follows them: the path that name leads to now, which is the
+// file's own unless the file was replaced or removed under it since the open.
 PLATFORM_API DWORD PLATFORM_CALL GetFinalPathNameByHandleA(HANDLE file, char* buffer, DWORD size,
                                                            DWORD flags);
 
