@@ -81,17 +81,14 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD shareMode, void*, DWORD
     handle->device = status.st_dev;
     handle->inode = status.st_ino;
     handle->size = regular ? static_cast<unsigned long long>(status.st_size) : NoFileSize;
+    // Copied as it is scanned, in one pass; a name that does not fit is not kept.
     size_t length = 0;
-    while (name[length] != 0 && length < sizeof handle->name) {
+    while (length < sizeof handle->name && (handle->name[length] = name[length]) != 0) {
         ++length;
     }
     if (length == sizeof handle->name) {
-        length = 0;
+        handle->name[0] = 0;
     }
-    for (size_t i = 0; i < length; ++i) {
-        handle->name[i] = name[i];
-    }
-    handle->name[length] = 0;
     return handle;
 }
 
