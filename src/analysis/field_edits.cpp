@@ -2,6 +2,7 @@
 #include "analysis/field_edits.h"
 
 #include "analysis/analysis.h"
+#include "analysis/heap_sort.h"
 #include "coff/coff.h"
 #include "elf/elf.h"
 #include "flat/flat.h"
@@ -25,37 +26,6 @@ uint32_t SharedExtent;  // records below this may have bits set
 
 // The section's bytes with the edits applied.
 unsigned char Scratch[ObjectImageSize];
-
-// Heap sort of the first count entries of ByOffset: no allocation, n log n at worst.
-void SortByOffset(uint32_t count) {
-    auto siftDown = [](uint32_t root, uint32_t end) {
-        for (;;) {
-            uint32_t child = 2 * root + 1;
-            if (child >= end) {
-                return;
-            }
-            if (child + 1 < end && ByOffset[child + 1] > ByOffset[child]) {
-                ++child;
-            }
-            if (ByOffset[root] >= ByOffset[child]) {
-                return;
-            }
-            const uint64_t swap = ByOffset[root];
-            ByOffset[root] = ByOffset[child];
-            ByOffset[child] = swap;
-            root = child;
-        }
-    };
-    for (uint32_t start = count / 2; start-- > 0;) {
-        siftDown(start, count);
-    }
-    for (uint32_t end = count; end-- > 1;) {
-        const uint64_t swap = ByOffset[0];
-        ByOffset[0] = ByOffset[end];
-        ByOffset[end] = swap;
-        siftDown(0, end);
-    }
-}
 
 void Mark(uint32_t record) {
     if (record < EditCapacity) {
@@ -88,7 +58,7 @@ uint32_t MarkSharedFields() {
             SharedExtent = Edits[i].record + 1;
         }
     }
-    SortByOffset(EditCount);
+    HeapSort(ByOffset, EditCount);
     uint32_t marked = 0;
     // Sorted by offset, the fields that share a byte with one stand within the four bytes after
     // its offset.

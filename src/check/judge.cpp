@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The checker's judgement of one object: every finding its report prints, as values.
+#include "analysis/heap_sort.h"
 #include "analysis/record_run.h"
 #include "check/findings.h"
 #include "check/siblings.h"
@@ -228,37 +229,6 @@ uint32_t JudgeAuxiliaryNamed(const Analysis& analysis, CheckReport* report) {
     return named;
 }
 
-// Heap sort of the first count entries of SortedFields: no allocation, n log n at worst.
-void SortFields(uint32_t count) {
-    auto siftDown = [](uint32_t root, uint32_t end) {
-        for (;;) {
-            uint32_t child = 2 * root + 1;
-            if (child >= end) {
-                return;
-            }
-            if (child + 1 < end && SortedFields[child + 1] > SortedFields[child]) {
-                ++child;
-            }
-            if (SortedFields[root] >= SortedFields[child]) {
-                return;
-            }
-            const uint32_t swap = SortedFields[root];
-            SortedFields[root] = SortedFields[child];
-            SortedFields[child] = swap;
-            root = child;
-        }
-    };
-    for (uint32_t start = count / 2; start-- > 0;) {
-        siftDown(start, count);
-    }
-    for (uint32_t end = count; end-- > 1;) {
-        const uint32_t swap = SortedFields[0];
-        SortedFields[0] = SortedFields[end];
-        SortedFields[end] = swap;
-        siftDown(0, end);
-    }
-}
-
 // Whether every field of the records from `record` to `end` begins below fitEnd (lies wholly
 // inside the image), holds no offset into the data the cut leaves out (from pastCut, for
 // pastCutSpan bytes), and begins at least `width` bytes past the field before it, so that none
@@ -341,7 +311,7 @@ uint32_t JudgePlacerFields(const Analysis& analysis, CheckReport* report) {
     }
     // Assemblers list the fields in offset order; only a table that is not needs sorting.
     if (!ascending) {
-        SortFields(count);
+        HeapSort(SortedFields, count);
     }
     for (uint32_t i = 1; i < count; ++i) {
         // Sorted, a field overlaps another exactly when it begins within the bytes of the field
