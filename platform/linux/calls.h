@@ -30,6 +30,7 @@ enum Number : long {
     Getcwd = SYS_getcwd,
     Getxattr = SYS_getxattr,
     Setxattr = SYS_setxattr,
+    Removexattr = SYS_removexattr,
     Rename = SYS_rename,
     Unlink = SYS_unlink,
     Readlink = SYS_readlink,

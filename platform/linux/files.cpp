@@ -102,6 +102,10 @@ int setxattr(const char* path, const char* name, const void* value, size_t size,
     return static_cast<int>(Result(result));
 }
 
+int removexattr(const char* path, const char* name) {
+    return static_cast<int>(Result(Call(linux_call::Removexattr, Pointer(path), Pointer(name))));
+}
+
 char* getcwd(char* buffer, size_t size) {
     // The kernel returns the length it stored; the C library function, the buffer.
     return Result(Call(linux_call::Getcwd, Pointer(buffer), static_cast<long>(size))) < 0 ? nullptr

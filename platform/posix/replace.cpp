@@ -23,9 +23,14 @@ constexpr size_t AclCapacity = 4096;
 bool KeepAcl(const char* existing, const char* replacement) {
     unsigned char acl[AclCapacity];
     const ssize_t size = getxattr(replacement, AccessAcl, acl, sizeof acl);
+    if (size < 0 && errno == ERANGE) {
+        return false;  // one this area cannot hold
+    }
     if (size < 0) {
-        // No ACL, or a file system without them; ERANGE: one this area cannot hold.
-        return errno != ERANGE;
+        // No ACL, or a file system without them: none on the new file either, not even one it
+        // took from its folder's default ACL, which would give access the file never gave.
+        return removexattr(existing, AccessAcl) == 0 || errno == ENODATA || errno == ENOTSUP ||
+               errno == EOPNOTSUPP;
     }
     return size == 0 || setxattr(existing, AccessAcl, acl, static_cast<size_t>(size), 0) == 0;
 }

@@ -59,24 +59,36 @@ uint32_t MarkSharedFields() {
         }
     }
     HeapSort(ByOffset, EditCount);
+    // Every field is four bytes, so a relative field shares a byte with an absolute one exactly
+    // when an absolute field begins less than four bytes before it, at it, or after it. Two
+    // sweeps over the fields in offset order find the nearest absolute one on either side.
     uint32_t marked = 0;
-    // Sorted by offset, the fields that share a byte with one stand within the four bytes after
-    // its offset.
+    auto mark = [&marked](const FieldEdit& relative) {
+        if (!SharesBytes(relative.record)) {
+            Mark(relative.record);
+            ++marked;
+        }
+    };
+    bool seen = false;
+    uint64_t before = 0;  // the offset of the last absolute field at or before this one
     for (uint32_t i = 0; i < EditCount; ++i) {
-        const FieldEdit& first = Edits[static_cast<uint32_t>(ByOffset[i])];
-        for (uint32_t j = i + 1; j < EditCount; ++j) {
-            const FieldEdit& next = Edits[static_cast<uint32_t>(ByOffset[j])];
-            if (uint64_t(next.offset) >= uint64_t(first.offset) + 4) {
-                break;
-            }
-            if (first.absolute == next.absolute) {
-                continue;
-            }
-            const FieldEdit& relative = first.absolute ? next : first;
-            if (!SharesBytes(relative.record)) {
-                Mark(relative.record);
-                ++marked;
-            }
+        const FieldEdit& edit = Edits[static_cast<uint32_t>(ByOffset[i])];
+        if (edit.absolute) {
+            seen = true;
+            before = edit.offset;
+        } else if (seen && uint64_t(edit.offset) < before + 4) {
+            mark(edit);
+        }
+    }
+    seen = false;
+    uint64_t after = 0;  // the offset of the first absolute field at or after this one
+    for (uint32_t i = EditCount; i-- > 0;) {
+        const FieldEdit& edit = Edits[static_cast<uint32_t>(ByOffset[i])];
+        if (edit.absolute) {
+            seen = true;
+            after = edit.offset;
+        } else if (seen && after < uint64_t(edit.offset) + 4) {
+            mark(edit);
         }
     }
     return marked;

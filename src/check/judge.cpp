@@ -68,9 +68,16 @@ bool RecordsReadable(const Analysis& analysis) {
 
 // Whether the fold resolves a relocation the converter refuses, by the fold's own rule: for the
 // overflow form's first record, which holds the count, whether the fold makes the count plain.
-bool FoldResolves(const Analysis& analysis, uint32_t index, FoldAction action) {
+// In the overflow form the fold reads the records its first one counts, and no others: a record
+// past them, which the converter reads by the 16-bit count, is no relocation to the fold, which
+// leaves it out.
+bool FoldResolves(const Analysis& analysis, const CoffFoldScope& scope, uint32_t index,
+                  FoldAction action) {
     if (analysis.relocations.overflowForm && index == 0) {
         return FoldMakesCountPlain(analysis.relocations);
+    }
+    if (scope.overflowForm && index >= scope.end) {
+        return true;
     }
     return !FoldRefuses(action);
 }
@@ -109,7 +116,7 @@ RelocationSummary SummarizeRelocations(const Analysis& analysis, const CoffFoldS
         const FoldAction action = FoldActionOf(scope, i, planned, &facts);
         if (!RelocationTaken(analysis.flat, facts)) {
             ++summary.refused;
-            summary.folded += FoldResolves(analysis, i, action) ? 1 : 0;
+            summary.folded += FoldResolves(analysis, scope, i, action) ? 1 : 0;
             summary.overMarker += !(check.overflowForm && i == 0) && action == FoldOverMarker;
         }
     }
@@ -144,7 +151,7 @@ void JudgeRefused(const char* file, const Analysis& analysis, const CoffFoldScop
             RelocationFacts facts;
             const FoldAction action = FoldActionOf(scope, i, planned, &facts);
             if (RelocationTaken(analysis.flat, facts) ||
-                FoldResolves(analysis, i, action) != (pass == 1)) {
+                FoldResolves(analysis, scope, i, action) != (pass == 1)) {
                 continue;
             }
             if (refused >= ReportLineLimit) {
@@ -174,6 +181,36 @@ void JudgeRefused(const char* file, const Analysis& analysis, const CoffFoldScop
                 AddLine(report, &refused,
                         RefusedDiagnostic(analysis.flat, facts, countRecord, sibling));
             }
+        }
+    }
+    // In the overflow form, the records past the 16-bit count that the fold reads, and refuses.
+    for (uint32_t i = check.count; planned && scope.overflowForm && i < scope.end; ++i) {
+        const FoldAction action = PlannedAction(i);
+        if (!FoldRefuses(action)) {
+            continue;
+        }
+        if (refused >= ReportLineLimit) {
+            ++refused;
+            continue;
+        }
+        const RelocationFacts facts = JudgeRelocation(scope.flat, i);
+        if (action == FoldSymbolDamaged) {
+            AddLine(report, &refused,
+                    RecordDiagnostic(DiagnosticAuxiliaryNamed, i, facts.fieldOffset,
+                                     facts.symbolIndex));
+        } else if (action == FoldOverMarker) {
+            AddLine(report, &refused,
+                    RecordDiagnostic(DiagnosticFieldOverMarker, i, facts.fieldOffset,
+                                     analysis.code.length));
+        } else if (action == FoldFieldDamaged) {
+            AddLine(report, &refused,
+                    RecordDiagnostic(DiagnosticFieldDamaged, i, facts.fieldOffset, 0));
+        } else if (action == FoldSharesBytes) {
+            AddPlace(report, &refused, DiagnosticFieldSharesBytes, analysis, facts.fieldOffset, 0);
+        } else {
+            const char* sibling =
+                facts.home == HomeExternal ? SiblingDefining(facts.symbol, file) : nullptr;
+            AddLine(report, &refused, RefusedDiagnostic(analysis.flat, facts, false, sibling));
         }
     }
     EndGroup(report, refused, MoreRefused);
@@ -406,7 +443,10 @@ void JudgeObject(const char* file, CheckReport* report) {
     // object whose relocations the converter refuses: a refusal of the whole object, whatever
     // the records, is told too.
     FoldPlan plan{};
-    const bool planned = analysis.finding == FindingBadRelocation && RecordsReadable(analysis);
+    // Planned for every object whose records the fold would rewrite: one the converter refuses
+    // for a record, and one in the overflow form, whose count the fold makes plain.
+    const bool planned = analysis.codeReady && RecordsReadable(analysis) &&
+                         (!converts || analysis.relocations.overflowForm);
     if (planned) {
         plan = PlanFold(TargetI386);
         report->foldRefusal = plan.refusal;

@@ -28,11 +28,16 @@ bool CloseOutput(HANDLE file) {
     return CloseHandle(file) != 0;
 }
 
-bool HoldsObject(const char* path) {
+bool RefusedAsOutput(const char* path) {
     const DWORD attributes = GetFileAttributesA(path);
     if (attributes == INVALID_FILE_ATTRIBUTES ||
         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
         return false;
+    }
+    // Windows creates no file over a hidden or system one (CREATE_ALWAYS fails there); the
+    // outputs, opened before either is emptied, are refused so just the same.
+    if ((attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0) {
+        return true;
     }
     const HANDLE file =
         CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -56,6 +61,7 @@ bool HoldsObject(const char* path) {
     static_assert(ElfHeader::Machine + 2 <= sizeof header);
     if (LoadU32(header) == ElfMagic) {
         return header[EI_CLASS] == ELFCLASS32 && header[EI_DATA] == ELFDATA2LSB &&
+               LoadU16(header + ElfHeader::Type) == ET_REL &&
                (high != 0 || size >= ELF32_SIZEOF_EHDR) &&
                TargetOfElfMachine(ELFCLASS32, LoadU16(header + ElfHeader::Machine)) != nullptr;
     }

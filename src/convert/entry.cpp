@@ -64,7 +64,7 @@ extern "C" void PeltraxEntry() {
     }
     // An output that names an object, as when the input is given last by mistake, is refused
     // before either output is created: the object would be emptied.
-    if (HoldsObject(CodeImageSlot.path) || HoldsObject(RelocationTableSlot.path)) {
+    if (RefusedAsOutput(CodeImageSlot.path) || RefusedAsOutput(RelocationTableSlot.path)) {
         FailWithMessage(MessageCannotCreate);
     }
     // Both outputs exist, empty, from here on, whatever happens later in the run. Both are held

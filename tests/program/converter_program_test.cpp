@@ -136,16 +136,16 @@ TEST_F(Program, OutputThatIsTheInputIsRefusedAndTheInputKept) {
     EXPECT_FALSE(Exists("out.bin"));
 }
 
-// The first `size` bytes of an ELF32 little-endian relocatable header for `machine`.
-Bytes ElfHeader(std::size_t size, std::uint16_t machine) {
+// The first `size` bytes of an ELF32 little-endian header for `machine`, of e_type `type`.
+Bytes ElfHeader(std::size_t size, std::uint16_t machine, std::uint16_t type = 1) {
     Bytes bytes(52, 0);
     bytes[0] = 0x7F;
     bytes[1] = 'E';
     bytes[2] = 'L';
     bytes[3] = 'F';
-    bytes[4] = 1;          // ELFCLASS32
-    bytes[5] = 1;          // ELFDATA2LSB
-    PutU16(bytes, 16, 1);  // ET_REL
+    bytes[4] = 1;             // ELFCLASS32
+    bytes[5] = 1;             // ELFDATA2LSB
+    PutU16(bytes, 16, type);  // ET_REL unless given
     PutU16(bytes, 18, machine);
     bytes.resize(size);
     return bytes;
@@ -201,6 +201,7 @@ TEST_F(Program, OutputThatNamesAnObjectIsRefusedBeforeEitherIsCreated) {
         {"an ELF32 i386 object", ElfHeader(52, 3), true},
         {"an ELF32 i386 header one byte short", ElfHeader(51, 3), false},
         {"an ELF32 object for another machine", ElfHeader(52, 62), false},
+        {"an ELF32 i386 program (ET_EXEC)", ElfHeader(52, 3, 2), false},
     };
     for (const auto& c : cases) {
         Put("earlier.bin", Text("earlier"));

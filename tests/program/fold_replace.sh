@@ -107,6 +107,16 @@ case $mode in
     cmp -s o.obj expected.obj || fail "o.obj is not the folded object"
     after=$(getfacl -c o.obj)
     [ "$after" = "$before" ] || fail "the ACL was $before; it is $after"
+    # A file without an ACL gets none from the folder's default ACL: no access it never gave.
+    mkdir inherits
+    setfacl -d -m u:1234:rwx inherits
+    echo earlier >inherits/p.obj
+    setfacl -b inherits/p.obj
+    chmod 640 inherits/p.obj
+    before=$(getfacl -c inherits/p.obj)
+    "$fold" "$object" inherits/p.obj >out.txt || fail "status $?: $(cat out.txt)"
+    after=$(getfacl -c inherits/p.obj)
+    [ "$after" = "$before" ] || fail "the file without an ACL was $before; it is $after"
     ;;
 esac
 [ "$failed" -eq 0 ] || exit 1

@@ -398,6 +398,16 @@ TEST(Fold, RelativeFieldSharingBytesWithAnAbsoluteOneIsRefused) {
             << report;
         EXPECT_NE(report.find(line), std::string::npos) << report;
     }
+    // So too when the converter refuses the object as damaged first, for a record that names a
+    // symbol past the table: the checker tells every refusal of the fold's plan.
+    const FixtureObject damaged =
+        Labelled(Data(0, 0, 0), {{0, 99, Dir32}, {4, 1, Dir32}, {6, 0, Rel32}});
+    EXPECT_EQ(Fold(damaged).status, 2u);
+    const std::string report = CheckReport(BuildObject(damaged));
+    EXPECT_NE(report.find("in.obj:(.flat+0x6): the relative field shares bytes with an absolute "
+                          "field"),
+              std::string::npos)
+        << report;
 }
 
 // A fix-up that writes the cut marker's value at a multiple of 4 before the cut would cut the
