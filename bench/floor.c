@@ -10,8 +10,8 @@
 // Built with FLOOR_CALLS (bench_floor_calls), it also makes every other system call of a
 // converter's run on an object it takes, in the run's order, with this code around them: both
 // signals ignored, the input locked, each output that exists looked at and its first bytes read
-// before either is created, each output opened without emptying it, looked at, locked and
-// emptied, standard output looked at once, the input and then both outputs closed. The
+// before either is created, each output opened without emptying it, looked at and locked, both
+// then emptied, standard output looked at once, the input and then both outputs closed. The
 // converter's time past that program's is its own code and its start.
 //   bench_floor OBJECT IMAGE TABLE
 #include <emmintrin.h>
@@ -121,6 +121,15 @@ static void WriteAll(int fd, const unsigned char* bytes, uint32_t count) {
     }
 }
 
+#ifdef FLOOR_CALLS
+// Empties an output once both are held, at the position its open left: lseek to learn it, then
+// ftruncate.
+static void Empty(int fd) {
+    Call3(8, fd, 0, 1);   // lseek, SEEK_CUR
+    Call3(77, fd, 0, 0);  // ftruncate
+}
+#endif
+
 static int Create(const char* path) {
 #ifdef FLOOR_CALLS
     // O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC: emptied only once locked.
@@ -136,7 +145,6 @@ static int Create(const char* path) {
         Call3(5, 1, (long)status, 0);  // fstat of standard output
     }
     Call3(73, fd, 2 | 4, 0);  // flock, LOCK_EX | LOCK_NB
-    Call3(77, fd, 0, 0);      // ftruncate
 #else
     // O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC
     const long fd = Call3(2, (long)path, 01 | 0100 | 01000 | 02000000, 0666);
@@ -166,6 +174,8 @@ __attribute__((used)) static void Start(long* stack) {
     LookAt(argv[3]);
     const int image = Create(argv[2]);
     const int table = Create(argv[3]);
+    Empty(image);
+    Empty(table);
 #endif
     // A large input is read into large pages, as peltrax reads it: filling fresh memory one
     // small page at a time costs more than the read itself.
