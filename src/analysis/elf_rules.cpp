@@ -120,6 +120,11 @@ ElfRelocationFacts JudgeElfRelocation(const Target& target, const ElfFlat& flat,
     if (facts.refusal == ElfRefusedNothing) {
         facts.refusal = HomeRefusal(facts.home);
     }
+    // A reference to an IFUNC is one to the function its resolver returns, through a table a
+    // linker makes and the loader fills: resolved into the field, it would call the resolver.
+    if (facts.refusal == ElfRefusedNothing && facts.symbolType == STT_GNU_IFUNC) {
+        facts.refusal = ElfRefusedIfunc;
+    }
     const uint32_t size = FieldBytesOf(target.elfTypes, facts.type);
     if (facts.refusal == ElfRefusedNothing &&
         (flat.size < size || facts.fieldOffset > flat.size - size)) {

@@ -39,6 +39,7 @@ enum ElfRefusal : unsigned char {
     ElfRefusedUnknownType,
     ElfRefusedDamagedSymbol,  // the symbol index is past the table
     ElfRefusedFieldOutside,   // the field is not within the section's bytes
+    ElfRefusedIfunc,          // the target is an IFUNC, whose resolver a linker calls
 };
 
 struct ElfRelocationFacts {

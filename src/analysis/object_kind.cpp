@@ -7,6 +7,14 @@
 #include "object/names.h"
 #include "object/object_image.h"
 
+namespace {
+
+// LLVM bitcode begins "BC" 0xC0 0xDE; wrapped (as Darwin's tools wrap it), with 0x0B17C0DE.
+constexpr uint32_t LlvmBitcodeMagic = 'B' | 'C' << 8 | 0xC0 << 16 | uint32_t(0xDE) << 24;
+constexpr uint32_t LlvmWrapperMagic = 0x0B17C0DE;
+
+}  // namespace
+
 ObjectKindFacts IdentifyObject() {
     static const char archive[] = "!<arch>\n";
     static const char image[] = "MZ";
@@ -27,6 +35,9 @@ ObjectKindFacts IdentifyObject() {
         facts.kind = KindArchive;
     } else if (NameBegins(BoundedName(0, sizeof image - 1), image)) {
         facts.kind = KindPeImage;
+    } else if (InObject(0, 4) &&
+               (ReadU32(0) == LlvmBitcodeMagic || ReadU32(0) == LlvmWrapperMagic)) {
+        facts.kind = KindBitcode;
     } else if (TargetOfCoffMachine(coffMachine) == &TargetI386) {
         facts.kind = KindCoffI386;
         facts.target = &TargetI386;

@@ -17,6 +17,7 @@ enum ObjectKind : unsigned char {
     KindElfOther,   // another ELF: big-endian, or for another machine
     KindArchive,    // "!<arch>\n": an archive of objects
     KindPeImage,    // "MZ": a linked program or library
+    KindBitcode,    // LLVM bitcode ("BC" 0xC0DE, or its wrapper 0x0B17C0DE): clang -flto
     KindUnknown,    // none of these, an empty file included
 };
 

@@ -93,6 +93,9 @@ void PutReason(const ElfRefusalReason& reason) {
     case ElfRefusedFieldOutside:
         Put(ElfFieldOutsideText);
         return;
+    case ElfRefusedIfunc:
+        Put(ElfIfuncText);
+        return;
     case ElfRefusedNothing:
         return;
     }
@@ -210,6 +213,15 @@ void PutElfFinding(const ElfFlat& flat) {
         PutSectionOrIndex(flat.otherSection);
         Put(ElfManyHint);
         return;
+    case ElfFindingLto:
+        Put(ElfLtoText);
+        PutSectionOrIndex(flat.otherSection);
+        if (flat.ltoSections > 1) {
+            Put(ElfLtoMore);
+            PutCount(flat.ltoSections - 1, "more", "more");
+        }
+        Put(ElfLtoHint);
+        return;
     case ElfFindingAlignment:
         Put(ElfAlignmentText);
         PutCount(flat.alignment, "byte", "bytes");
@@ -241,6 +253,9 @@ void PutObjectKind(const ObjectKindFacts& kind) {
         return;
     case KindPeImage:
         Put(KindTextPeImage);
+        return;
+    case KindBitcode:
+        Put(KindTextBitcode);
         return;
     case KindCoffI386:
     case KindUnknown:

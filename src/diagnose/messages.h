@@ -200,6 +200,8 @@ inline constexpr char KindTextPeImage[] =
     "a PE image (MZ), a linked program or library: an object is needed, the one the linker "
     "was given";
 inline constexpr char KindTextUnknown[] = "not an object file";
+inline constexpr char KindTextBitcode[] =
+    "LLVM bitcode (clang -flto), not an object file: compile without -flto";
 
 // What keeps an ELF object from being folded as a whole.
 inline constexpr char ElfNotRelocatableText[] = "an ELF32 i386 file of e_type ";
@@ -224,6 +226,11 @@ inline constexpr char ElfRelaHint[] =
 inline constexpr char ElfManyText[] = "more than one SHT_REL section relocates .flat (";
 inline constexpr char ElfManyHint[] =
     " too), which peltrax-fold does not read; merge them with ld -m elf_i386 -r";
+inline constexpr char ElfLtoText[] = "the object holds GCC's LTO bytecode (";
+inline constexpr char ElfLtoMore[] = " and ";
+inline constexpr char ElfLtoHint[] =
+    "), not machine code: compile without -flto, or with -ffat-lto-objects, whose objects hold "
+    "machine code too";
 inline constexpr char ElfAlignmentText[] = ".flat asks for an alignment of ";
 inline constexpr char ElfAlignmentHint[] =
     ", no power of two or more than the 8,192 bytes a COFF section can ask for";
@@ -274,6 +281,10 @@ inline constexpr char ElfLinkedText[] =
     "assembler made";
 inline constexpr char ElfUnknownTypeText[] =
     "a kind of relocation that peltrax-fold does not serve: no load-address fix-up does";
+inline constexpr char ElfIfuncText[] =
+    "the target is an IFUNC (STT_GNU_IFUNC), which a linker calls through a table that the "
+    "loader fills with what its resolver returns, and the image has no such table; call the "
+    "implementation you mean directly, not through the ifunc attribute";
 inline constexpr char ElfFieldOutsideText[] =
     "the 4-byte field does not lie within the bytes of .flat: the object is damaged";
 inline constexpr char ElfTypeUnnamed[] = "relocation type ";

@@ -47,6 +47,7 @@ inline constexpr unsigned char STB_LOCAL = 0;
 inline constexpr unsigned char STT_FUNC = 2;
 inline constexpr unsigned char STT_SECTION = 3;
 inline constexpr unsigned char STT_FILE = 4;
+inline constexpr unsigned char STT_GNU_IFUNC = 10;
 
 // The relocation types of the i386 supplement, by their published names.
 inline constexpr unsigned char R_386_NONE = 0;

@@ -176,6 +176,19 @@ ElfFlat ReadElfFlat(bool addendInRecord) {
         return Damaged(flat, ElfDamagedNameTable, SectionField(names, ElfSection::Offset),
                        SectionField(names, ElfSection::Size));
     }
+    // An object of GCC's -flto holds its code as bytecode for the link-time optimizer, which
+    // only a linker with the plugin turns into machine code: whatever .flat holds then is no
+    // image of the code (ld -r merges the sections with none of it).
+    for (uint32_t index = 1; index < flat.sections; ++index) {
+        if (NameBegins(ElfSectionName(index), ".gnu.lto_")) {
+            flat.otherSection = flat.ltoSections == 0 ? index : flat.otherSection;
+            ++flat.ltoSections;
+        }
+    }
+    if (flat.ltoSections != 0) {
+        flat.finding = ElfFindingLto;
+        return flat;
+    }
     for (uint32_t index = 1; index < flat.sections; ++index) {
         if (NameIs(ElfSectionName(index), ".flat")) {
             flat.index = index;

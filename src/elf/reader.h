@@ -31,6 +31,7 @@ enum ElfFinding : unsigned char {
                                        // target's are SHT_REL (or the other way round)
     ElfFindingManyRelocationSections,  // more than one SHT_REL section relocates .flat
     ElfFindingAlignment,  // sh_addralign is not a power of two, or more than COFF's 8192
+    ElfFindingLto,        // GCC's LTO bytecode (.gnu.lto_* sections): no machine code to fold
 };
 
 // Which record a damaged object has outside the file.
@@ -61,7 +62,8 @@ struct ElfFlat {
     uint32_t size;          // sh_size
     uint32_t alignment;     // sh_addralign (0 and 1: none asked for)
     uint32_t flags;         // sh_flags
-    uint32_t otherSection;  // the SHT_RELA section, or the second SHT_REL one
+    uint32_t otherSection;  // the SHT_RELA section, or the second SHT_REL one; the first LTO one
+    uint32_t ltoSections;   // for ElfFindingLto: how many .gnu.lto_* sections there are
     uint32_t relocations;   // offset of the relocation records
     uint32_t relocationCount;
     uint32_t symbols;  // offset of the symbol table (0 when there is none)

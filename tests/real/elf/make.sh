@@ -55,3 +55,14 @@ c_blob c-clang clang --target=i386-unknown-none-elf -O2 -mstack-alignment=4
 gcc -m32 -fpic -O2 -ffreestanding -fno-asynchronous-unwind-tables -fno-stack-protector \
     -fno-ident -c -o "$work/pic.o" "$here/pic.c"
 ld -m elf_i386 -r -T recipes/flat-elf.ld -o "$out/pic.o" "$work/pic.o"
+# Objects whose image would be silently wrong, merged the same: GCC's -flto makes bytecode, no
+# machine code (its section names carry a hash of the seed, fixed here so that the object is
+# remade byte for byte); an ifunc is called through a table the image does not have. And clang's
+# -flto makes LLVM bitcode, no object file at all.
+gcc -m32 -fno-pic -O2 -flto -frandom-seed=lto -ffreestanding -fno-asynchronous-unwind-tables -fno-stack-protector \
+    -fno-ident -c -o "$work/lto.o" "$here/lto.c"
+ld -m elf_i386 -r -T recipes/flat-elf.ld -o "$out/lto.o" "$work/lto.o"
+gcc -m32 -fno-pic -O2 -ffreestanding -fno-asynchronous-unwind-tables -fno-stack-protector \
+    -fno-ident -c -o "$work/ifunc.o" "$here/ifunc.c"
+ld -m elf_i386 -r -T recipes/flat-elf.ld -o "$out/ifunc.o" "$work/ifunc.o"
+clang --target=i386-unknown-none-elf -O2 -flto -c -o "$out/bitcode.o" "$here/lto.c"
