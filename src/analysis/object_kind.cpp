@@ -19,6 +19,10 @@ ObjectKindFacts IdentifyObject() {
     static const char archive[] = "!<arch>\n";
     static const char image[] = "MZ";
     ObjectKindFacts facts{KindUnknown, 0, nullptr};
+    if (ObjectSize == 0) {
+        facts.kind = KindEmpty;
+        return facts;
+    }
     const uint16_t coffMachine =
         InObject(FileHeader::Machine, 2) ? ReadU16(FileHeader::Machine) : 0;
     if (IsElf()) {

@@ -18,7 +18,8 @@ enum ObjectKind : unsigned char {
     KindArchive,    // "!<arch>\n": an archive of objects
     KindPeImage,    // "MZ": a linked program or library
     KindBitcode,    // LLVM bitcode ("BC" 0xC0DE, or its wrapper 0x0B17C0DE): clang -flto
-    KindUnknown,    // none of these, an empty file included
+    KindEmpty,      // a file of no bytes
+    KindUnknown,    // none of these
 };
 
 struct ObjectKindFacts {

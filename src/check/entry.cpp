@@ -36,7 +36,7 @@ extern "C" void CheckEntry() {
         if (kind == ArgumentOption) {
             if (SameText(argument, "--symbols")) {
                 symbols = true;
-            } else if (SameText(argument, "--help")) {
+            } else if (AsksForHelp(argument)) {
                 Put(CheckHelp);
                 Finish(ExitSuccess);
             } else if (SameText(argument, "--version")) {

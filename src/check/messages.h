@@ -17,15 +17,15 @@ inline constexpr char CheckHelp[] =
     "peltrax-fold makes of it; any other file is named, with what to do.\n"
     "\n"
     "  --symbols    also list the symbols defined in .flat, with their offsets\n"
-    "  --help       print this text\n"
+    "  --help       print this text (/? too)\n"
     "  --version    print the version\n"
     "  --           what follows are objects, even when they begin with -\n"
     "\n"
     "Exit status: 0 every object converts and places cleanly; 1 an object converts, and has\n"
     "the missing-marker warning, table fields a placer refuses or places twice, a field that\n"
-    "points past the cut into data the image leaves out, or an image that the marker at the\n"
-    "section's start leaves empty while data follows it; 2 peltrax refuses an object, it\n"
-    "cannot be read, or the arguments are wrong.\n";
+    "points past the cut into data the image leaves out, a relocation that names an auxiliary\n"
+    "symbol record, or an image that the marker at the section's start leaves empty while data\n"
+    "follows it; 2 peltrax refuses an object, it cannot be read, or the arguments are wrong.\n";
 
 inline constexpr char CheckUnknownOption[] = "unknown option";
 inline constexpr char CheckNoObject[] = "no object named";

@@ -332,6 +332,13 @@ void PutElfReport(const char* file, const CheckReport& report, bool symbols) {
 
 ExitStatus ReportUnreadable(const char* file, const char* message) {
     PutVerdict(file, message, ExitFatal);
+    // The converter cannot tell a folder from a missing file; the report can.
+    const DWORD attributes = GetFileAttributesA(file);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        Put("  ");
+        Put(KindTextFolder);
+        PutLine();
+    }
     return ExitFatal;
 }
 

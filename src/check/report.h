@@ -7,7 +7,8 @@
 
 #include "common/status.h"
 
-// The verdict line for an object the converter cannot even read: its message, status 2.
+// The verdict line for an object the converter cannot even read: its message, status 2; and
+// for a folder, that it is one.
 ExitStatus ReportUnreadable(const char* file, const char* message);
 
 // The whole report of the object read into ObjectImage: the verdict, the section, every

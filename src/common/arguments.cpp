@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "common/arguments.h"
 
+#include "common/text.h"
+
 unsigned char ArgumentList[ArgumentListSize];
 
 namespace {
@@ -87,6 +89,10 @@ const char* ArgumentEntry(unsigned position) {
     }
 }
 
+bool AsksForHelp(const char* option) {
+    return SameText(option, "--help") || SameText(option, "/?");
+}
+
 ArgumentKind NextArgument(ArgumentWalk* walk, const char** argument) {
     for (;;) {
         const char* entry = ArgumentEntry(walk->position);
@@ -95,6 +101,10 @@ ArgumentKind NextArgument(ArgumentWalk* walk, const char** argument) {
         }
         ++walk->position;
         *argument = entry;
+        // "/?" is an option too, as the Windows convention asks, wherever it stands.
+        if (walk->options && entry[0] == '/' && entry[1] == '?' && entry[2] == 0) {
+            return ArgumentOption;
+        }
         if (!walk->options || entry[0] != '-' || entry[1] == 0) {
             return ArgumentOperand;
         }

@@ -33,3 +33,6 @@ struct ArgumentWalk {
 
 // The next argument and its kind; ArgumentsEnd after the last.
 ArgumentKind NextArgument(ArgumentWalk* walk, const char** argument);
+
+// Whether an option asks for the help: --help, or /? as Windows programs take it.
+bool AsksForHelp(const char* option);

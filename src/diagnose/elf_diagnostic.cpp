@@ -257,6 +257,9 @@ void PutObjectKind(const ObjectKindFacts& kind) {
     case KindBitcode:
         Put(KindTextBitcode);
         return;
+    case KindEmpty:
+        Put(KindTextEmpty);
+        return;
     case KindCoffI386:
     case KindUnknown:
         break;

@@ -200,6 +200,8 @@ inline constexpr char KindTextPeImage[] =
     "a PE image (MZ), a linked program or library: an object is needed, the one the linker "
     "was given";
 inline constexpr char KindTextUnknown[] = "not an object file";
+inline constexpr char KindTextEmpty[] = "an empty file, of no bytes: not an object file";
+inline constexpr char KindTextFolder[] = "a folder, not a file: name the object in it";
 inline constexpr char KindTextBitcode[] =
     "LLVM bitcode (clang -flto), not an object file: compile without -flto";
 

@@ -327,7 +327,7 @@ extern "C" void FoldEntry() {
     // Options first, wherever they stand: nothing is read before every argument is known.
     for (ArgumentWalk walk; const ArgumentKind kind = NextArgument(&walk, &argument);) {
         if (kind == ArgumentOption) {
-            if (SameText(argument, "--help")) {
+            if (AsksForHelp(argument)) {
                 Put(FoldHelp);
                 Finish(ExitSuccess);
             } else if (SameText(argument, "--version")) {
@@ -357,6 +357,13 @@ extern "C" void FoldEntry() {
     // name it.
     const HANDLE input = OpenInput(InputPath);
     if (input == INVALID_HANDLE_VALUE) {
+        const DWORD attributes = GetFileAttributesA(InputPath);
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            PutFileName(InputPath);
+            Put(": ");
+            Put(KindTextFolder);
+            PutLine();
+        }
         NotFoldedWith(MessageSourceNotFound);
     }
     if (const char* refusal = ReadObjectImage(input)) {

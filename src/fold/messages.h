@@ -21,7 +21,7 @@ inline constexpr char FoldHelp[] =
     "ELF32 i386 relocatable object INPUT becomes the COFF object of its .flat section, its\n"
     "relocations folded the same way.\n"
     "\n"
-    "  --help       print this text\n"
+    "  --help       print this text (/? too)\n"
     "  --version    print the version\n"
     "  --           what follows are file names, even when they begin with -\n"
     "\n"

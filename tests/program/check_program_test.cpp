@@ -70,6 +70,8 @@ TEST_F(Check, HelpAndVersionGoToStandardOutputWithStatus0) {
         EXPECT_NE(help.out.find("\n  " + std::string(option) + " "), std::string::npos) << option;
     }
     ExpectResult(Start({"--version"}), 0, "peltrax-check " PELTRAX_VERSION "\n", "");
+    // "/?" asks for the help too, as Windows programs take it.
+    ExpectResult(Start({"/?"}), 0, help.out, "");
     // They answer alone: no object named with them is read.
     ExpectResult(Start({"missing.obj", "--version"}), 0, "peltrax-check " PELTRAX_VERSION "\n", "");
 }
@@ -365,9 +367,10 @@ TEST_F(Check, ObjectsThatCannotBeReadAreReportedAndTheRunGoesOn) {
     ExpectResult(Start({"missing.obj", "folder", "large.obj", "empty.obj", "good.obj"}), 2,
                  "missing.obj: refused with \"source file not found\" (status 2)\n"
                  "folder: refused with \"source file not found\" (status 2)\n"
+                 "  a folder, not a file: name the object in it\n"
                  "large.obj: refused with \"Source file is too large.\" (status 2)\n"
                  "empty.obj: refused with \"Source file is not COFF.\" (status 2)\n"
-                 "  not an object file\n" +
+                 "  an empty file, of no bytes: not an object file\n" +
                      MinimalReport("good.obj"),
                  "");
     // The largest object the converter takes is read and reported.

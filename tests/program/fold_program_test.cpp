@@ -392,7 +392,9 @@ TEST_F(FoldProgram, OutputInAMissingFolderCannotBeCreated) {
 TEST_F(FoldProgram, MissingInputAndFolderAsInput) {
     Expect({"missing.obj", "out.obj"}, 2, "missing.obj: not folded: source file not found\n");
     fs::create_directory(dir / "folder");
-    Expect({"folder", "out.obj"}, 2, "folder: not folded: source file not found\n");
+    Expect({"folder", "out.obj"}, 2,
+           "folder: a folder, not a file: name the object in it\n"
+           "folder: not folded: source file not found\n");
     EXPECT_FALSE(Exists("out.obj"));
 }
 
@@ -448,6 +450,10 @@ TEST_F(FoldProgram, VersionAndHelp) {
     EXPECT_EQ(help.out.rfind("usage: peltrax-fold INPUT OUTPUT\n", 0), 0u);
     EXPECT_NE(help.out.find("Exit status: 0"), std::string::npos);
     EXPECT_EQ(help.err, "");
+    // "/?" asks for it too, as Windows programs take it.
+    const RunResult windowsHelp = Start({"/?"});
+    EXPECT_EQ(windowsHelp.status, 0);
+    EXPECT_EQ(windowsHelp.out, help.out);
 }
 
 }  // namespace

@@ -582,7 +582,9 @@ TEST(ElfCheck, OtherFilesAreNamedWithWhatToDo) {
          "a PE image (MZ), a linked program or library: an object is needed, the one the linker "
          "was given"},
         {"text", Text("hello"), "not an object file"},
-        {"nothing", Bytes{}, "not an object file"},
+        {"nothing", Bytes{}, "an empty file, of no bytes: not an object file"},
+        {"LLVM bitcode", Concat({Text("BC"), Bytes{0xC0, 0xDE}, Bytes(16, 0)}),
+         "LLVM bitcode (clang -flto), not an object file: compile without -flto"},
     };
     for (const Case& c : cases) {
         const std::string report = Check(c.file);
