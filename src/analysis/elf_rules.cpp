@@ -107,6 +107,7 @@ ElfRelocationFacts JudgeElfRelocation(const Target& target, const ElfFlat& flat,
         facts.section = symbol.section;
         facts.value = symbol.value;
         facts.symbolType = symbol.type;
+        facts.symbolBinding = symbol.binding;
         facts.home = HomeOf(flat, symbol.section);
     }
     // What the type asks for decides first: a GOT reference or a narrow field is refused
@@ -119,6 +120,11 @@ ElfRelocationFacts JudgeElfRelocation(const Target& target, const ElfFlat& flat,
     }
     if (facts.refusal == ElfRefusedNothing) {
         facts.refusal = HomeRefusal(facts.home);
+    }
+    // A relative reference to no symbol (index 0) is a call or jump to a fixed address, as
+    // assemblers write "call 0x1234": it moves with the image, and there is nothing to define.
+    if (facts.refusal == ElfRefusedUndefined && facts.symbolIndex == 0 && kind == TypeRelative) {
+        facts.refusal = ElfRefusedFixedAddress;
     }
     // A reference to an IFUNC is one to the function its resolver returns, through a table a
     // linker makes and the loader fills: resolved into the field, it would call the resolver.
@@ -141,6 +147,22 @@ ElfRelocationFacts JudgeElfRelocation(const Target& target, const ElfFlat& flat,
     }
     facts.action = kind == TypeAbsolute ? FoldRetarget : FoldResolve;
     return facts;
+}
+
+EnclosingSymbol FindElfEnclosingSymbol(const ElfFlat& flat, uint64_t offset) {
+    EnclosingSymbol best{false, false, 0, 0};
+    for (uint32_t i = 0; i < flat.symbolCount; ++i) {
+        uint32_t symbol;
+        if (!ElfSymbolAt(flat, i, &symbol) || !ElfFlatSymbol(flat, symbol)) {
+            continue;
+        }
+        const ElfSymbolFacts facts = ReadElfSymbol(flat, i);
+        if (facts.value <= offset && (!best.found || facts.value > best.value)) {
+            best = EnclosingSymbol{true, facts.type == STT_FUNC, symbol,
+                                   static_cast<uint32_t>(facts.value)};
+        }
+    }
+    return best;
 }
 
 ElfRelocationCounts CountElfRelocations(const Target& target, const ElfFlat& flat,

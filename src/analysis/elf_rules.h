@@ -40,6 +40,7 @@ enum ElfRefusal : unsigned char {
     ElfRefusedDamagedSymbol,  // the symbol index is past the table
     ElfRefusedFieldOutside,   // the field is not within the section's bytes
     ElfRefusedIfunc,          // the target is an IFUNC, whose resolver a linker calls
+    ElfRefusedFixedAddress,   // a relative reference to no symbol: a call or jump to an address
 };
 
 struct ElfRelocationFacts {
@@ -53,6 +54,7 @@ struct ElfRelocationFacts {
     uint16_t section;  // its st_shndx
     uint64_t value;    // its st_value: the offset in its section
     unsigned char symbolType;
+    unsigned char symbolBinding;
     FoldAction action;   // FoldRetarget, FoldResolve, FoldDrop, FoldNoFixUp or FoldOverMarker
     ElfRefusal refusal;  // for FoldNoFixUp
 };
@@ -70,6 +72,11 @@ struct ElfRelocationCounts {
     uint32_t dropped;   // FoldDrop: records that ask for nothing
     uint32_t refused;   // FoldNoFixUp and FoldOverMarker
 };
+// The symbol of .flat that an offset of the section stands in, as a linker names it: the named
+// one (no section's own, no file's) with the greatest value not above the offset, the first of
+// equal values.
+EnclosingSymbol FindElfEnclosingSymbol(const ElfFlat& flat, uint64_t offset);
+
 ElfRelocationCounts CountElfRelocations(const Target& target, const ElfFlat& flat,
                                         const ImageCut& code);
 

@@ -24,6 +24,7 @@ Diagnostic ElfRefusedDiagnostic(const Target& target, const ElfFlat& flat,
     diagnostic.target = &target;
     diagnostic.offset = facts.fieldOffset;
     diagnostic.elfFlat = &flat;
+    diagnostic.enclosing = FindElfEnclosingSymbol(flat, facts.fieldOffset);
     diagnostic.elf = facts;
     diagnostic.elfReason = ElfRefusalOf(flat, facts);
     return diagnostic;

@@ -164,29 +164,6 @@ void PutReasonAndHint(const Diagnostic& diagnostic) {
     }
 }
 
-// "FILE:(.flat+0xOFFSET): " and, as linkers name the place, the symbol of .flat the offset stands
-// in: "in function 'NAME': " for a function, "at 'NAME'+0xN: " for any other symbol.
-void PutPlace(const char* file, const Diagnostic& diagnostic) {
-    PutFileName(file);
-    Put(":(.flat+");
-    PutHex(diagnostic.offset);
-    Put("): ");
-    const EnclosingSymbol& enclosing = diagnostic.enclosing;
-    if (!enclosing.found) {
-        return;
-    }
-    if (enclosing.function) {
-        Put("in function ");
-        PutSymbolName(enclosing.symbol);
-    } else {
-        Put("at ");
-        PutSymbolName(enclosing.symbol);
-        Put("+");
-        PutHex(diagnostic.offset - enclosing.value);
-    }
-    Put(": ");
-}
-
 void PutRefused(const char* file, const Diagnostic& diagnostic) {
     const RelocationFacts& facts = diagnostic.coff;
     PutPlace(file, diagnostic);
@@ -205,6 +182,28 @@ void PutRefused(const char* file, const Diagnostic& diagnostic) {
 }
 
 }  // namespace
+
+void PutPlace(const char* file, const Diagnostic& diagnostic) {
+    PutFileName(file);
+    Put(":(.flat+");
+    PutHex(diagnostic.offset);
+    Put("): ");
+    const EnclosingSymbol& enclosing = diagnostic.enclosing;
+    if (!enclosing.found) {
+        return;
+    }
+    Put(enclosing.function ? "in function " : "at ");
+    if (diagnostic.elfFlat != nullptr) {
+        PutElfSymbolName(*diagnostic.elfFlat, enclosing.symbol);
+    } else {
+        PutSymbolName(enclosing.symbol);
+    }
+    if (!enclosing.function) {
+        Put("+");
+        PutHex(diagnostic.offset - enclosing.value);
+    }
+    Put(": ");
+}
 
 void PutSymbolName(uint32_t symbol) {
     const NameRange name = SymbolName(symbol);

@@ -24,6 +24,10 @@ void PutDamage(const char* file, const Damage& damage);
 // The line of an ELF relocation the fold refuses, without its line break (PutDiagnostic ends it).
 void PutElfRefused(const char* file, const Diagnostic& diagnostic);
 
+// "FILE:(.flat+0xOFFSET): " and, as linkers name the place, the symbol of .flat the offset stands
+// in: "in function 'NAME': " for a function, "at 'NAME'+0xN: " for any other symbol.
+void PutPlace(const char* file, const Diagnostic& diagnostic);
+
 // The relocation type's published name (diagnose/type_names.h), or "relocation type 0xN", with
 // what GNU as means by it for the types it writes that the format does not name.
 void PutRelocationType(const Target& target, uint16_t type);

@@ -20,7 +20,7 @@ void PutWhere(const ElfFlat& flat, const ElfRelocationFacts& facts) {
         PutHex(facts.value);
         return;
     case ElfHomeUndefined:
-        Put(ElfWhereUndefined);
+        Put(facts.symbolBinding == STB_WEAK ? ElfWhereWeakUndefined : ElfWhereUndefined);
         return;
     case ElfHomeOtherSection: {
         const NameRange name = ElfSectionName(facts.section);
@@ -96,6 +96,9 @@ void PutReason(const ElfRefusalReason& reason) {
     case ElfRefusedIfunc:
         Put(ElfIfuncText);
         return;
+    case ElfRefusedFixedAddress:
+        Put(ElfFixedAddressText);
+        return;
     case ElfRefusedNothing:
         return;
     }
@@ -148,10 +151,7 @@ void PutElfSymbolName(const ElfFlat& flat, uint32_t symbol) {
 void PutElfRefused(const char* file, const Diagnostic& diagnostic) {
     const ElfFlat& flat = *diagnostic.elfFlat;
     const ElfRelocationFacts& facts = diagnostic.elf;
-    PutFileName(file);
-    Put(":(.flat+");
-    PutHex(facts.fieldOffset);
-    Put("): ");
+    PutPlace(file, diagnostic);
     if (const char* name = ElfTypeName(*diagnostic.target, facts.type)) {
         Put(name);
     } else {

@@ -250,6 +250,7 @@ inline constexpr char ElfDamagedRelocationTargetText[] =
 
 // Where a refused relocation's symbol is, in the parentheses of its line.
 inline constexpr char ElfWhereUndefined[] = "undefined";
+inline constexpr char ElfWhereWeakUndefined[] = "weak undefined";
 inline constexpr char ElfWhereAbsolute[] = "absolute";
 inline constexpr char ElfWhereCommon[] = "common";
 inline constexpr char ElfWhereNoSection[] = "section index ";
@@ -283,6 +284,10 @@ inline constexpr char ElfLinkedText[] =
     "assembler made";
 inline constexpr char ElfUnknownTypeText[] =
     "a kind of relocation that peltrax-fold does not serve: no load-address fix-up does";
+inline constexpr char ElfFixedAddressText[] =
+    "a relative call or jump to a fixed address, which moves with the image and names no "
+    "symbol to define: reach the address through a register or a pointer (mov eax, 0x1234; "
+    "call eax)";
 inline constexpr char ElfIfuncText[] =
     "the target is an IFUNC (STT_GNU_IFUNC), which a linker calls through a table that the "
     "loader fills with what its resolver returns, and the image has no such table; call the "

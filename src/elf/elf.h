@@ -44,6 +44,7 @@ static_assert(SHT_REL == 9 && SHT_RELA == 4 && SHT_NOBITS == 8);
 
 // Symbol binding and type, the two halves of st_info.
 inline constexpr unsigned char STB_LOCAL = 0;
+inline constexpr unsigned char STB_WEAK = 2;
 inline constexpr unsigned char STT_FUNC = 2;
 inline constexpr unsigned char STT_SECTION = 3;
 inline constexpr unsigned char STT_FILE = 4;

@@ -172,10 +172,10 @@ TEST_F(FoldProgram, ElfObjectBecomesTheCoffObjectPeltraxTakes) {
     Put("in.o", BuildElf(object));
     Put("out.obj", Text("earlier"));
     Expect({"in.o", "out.obj"}, 2,
-           "in.o:(.flat+0x0): R_386_PC32 against '' (undefined): the symbol is "
-           "undefined in the object; reach outside code through a table of pointers "
-           "that the loader fills, or link the object that defines it with ld -m elf_i386 -r "
-           "first\n"
+           "in.o:(.flat+0x0): in function 'entry': R_386_PC32 against '' (undefined): a "
+           "relative call or jump to a fixed address, which moves with the image and names no "
+           "symbol to define: reach the address through a register or a pointer (mov eax, "
+           "0x1234; call eax)\n"
            "in.o: not folded: 1 of 3 relocations cannot be served by a load-address fix-up; "
            "out.obj is left as it was\n");
     EXPECT_EQ(Get("out.obj"), Text("earlier"));

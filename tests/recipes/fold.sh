@@ -90,7 +90,7 @@ done
 mkdir "$work/elf-hand"
 cp "$repo/tests/real/elf/c-gcc-O2.o" "$work/elf-hand/blob.o"
 (cd "$work/elf-hand" && "$fold" blob.o folded.obj >/dev/null && "$peltrax" folded.obj blob.bin blob.rel)
-elf_refusal="pic.o:(.flat+0x7): R_386_GOTPC against '_GLOBAL_OFFSET_TABLE_' (undefined)"
+elf_refusal="pic.o:(.flat+0x7): in function 'entry': R_386_GOTPC against '_GLOBAL_OFFSET_TABLE_' (undefined)"
 same_as_hand() {
     cmp "$1/blob.bin" "$work/elf-hand/blob.bin" && cmp "$1/blob.rel" "$work/elf-hand/blob.rel" ||
         fail "$2: the ELF object's outputs differ from those made by hand"

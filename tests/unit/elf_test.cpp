@@ -161,7 +161,8 @@ TEST(ElfFold, EachKindThatNoFixUpServesIsNamedWithWhatToDo) {
             o.relocations = {ElfFixtureRelocation{4, 3, type}};
         };
     };
-    const std::string at = "in.o:(.flat+0x4): ";
+    // Each line names the function of .flat the field stands in, as linkers do.
+    const std::string at = "in.o:(.flat+0x4): in function 'entry': ";
     const Case cases[] = {
         {"undefined", symbolIn(0, Pc32),
          at + "R_386_PC32 against 'target' (undefined): the symbol is undefined in the object; "
@@ -199,6 +200,16 @@ TEST(ElfFold, EachKindThatNoFixUpServesIsNamedWithWhatToDo) {
         {"a symbol index past the table", relocate(R32, 9),
          at + "R_386_32 against symbol 9 (past the 3 symbols of the table): the object is "
               "damaged; make it anew"},
+        {"weak undefined",
+         [](ElfFixture& o) {
+             o.symbols.push_back(ElfFixtureSymbol{"maybe", 0, 0, 0x20});
+             o.relocations = {ElfFixtureRelocation{4, 3, R32}};
+         },
+         at + "R_386_32 against 'maybe' (weak undefined): the symbol is undefined in the object"},
+        {"a call to a fixed address", relocate(Pc32, 0),
+         at + "R_386_PC32 against '' (undefined): a relative call or jump to a fixed address, "
+              "which moves with the image and names no symbol to define: reach the address "
+              "through a register or a pointer (mov eax, 0x1234; call eax)"},
         {"a runtime helper",
          [](ElfFixture& o) {
              o.symbols.push_back(ElfFixtureSymbol{"__udivdi3", 0, 0, Global});
@@ -401,8 +412,9 @@ TEST(ElfFold, FieldEndingAtTheSectionsEndPassesAndOneByteFurtherIsRefused) {
     object.relocations = {ElfFixtureRelocation{13, 1, R32}};
     const Folding run = Fold(object);
     EXPECT_EQ(run.status, 2u);
-    EXPECT_EQ(run.output.rfind("in.o:(.flat+0xd): R_386_32 against '.flat' (.flat+0x0): the "
-                               "4-byte field does not lie within the bytes of .flat",
+    EXPECT_EQ(run.output.rfind("in.o:(.flat+0xd): in function 'entry': R_386_32 against '.flat' "
+                               "(.flat+0x0): the 4-byte field does not lie within the bytes of "
+                               ".flat",
                                0),
               0u)
         << run.output;
