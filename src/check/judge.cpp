@@ -7,6 +7,7 @@
 #include "coff/coff.h"
 #include "coff/names.h"
 #include "common/messages.h"
+#include "flat/flat.h"
 #include "object/object_image.h"
 
 namespace {
@@ -298,8 +299,10 @@ bool TablePlainlyRight(const Analysis& analysis) {
     const uint32_t count =
         check.count < RelocationCountFieldMax ? check.count : RelocationCountFieldMax;
     // A field lies wholly inside the image when it begins below fitEnd. It points into the data
-    // left out when it holds an offset from pastCut on and below the section's end.
-    const uint32_t pastCut = length + 1;
+    // left out when it holds an offset from pastCut on and below the section's end: the cut
+    // itself and the marker's own bytes are the image's end, which compilers point at (an array's
+    // end, indexed back from there).
+    const uint32_t pastCut = length + CutMarkerSize;
     // The records lie in the file: the object converts. The image's data is pointed at only
     // when it holds a field at all: an empty section's data may lie anywhere.
     const unsigned char* const records = ObjectImage + check.records;
@@ -334,10 +337,12 @@ uint32_t JudgePlacerFields(const Analysis& analysis, CheckReport* report) {
         ascending = ascending && (i == 0 || field >= SortedFields[i - 1]);
         if (length >= width && field <= length - width) {
             // A field inside the image that holds an offset into the part of the section the
-            // cut leaves out points at nothing once placed. An offset of the image's end itself
-            // is an end pointer, and offsets outside the section may be meant (label - 8).
+            // cut leaves out points at nothing once placed. An offset of the image's end, or
+            // one into the marker's bytes, is an end pointer, and offsets outside the section
+            // may be meant (label - 8).
             const uint32_t target = LoadU32(ObjectImage + code.data + field);
-            if (code.markerFound && target > length && target < code.rawSize) {
+            if (code.markerFound && uint64_t(target) >= uint64_t(length) + CutMarkerSize &&
+                target < code.rawSize) {
                 AddPlace(report, &problems, DiagnosticPointsPastCut, analysis, field, target);
             }
             continue;

@@ -104,7 +104,8 @@ bool PlacesCleanly(Bytes code, const Bytes& table, bool markerFound, std::uint32
     for (std::size_t at = 0; at + 4 < table.size(); at += 4) {
         const std::uint32_t target =
             peltrax_read32(unplaced.data() + peltrax_read32(table.data() + at));
-        if (markerFound && target > code.size() && target < rawSize) {
+        // At the cut or into the marker's four bytes is the image's end: no data left out.
+        if (markerFound && target >= code.size() + 4 && target < rawSize) {
             return false;
         }
     }
@@ -274,7 +275,7 @@ std::vector<ExpectedLine> ConvertedDiagnostics(const Bytes& object, const ModelC
             // An offset of the image's end is an end pointer, and one outside the section may be
             // meant (label - 8): only one into the part the cut leaves out points at nothing.
             const std::uint32_t target = GetU32(object, cut.data + field);
-            if (cut.markerFound && target > length && target < cut.rawSize) {
+            if (cut.markerFound && target >= length + 4 && target < cut.rawSize) {
                 problem(field, "field holds " + Hex(target) + ", past the cut at " + end +
                                    ": it points into data the image leaves out; keep what it "
                                    "points to before the marker");

@@ -535,9 +535,12 @@ TEST_F(Check, RelocationNamingAnAuxiliaryRecordIsDamage) {
 // A field inside the image that holds an offset past the cut and inside the section points into
 // data the image leaves out: status 1. The offset of the image's end itself, and one past the
 // section's end, are taken (an end pointer; label arithmetic).
+// The marker stands at 8 and data follows it from 12 to the section's end at 16: a field that
+// holds the cut, or an offset into the marker's own bytes, points at the image's end (as clang
+// addresses an array back from its end); one from 12 on points into data the image leaves out.
 TEST_F(Check, FieldPointingIntoTheCutOffDataIsStatus1) {
-    for (const auto& [held, status] :
-         std::vector<std::pair<std::uint32_t, int>>{{8, 0}, {9, 1}, {15, 1}, {16, 0}}) {
+    for (const auto& [held, status] : std::vector<std::pair<std::uint32_t, int>>{
+             {8, 0}, {9, 0}, {11, 0}, {12, 1}, {15, 1}, {16, 0}}) {
         FixtureObject object = MinimalObject();
         PutU32(object.sections[0].data, 4, held);
         Put("in.obj", BuildObject(object));
