@@ -1,7 +1,7 @@
 /* Merges the sections that ELF compilers and assemblers make into one section .flat, for
  * peltrax, as recipes/flat.ld does for COFF objects:
  *
- *   ld -m elf_i386 -r -T flat-elf.ld -o blob.o entry.o steps.o data.o
+ *   ld -m elf_i386 -r --force-group-allocation -T flat-elf.ld -o blob.o entry.o steps.o data.o
  *   peltrax-fold blob.o blob.obj && peltrax blob.obj blob.bin blob.rel
  *
  * The entry comes first, at the image's start: put it in the section .text.entry (GCC, clang:

@@ -121,6 +121,12 @@ ElfRelocationFacts JudgeElfRelocation(const Target& target, const ElfFlat& flat,
     if (facts.refusal == ElfRefusedNothing) {
         facts.refusal = HomeRefusal(facts.home);
     }
+    // A target in a member of a section group (COMDAT) is in another section because ld -r keeps
+    // the members of groups apart from .flat unless told to allocate them.
+    if (facts.refusal == ElfRefusedOtherSection &&
+        (ElfSectionFlags(facts.section) & SHF_GROUP) != 0) {
+        facts.refusal = ElfRefusedGroupMember;
+    }
     // A relative reference to no symbol (index 0) is a call or jump to a fixed address, as
     // assemblers write "call 0x1234": it moves with the image, and there is nothing to define.
     if (facts.refusal == ElfRefusedUndefined && facts.symbolIndex == 0 && kind == TypeRelative) {

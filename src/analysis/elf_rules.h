@@ -41,6 +41,7 @@ enum ElfRefusal : unsigned char {
     ElfRefusedFieldOutside,   // the field is not within the section's bytes
     ElfRefusedIfunc,          // the target is an IFUNC, whose resolver a linker calls
     ElfRefusedFixedAddress,   // a relative reference to no symbol: a call or jump to an address
+    ElfRefusedGroupMember,    // the target is in a section group's member, which ld -r kept out
 };
 
 struct ElfRelocationFacts {

@@ -180,6 +180,11 @@ ElfRefusalReason ElfRefusalOf(const ElfFlat& flat, const ElfRelocationFacts& fac
     }
     const NameRange name = ElfSymbolName(flat, facts.symbol);
     reason.picName = NameBegins(name, PcThunkPrefix) || NameIs(name, GlobalOffsetTable);
+    // A PIC thunk in a group of its own is still a PIC matter; any other group member is told as
+    // one.
+    if (reason.picName && reason.refusal == ElfRefusedGroupMember) {
+        reason.refusal = ElfRefusedOtherSection;
+    }
     reason.helper = HelperOf(name, SpellingPlain);
     return reason;
 }

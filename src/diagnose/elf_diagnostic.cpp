@@ -99,6 +99,14 @@ void PutReason(const ElfRefusalReason& reason) {
     case ElfRefusedFixedAddress:
         Put(ElfFixedAddressText);
         return;
+    case ElfRefusedGroupMember:
+        if (reason.helper != HelperNone) {
+            Put(HelperTextBefore);
+            Put(HelperText(reason.helper));
+        } else {
+            Put(ElfGroupMemberText);
+        }
+        return;
     case ElfRefusedNothing:
         return;
     }

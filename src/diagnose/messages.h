@@ -284,6 +284,10 @@ inline constexpr char ElfLinkedText[] =
     "assembler made";
 inline constexpr char ElfUnknownTypeText[] =
     "a kind of relocation that peltrax-fold does not serve: no load-address fix-up does";
+inline constexpr char ElfGroupMemberText[] =
+    "the target is in a member of a section group (COMDAT: C++ templates and inline statics, "
+    "GCC's target_clones resolvers), which ld -r keeps apart from .flat; merge the objects with "
+    "ld -m elf_i386 -r --force-group-allocation -T flat-elf.ld";
 inline constexpr char ElfFixedAddressText[] =
     "a relative call or jump to a fixed address, which moves with the image and names no "
     "symbol to define: reach the address through a register or a pointer (mov eax, 0x1234; "

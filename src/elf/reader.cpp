@@ -300,6 +300,10 @@ bool ElfFlatSymbol(const ElfFlat& flat, uint32_t symbol) {
     return name.found && name.length != 0;
 }
 
+uint32_t ElfSectionFlags(uint32_t index) {
+    return SectionField(index, ElfSection::Flags);
+}
+
 bool ElfSymbolGlobal(uint32_t symbol) {
     return InObject(symbol, ELF32_SIZEOF_SYM) &&
            (ObjectImage[symbol + ElfSymbol::Info] >> 4) != STB_LOCAL;

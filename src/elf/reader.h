@@ -118,5 +118,8 @@ bool ElfSymbolAt(const ElfFlat& flat, uint32_t index, uint32_t* symbol);
 // in .flat, named, neither the section's symbol nor a file's.
 bool ElfFlatSymbol(const ElfFlat& flat, uint32_t symbol);
 
+// The flags (sh_flags) of section `index`, 0 for one whose header does not lie in the file.
+uint32_t ElfSectionFlags(uint32_t index);
+
 // Whether the symbol is bound other than locally (global or weak).
 bool ElfSymbolGlobal(uint32_t symbol);

@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Makes the committed ELF objects of this folder from their sources, with the ELF producers users
 # feed peltrax-fold: NASM (-f elf32), GNU as (--32), the system's GCC (-m32) and clang for
-# i386-unknown-none-elf, and GNU ld -m elf_i386 -r with recipes/flat-elf.ld for the C blob
-# (examples/c). The objects go here, or below the folder given, in the same layout.
+# i386-unknown-none-elf, and GNU ld -m elf_i386 -r --force-group-allocation with
+# recipes/flat-elf.ld for the C blob (examples/c), as the walkthrough merges it. The objects go here, or below the folder given, in the same layout.
 #   bash tests/real/elf/make.sh [output-root]
 #   bash tests/real/elf/make.sh --versions    the producers' versions, one line each
 set -euo pipefail
@@ -44,7 +44,7 @@ c_blob() {
         "$@" -ffreestanding -fno-asynchronous-unwind-tables -fno-stack-protector -fno-ident \
             -I examples/c -I examples/host -c -o "$work/$file.o" "examples/c/$file.c"
     done
-    ld -m elf_i386 -r -T recipes/flat-elf.ld -o "$out/$name.o" \
+    ld -m elf_i386 -r --force-group-allocation -T recipes/flat-elf.ld -o "$out/$name.o" \
         "$work/entry.o" "$work/steps.o" "$work/data.o"
 }
 gcc_flags=(-m32 -fno-pic -mincoming-stack-boundary=2 -fno-tree-loop-distribute-patterns)
@@ -54,15 +54,21 @@ c_blob c-clang clang --target=i386-unknown-none-elf -O2 -mstack-alignment=4
 # Position-independent code, merged the same: what no fix-up serves.
 gcc -m32 -fpic -O2 -ffreestanding -fno-asynchronous-unwind-tables -fno-stack-protector \
     -fno-ident -c -o "$work/pic.o" "$here/pic.c"
-ld -m elf_i386 -r -T recipes/flat-elf.ld -o "$out/pic.o" "$work/pic.o"
+ld -m elf_i386 -r --force-group-allocation -T recipes/flat-elf.ld -o "$out/pic.o" "$work/pic.o"
 # Objects whose image would be silently wrong, merged the same: GCC's -flto makes bytecode, no
 # machine code (its section names carry a hash of the seed, fixed here so that the object is
 # remade byte for byte); an ifunc is called through a table the image does not have. And clang's
 # -flto makes LLVM bitcode, no object file at all.
 gcc -m32 -fno-pic -O2 -flto -frandom-seed=lto -ffreestanding -fno-asynchronous-unwind-tables -fno-stack-protector \
     -fno-ident -c -o "$work/lto.o" "$here/lto.c"
-ld -m elf_i386 -r -T recipes/flat-elf.ld -o "$out/lto.o" "$work/lto.o"
+ld -m elf_i386 -r --force-group-allocation -T recipes/flat-elf.ld -o "$out/lto.o" "$work/lto.o"
 gcc -m32 -fno-pic -O2 -ffreestanding -fno-asynchronous-unwind-tables -fno-stack-protector \
     -fno-ident -c -o "$work/ifunc.o" "$here/ifunc.c"
-ld -m elf_i386 -r -T recipes/flat-elf.ld -o "$out/ifunc.o" "$work/ifunc.o"
+ld -m elf_i386 -r --force-group-allocation -T recipes/flat-elf.ld -o "$out/ifunc.o" "$work/ifunc.o"
 clang --target=i386-unknown-none-elf -O2 -flto -c -o "$out/bitcode.o" "$here/lto.c"
+# A function in a section group: merged without --force-group-allocation it stays apart from
+# .flat (group.o, refused), with it inside (grouped.o, folded).
+as --32 -o "$work/group.o" "$here/group.s"
+ld -m elf_i386 -r -T recipes/flat-elf.ld -o "$out/group.o" "$work/group.o"
+ld -m elf_i386 -r --force-group-allocation -T recipes/flat-elf.ld -o "$out/grouped.o" \
+    "$work/group.o"

@@ -60,7 +60,8 @@ symbols() {
 }
 
 count=0
-for object in "$fixtures"/nasm-small.o "$fixtures"/gas-small.o "$fixtures"/c-*.o; do
+for object in "$fixtures"/nasm-small.o "$fixtures"/gas-small.o "$fixtures"/grouped.o \
+    "$fixtures"/c-*.o; do
     rm -f "$work/folded.obj"
     run_fold "$object"
     [ "$fold_status" -eq 0 ] && grep -q '^in.o: folded an ELF32 i386 object into COFF: ' "$work/fold.out" ||
@@ -96,7 +97,7 @@ done
 
 # What no fix-up serves: each relocation named with what to change, status 2, and the file that
 # stands at the output's name kept as it was.
-for name in refused pic lto ifunc bitcode; do
+for name in refused pic lto ifunc bitcode group; do
     printf 'an earlier output\n' >"$work/folded.obj"
     cp "$work/folded.obj" "$work/earlier"
     run_fold "$fixtures/$name.o"
