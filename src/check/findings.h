@@ -82,8 +82,9 @@ struct CheckReport {
     SymbolRoom room;
     uint32_t markerWrittenAt;  // for FoldRefusedMarkerWritten
     bool noFlatSection;        // the sections are listed, and the line that says so
-    // ELF: the fold's plan, its flat and counts.
+    // ELF: the fold's plan, its flat and counts, and the section of constructors nothing runs.
     ElfFoldPlan elfPlan;
+    uint32_t elfConstructors;
     // The diagnostics, in the order they are printed.
     ReportLine lines[ReportLineCapacity];
     uint32_t lineCount;

@@ -378,6 +378,7 @@ void JudgeElf(const Target& target, CheckReport* report) {
     // The fold's own plan: what it would keep, resolve, drop and refuse, and whether it folds.
     report->elfPlan = PlanElfFold(target);
     const ElfFoldPlan& plan = report->elfPlan;
+    report->elfConstructors = ElfConstructorSection(plan.flat);
     if (plan.flat.finding != ElfFindingNone) {
         return;
     }

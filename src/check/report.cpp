@@ -323,6 +323,9 @@ void PutElfReport(const char* file, const CheckReport& report, bool symbols) {
         PutLine();
     }
     PutLines(file, report);
+    if (report.elfConstructors != 0) {
+        PutElfConstructors(file, report.elfConstructors);
+    }
     if (symbols) {
         PutElfSymbols(flat);
     }

@@ -49,6 +49,10 @@ void PutSectionName(uint32_t number);
 // ElfFindingNone).
 void PutElfFinding(const ElfFlat& flat);
 
+// FILE: the object has constructors or destructors (SECTION, N bytes), which no start code runs
+// ...: the line for an object whose section `index` holds them (ElfConstructorSection).
+void PutElfConstructors(const char* file, uint32_t index);
+
 // What a file that is no i386 COFF object is, and what to do with it, as a piece of a line.
 void PutObjectKind(const ObjectKindFacts& kind);
 

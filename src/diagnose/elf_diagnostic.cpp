@@ -240,6 +240,17 @@ void PutElfFinding(const ElfFlat& flat) {
     }
 }
 
+void PutElfConstructors(const char* file, uint32_t index) {
+    PutFileName(file);
+    Put(": ");
+    Put(ElfConstructorsText);
+    PutSectionOrIndex(index);
+    Put(", ");
+    PutCount(ElfSectionSize(index), "byte", "bytes");
+    Put(ElfConstructorsHint);
+    PutLine();
+}
+
 void PutObjectKind(const ObjectKindFacts& kind) {
     switch (kind.kind) {
     case KindElf32I386:

@@ -284,6 +284,10 @@ inline constexpr char ElfLinkedText[] =
     "assembler made";
 inline constexpr char ElfUnknownTypeText[] =
     "a kind of relocation that peltrax-fold does not serve: no load-address fix-up does";
+// That constructors will not run, after "FILE: ": the section, its size, then the hint.
+inline constexpr char ElfConstructorsText[] = "the object has constructors or destructors (";
+inline constexpr char ElfConstructorsHint[] =
+    "), which no start code runs in a flat image: call the set-up from the entry";
 inline constexpr char ElfGroupMemberText[] =
     "the target is in a member of a section group (COMDAT: C++ templates and inline statics, "
     "GCC's target_clones resolvers), which ld -r keeps apart from .flat; merge the objects with "

@@ -300,6 +300,24 @@ bool ElfFlatSymbol(const ElfFlat& flat, uint32_t symbol) {
     return name.found && name.length != 0;
 }
 
+uint32_t ElfConstructorSection(const ElfFlat& flat) {
+    for (uint32_t index = 1; index < flat.sections; ++index) {
+        const uint32_t type = SectionField(index, ElfSection::Type);
+        const NameRange name = ElfSectionName(index);
+        const bool constructors = type == SHT_INIT_ARRAY || type == SHT_FINI_ARRAY ||
+                                  type == SHT_PREINIT_ARRAY || NameBegins(name, ".ctors") ||
+                                  NameBegins(name, ".dtors");
+        if (constructors && SectionField(index, ElfSection::Size) != 0) {
+            return index;
+        }
+    }
+    return 0;
+}
+
+uint32_t ElfSectionSize(uint32_t index) {
+    return SectionField(index, ElfSection::Size);
+}
+
 uint32_t ElfSectionFlags(uint32_t index) {
     return SectionField(index, ElfSection::Flags);
 }

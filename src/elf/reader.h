@@ -118,6 +118,13 @@ bool ElfSymbolAt(const ElfFlat& flat, uint32_t index, uint32_t* symbol);
 // in .flat, named, neither the section's symbol nor a file's.
 bool ElfFlatSymbol(const ElfFlat& flat, uint32_t symbol);
 
+// The first section of constructors or destructors that holds any (SHT_INIT_ARRAY,
+// SHT_FINI_ARRAY, SHT_PREINIT_ARRAY, or .ctors and .dtors by name), or 0 when there is none.
+uint32_t ElfConstructorSection(const ElfFlat& flat);
+
+// The size (sh_size) of section `index`, 0 for one whose header does not lie in the file.
+uint32_t ElfSectionSize(uint32_t index);
+
 // The flags (sh_flags) of section `index`, 0 for one whose header does not lie in the file.
 uint32_t ElfSectionFlags(uint32_t index);
 

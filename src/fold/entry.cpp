@@ -280,6 +280,11 @@ void WriteFolded(const FoldOutput& output) {
     Put(": ");
     PutFileName(OutputPath);
     PutLine();
+    // Constructors are left outside .flat, and nothing runs them: the object is folded, and
+    // told so.
+    if (const uint32_t constructors = ElfConstructorSection(plan.flat)) {
+        PutElfConstructors(InputPath, constructors);
+    }
     FinishWritten();
 }
 

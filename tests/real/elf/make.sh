@@ -66,6 +66,11 @@ gcc -m32 -fno-pic -O2 -ffreestanding -fno-asynchronous-unwind-tables -fno-stack-
     -fno-ident -c -o "$work/ifunc.o" "$here/ifunc.c"
 ld -m elf_i386 -r --force-group-allocation -T recipes/flat-elf.ld -o "$out/ifunc.o" "$work/ifunc.o"
 clang --target=i386-unknown-none-elf -O2 -flto -c -o "$out/bitcode.o" "$here/lto.c"
+# Constructors, which flat-elf.ld leaves outside .flat and nothing runs.
+gcc -m32 -fno-pic -O2 -ffreestanding -fno-asynchronous-unwind-tables -fno-stack-protector \
+    -fno-ident -c -o "$work/constructor.o" "$here/constructor.c"
+ld -m elf_i386 -r --force-group-allocation -T recipes/flat-elf.ld -o "$out/constructor.o" \
+    "$work/constructor.o"
 # A function in a section group: merged without --force-group-allocation it stays apart from
 # .flat (group.o, refused), with it inside (grouped.o, folded).
 as --32 -o "$work/group.o" "$here/group.s"
