@@ -2,7 +2,7 @@
 #include "analysis/findings.h"
 
 Diagnostic RefusedDiagnostic(FlatSection flat, const RelocationFacts& facts, bool countRecord,
-                             const char* sibling) {
+                             const char* sibling, const char* otherSpellingSibling) {
     Diagnostic diagnostic{};
     diagnostic.kind = DiagnosticRefused;
     diagnostic.offset = facts.fieldOffset;
@@ -12,8 +12,9 @@ Diagnostic RefusedDiagnostic(FlatSection flat, const RelocationFacts& facts, boo
         diagnostic.enclosing = FindEnclosingSymbol(flat, facts.fieldOffset);
     }
     diagnostic.coff = facts;
-    diagnostic.coffRefusal = CoffRefusalOf(flat, facts, sibling != nullptr, countRecord);
-    diagnostic.sibling = sibling;
+    diagnostic.coffRefusal = CoffRefusalOf(flat, facts, sibling != nullptr,
+                                           otherSpellingSibling != nullptr, countRecord);
+    diagnostic.sibling = sibling != nullptr ? sibling : otherSpellingSibling;
     return diagnostic;
 }
 

@@ -41,7 +41,8 @@ struct Diagnostic {
     EnclosingSymbol enclosing;  // the symbol of .flat the place stands in (found: false)
     RelocationFacts coff;       // DiagnosticRefused
     CoffRefusal coffRefusal;
-    const char* sibling;   // the object that defines the symbol, for ReasonSibling
+    const char* sibling;   // the object that defines the symbol, for ReasonSibling, or its
+                           // other spelling, for ReasonUnderscore
     const Target* target;  // DiagnosticElfRefused: the target, the object, its facts, why
     const ElfFlat* elfFlat;
     ElfRelocationFacts elf;
@@ -51,7 +52,7 @@ struct Diagnostic {
 
 // The findings of each kind, with the facts every line needs and the enclosing symbol judged.
 Diagnostic RefusedDiagnostic(FlatSection flat, const RelocationFacts& facts, bool countRecord,
-                             const char* sibling);
+                             const char* sibling, const char* otherSpellingSibling = nullptr);
 Diagnostic ElfRefusedDiagnostic(const Target& target, const ElfFlat& flat,
                                 const ElfRelocationFacts& facts);
 Diagnostic PlaceDiagnostic(DiagnosticKind kind, FlatSection flat, uint64_t offset, uint64_t value);

@@ -4,6 +4,7 @@
 #include "analysis/fold_rule.h"
 #include "coff/coff.h"
 #include "coff/names.h"
+#include "object/names.h"
 #include "object/object_image.h"
 
 namespace {
@@ -96,9 +97,36 @@ RuntimeHelper HelperOf(NameRange name, NameSpelling spelling) {
     return HelperNone;
 }
 
+bool OtherSpelling(NameRange name, const unsigned char* bytes, uint32_t length) {
+    if (!name.found) {
+        return false;
+    }
+    const unsigned char* const own = ObjectImage + name.offset;
+    if (name.length == length + 1 && own[0] == '_') {
+        return SameBytes(own + 1, bytes, length);
+    }
+    return length == name.length + 1 && bytes[0] == '_' && SameBytes(own, bytes + 1, name.length);
+}
+
+bool ObjectDefinesOtherSpelling(uint32_t symbol) {
+    const NameRange name = SymbolName(symbol);
+    if (!name.found || name.length == 0) {
+        return false;
+    }
+    for (SymbolWalk walk = WalkSymbols(); NextSymbol(&walk);) {
+        const NameRange other = SymbolName(walk.record);
+        if (static_cast<int16_t>(ReadU16(walk.record + Symbol::SectionNumber)) > 0 &&
+            ObjectImage[walk.record + Symbol::StorageClass] == IMAGE_SYM_CLASS_EXTERNAL &&
+            other.found && OtherSpelling(name, ObjectImage + other.offset, other.length)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 CoffRefusal CoffRefusalOf(FlatSection flat, const RelocationFacts& facts, bool siblingDefines,
-                          bool countRecord) {
-    CoffRefusal refusal{ReasonLabel, HelperNone, 0};
+                          bool siblingDefinesOtherSpelling, bool countRecord) {
+    CoffRefusal refusal{ReasonLabel, HelperNone, 0, false};
     if (countRecord) {
         refusal.reason = ReasonCountRecord;
         return refusal;
@@ -144,6 +172,11 @@ CoffRefusal CoffRefusalOf(FlatSection flat, const RelocationFacts& facts, bool s
             refusal.reason = ReasonOtherSection;
         } else if (siblingDefines) {
             refusal.reason = ReasonSibling;
+        } else if (facts.home == HomeExternal &&
+                   TargetOf(flat.target).coffSpelling == SpellingUnderscore &&
+                   (siblingDefinesOtherSpelling || ObjectDefinesOtherSpelling(facts.symbol))) {
+            refusal.reason = ReasonUnderscore;
+            refusal.otherSpellingInObject = !siblingDefinesOtherSpelling;
         } else if (symbol == SymbolCommon) {
             refusal.reason = ReasonCommon;
         } else if (symbol == SymbolWeak) {

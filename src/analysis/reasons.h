@@ -35,6 +35,8 @@ enum CoffReason : unsigned char {
     ReasonFloatConstant,      // __real@...: clang's constants for MSVC targets
     ReasonOtherSection,       // the target is in another section
     ReasonSibling,            // defined by another object named with this one
+    ReasonUnderscore,         // defined with (or without) the leading underscore of C names:
+                              // by this object, or by the sibling named
     ReasonCommon,             // a common symbol, which the linker allocates
     ReasonWeakDefaultInFlat,  // a weak external whose default the fold takes in .flat
     ReasonWeak,               // a weak external with no default in .flat
@@ -50,14 +52,23 @@ enum CoffReason : unsigned char {
 
 struct CoffRefusal {
     CoffReason reason;
-    RuntimeHelper helper;  // for ReasonRuntimeHelper
-    uint8_t bits;          // the field's width, for the narrow reasons
+    RuntimeHelper helper;        // for ReasonRuntimeHelper
+    uint8_t bits;                // the field's width, for the narrow reasons
+    bool otherSpellingInObject;  // for ReasonUnderscore: this object defines it, not a sibling
 };
 
 // Judges a refused relocation; siblingDefines: another object named with this one defines its
 // external symbol. countRecord: it is the first record of the overflow form.
 CoffRefusal CoffRefusalOf(FlatSection flat, const RelocationFacts& facts, bool siblingDefines,
-                          bool countRecord);
+                          bool siblingDefinesOtherSpelling, bool countRecord);
+
+// Whether a name is the other spelling of another, one with the leading underscore that 32-bit
+// COFF gives C names and one without.
+bool OtherSpelling(NameRange name, const unsigned char* bytes, uint32_t length);
+
+// Whether the object defines, as an external symbol of a section, the other spelling of the
+// name of the symbol record at this offset.
+bool ObjectDefinesOtherSpelling(uint32_t symbol);
 
 // Why the fold refuses an ELF relocation: the rules' refusal, told apart by the symbol's name
 // where that says more (position-independent code, a compiler runtime helper).

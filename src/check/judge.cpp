@@ -179,8 +179,12 @@ void JudgeRefused(const char* file, const Analysis& analysis, const CoffFoldScop
             } else {
                 const char* sibling =
                     facts.home == HomeExternal ? SiblingDefining(facts.symbol, file) : nullptr;
-                AddLine(report, &refused,
-                        RefusedDiagnostic(analysis.flat, facts, countRecord, sibling));
+                const char* otherSpelling = facts.home == HomeExternal && sibling == nullptr
+                                                ? SiblingDefiningOtherSpelling(facts.symbol, file)
+                                                : nullptr;
+                AddLine(
+                    report, &refused,
+                    RefusedDiagnostic(analysis.flat, facts, countRecord, sibling, otherSpelling));
             }
         }
     }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "check/siblings.h"
 
+#include "analysis/reasons.h"
+
 #include "coff/coff.h"
 #include "coff/names.h"
 #include "common/text.h"
@@ -55,6 +57,18 @@ const char* SiblingDefining(uint32_t symbol, const char* self) {
             continue;
         }
         if (SameBytes(Names + entry.offset, ObjectImage + name.offset, name.length)) {
+            return entry.file;
+        }
+    }
+    return nullptr;
+}
+
+const char* SiblingDefiningOtherSpelling(uint32_t symbol, const char* self) {
+    const NameRange name = SymbolName(symbol);
+    for (uint32_t e = 0; name.found && e < EntryCount; ++e) {
+        const Entry& entry = Entries[e];
+        if (!SameText(entry.file, self) &&
+            OtherSpelling(name, Names + entry.offset, entry.length)) {
             return entry.file;
         }
     }

@@ -12,3 +12,7 @@ void NoteSiblingSymbols(const char* file);
 // The file, other than `self`, that defines the symbol the record at this offset of ObjectImage
 // names, or nullptr.
 const char* SiblingDefining(uint32_t symbol, const char* self);
+
+// The file, other than `self`, that defines the other spelling of that symbol's name (with the
+// leading underscore of 32-bit COFF's C names, or without it), or nullptr.
+const char* SiblingDefiningOtherSpelling(uint32_t symbol, const char* self);

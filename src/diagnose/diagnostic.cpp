@@ -129,6 +129,24 @@ void PutReasonAndHint(const Diagnostic& diagnostic) {
         PutFileName(diagnostic.sibling);
         Put(CoffSiblingText);
         return;
+    case ReasonUnderscore: {
+        if (diagnostic.coffRefusal.otherSpellingInObject) {
+            Put(CoffUnderscoreInObject);
+        } else {
+            PutFileName(diagnostic.sibling);
+            Put(CoffUnderscoreSibling);
+        }
+        // The other spelling: the name with its underscore taken off, or one put before it.
+        const NameRange name = SymbolName(diagnostic.coff.symbol);
+        if (name.found && name.length != 0 && ObjectImage[name.offset] == '_') {
+            PutEscaped(ObjectImage + name.offset + 1, name.length - 1);
+        } else if (name.found) {
+            Put("_");
+            PutEscaped(ObjectImage + name.offset, name.length);
+        }
+        Put(CoffUnderscoreHint);
+        return;
+    }
     case ReasonCommon:
         Put(CoffCommonText);
         return;

@@ -44,6 +44,11 @@ inline constexpr char CoffOtherSectionText[] =
 inline constexpr char CoffSiblingBefore[] = "defined in ";
 inline constexpr char CoffSiblingText[] =
     ", a sibling object: link the objects together first (ld -r -T flat.ld), then peltrax-fold";
+inline constexpr char CoffUnderscoreInObject[] = "the object defines it as '";
+inline constexpr char CoffUnderscoreSibling[] = " defines it as '";
+inline constexpr char CoffUnderscoreHint[] =
+    "': 32-bit COFF spells C names with a leading underscore; spell the name as the C compiler "
+    "does (NASM: extern with the underscore, or nasm --prefix _)";
 inline constexpr char CoffCommonText[] =
     "a common symbol (.comm; C with -fcommon), which the linker allocates: merge with ld -r -T "
     "flat.ld, which allocates it inside .flat, or define it there (int counter = 0; or compile "

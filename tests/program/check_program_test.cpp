@@ -319,6 +319,40 @@ TEST_F(Check, PipeAndFifoAmongSeveralObjectsAreReadOnce) {
                  MinimalReport("good.obj") + MinimalReport("in.fifo"), "");
 }
 
+// An external name that the object, or an object named with it, defines with the leading
+// underscore of 32-bit COFF's C names (or without it) is told so: the fix is the underscore.
+TEST_F(Check, NameThatDiffersByTheUnderscoreIsToldSo) {
+    FixtureObject user = MinimalObject();
+    user.symbols.push_back(FixtureSymbol{"table", 0, 0, 2});
+    user.sections[0].relocations = {FixtureRelocation{4, 1}};
+    FixtureObject both = user;
+    both.symbols.push_back(FixtureSymbol{"_table", 0, 1, 2});
+    const std::string hint =
+        "': 32-bit COFF spells C names with a leading underscore; spell the name as the C "
+        "compiler does (NASM: extern with the underscore, or nasm --prefix _)\n";
+    Put("both.obj", BuildObject(both));
+    RunResult run = Start({"both.obj"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.out.find("IMAGE_REL_I386_DIR32 against 'table' (external): the object "
+                           "defines it as '_table" +
+                           hint),
+              std::string::npos)
+        << run.out;
+    FixtureObject definer = MinimalObject();
+    definer.symbols.push_back(FixtureSymbol{"_table", 0, 1, 2});
+    Put("user.obj", BuildObject(user));
+    Put("definer.obj", BuildObject(definer));
+    run = Start({"user.obj", "definer.obj"});
+    EXPECT_NE(run.out.find("(external): definer.obj defines it as '_table" + hint),
+              std::string::npos)
+        << run.out;
+    // Alone, the name is an external one as any other.
+    run = Start({"user.obj"});
+    EXPECT_NE(run.out.find("(external): the target is defined outside the object"),
+              std::string::npos)
+        << run.out;
+}
+
 // Each object's report in the order named, and the status of the worst.
 TEST_F(Check, ManyObjectsInOneRunEndWithTheWorstStatus) {
     Put("good.obj", minimal);
