@@ -59,3 +59,40 @@ Diagnostic DamageDiagnostic(const Damage& damage) {
     diagnostic.damage = damage;
     return diagnostic;
 }
+
+Diagnostic CoffFoldRefusal(const CoffFoldScope& scope, uint32_t index, FoldAction action,
+                           const char* sibling, const char* otherSpelling) {
+    const RelocationFacts facts = JudgeRelocation(scope.flat, index);
+    switch (action) {
+    case FoldSymbolDamaged:
+        return RecordDiagnostic(DiagnosticAuxiliaryNamed, index, facts.fieldOffset,
+                                facts.symbolIndex);
+    case FoldFieldDamaged:
+        return RecordDiagnostic(DiagnosticFieldDamaged, index, facts.fieldOffset, 0);
+    case FoldOverMarker:
+        // What the fold says of it: the one thing that keeps it from being resolved.
+        return RecordDiagnostic(DiagnosticFieldOverMarker, index, facts.fieldOffset,
+                                scope.code.length);
+    case FoldSharesBytes: {
+        Diagnostic diagnostic =
+            PlaceDiagnostic(DiagnosticFieldSharesBytes, scope.flat, facts.fieldOffset, 0);
+        diagnostic.cut = scope.code.length;
+        diagnostic.markerFound = scope.code.markerFound;
+        return diagnostic;
+    }
+    default:
+        return RefusedDiagnostic(scope.flat, facts, false, sibling, otherSpelling);
+    }
+}
+
+Diagnostic ElfFoldRefusal(const Target& target, const ElfFlat& flat, const ImageCut& code,
+                          uint32_t index, FoldAction action, const ElfRelocationFacts& facts) {
+    switch (action) {
+    case FoldOverMarker:
+        return RecordDiagnostic(DiagnosticFieldOverMarker, index, facts.fieldOffset, code.length);
+    case FoldSharesBytes:
+        return RecordDiagnostic(DiagnosticFieldSharesBytes, index, facts.fieldOffset, 0);
+    default:
+        return ElfRefusedDiagnostic(target, flat, facts);
+    }
+}

@@ -59,3 +59,13 @@ Diagnostic PlaceDiagnostic(DiagnosticKind kind, FlatSection flat, uint64_t offse
 Diagnostic RecordDiagnostic(DiagnosticKind kind, uint32_t relocation, uint64_t offset,
                             uint64_t value);
 Diagnostic DamageDiagnostic(const Damage& damage);
+
+// The line of a COFF record the fold refuses with this action, as the fold and the checker tell
+// it: the sibling that defines its symbol, or its other spelling, for the checker's lines.
+Diagnostic CoffFoldRefusal(const CoffFoldScope& scope, uint32_t index, FoldAction action,
+                           const char* sibling = nullptr, const char* otherSpelling = nullptr);
+
+// The line of an ELF record the fold refuses with this action (FoldNoFixUp, FoldOverMarker,
+// FoldSharesBytes), whose facts JudgeElfRelocation gave.
+Diagnostic ElfFoldRefusal(const Target& target, const ElfFlat& flat, const ImageCut& code,
+                          uint32_t index, FoldAction action, const ElfRelocationFacts& facts);

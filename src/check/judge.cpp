@@ -160,32 +160,18 @@ void JudgeRefused(const char* file, const Analysis& analysis, const CoffFoldScop
                 continue;
             }
             const bool countRecord = check.overflowForm && i == 0;
-            if (!countRecord && action == FoldSymbolDamaged) {
-                AddLine(report, &refused,
-                        RecordDiagnostic(DiagnosticAuxiliaryNamed, i, facts.fieldOffset,
-                                         facts.symbolIndex));
-            } else if (!countRecord && action == FoldOverMarker) {
-                // What the fold says of it: the one thing that keeps it from being resolved.
-                AddLine(report, &refused,
-                        RecordDiagnostic(DiagnosticFieldOverMarker, i, facts.fieldOffset,
-                                         analysis.code.length));
-            } else if (!countRecord && action == FoldSharesBytes) {
-                AddPlace(report, &refused, DiagnosticFieldSharesBytes, analysis, facts.fieldOffset,
-                         0);
-            } else if (!countRecord && action == FoldFieldDamaged) {
-                // What the fold says of it too: its field is no bytes the fold may change.
-                AddLine(report, &refused,
-                        RecordDiagnostic(DiagnosticFieldDamaged, i, facts.fieldOffset, 0));
-            } else {
-                const char* sibling =
-                    facts.home == HomeExternal ? SiblingDefining(facts.symbol, file) : nullptr;
-                const char* otherSpelling = facts.home == HomeExternal && sibling == nullptr
-                                                ? SiblingDefiningOtherSpelling(facts.symbol, file)
-                                                : nullptr;
-                AddLine(
-                    report, &refused,
-                    RefusedDiagnostic(analysis.flat, facts, countRecord, sibling, otherSpelling));
+            if (countRecord) {
+                AddLine(report, &refused, RefusedDiagnostic(analysis.flat, facts, true, nullptr));
+                continue;
             }
+            const char* sibling =
+                facts.home == HomeExternal ? SiblingDefining(facts.symbol, file) : nullptr;
+            const char* otherSpelling = facts.home == HomeExternal && sibling == nullptr
+                                            ? SiblingDefiningOtherSpelling(facts.symbol, file)
+                                            : nullptr;
+            AddLine(report, &refused,
+                    CoffFoldRefusal(scope, i, FoldRefuses(action) ? action : FoldNoFixUp, sibling,
+                                    otherSpelling));
         }
     }
     // In the overflow form, the records past the 16-bit count that the fold reads, and refuses.
@@ -199,24 +185,9 @@ void JudgeRefused(const char* file, const Analysis& analysis, const CoffFoldScop
             continue;
         }
         const RelocationFacts facts = JudgeRelocation(scope.flat, i);
-        if (action == FoldSymbolDamaged) {
-            AddLine(report, &refused,
-                    RecordDiagnostic(DiagnosticAuxiliaryNamed, i, facts.fieldOffset,
-                                     facts.symbolIndex));
-        } else if (action == FoldOverMarker) {
-            AddLine(report, &refused,
-                    RecordDiagnostic(DiagnosticFieldOverMarker, i, facts.fieldOffset,
-                                     analysis.code.length));
-        } else if (action == FoldFieldDamaged) {
-            AddLine(report, &refused,
-                    RecordDiagnostic(DiagnosticFieldDamaged, i, facts.fieldOffset, 0));
-        } else if (action == FoldSharesBytes) {
-            AddPlace(report, &refused, DiagnosticFieldSharesBytes, analysis, facts.fieldOffset, 0);
-        } else {
-            const char* sibling =
-                facts.home == HomeExternal ? SiblingDefining(facts.symbol, file) : nullptr;
-            AddLine(report, &refused, RefusedDiagnostic(analysis.flat, facts, false, sibling));
-        }
+        const char* sibling =
+            facts.home == HomeExternal ? SiblingDefining(facts.symbol, file) : nullptr;
+        AddLine(report, &refused, CoffFoldRefusal(scope, i, action, sibling));
     }
     EndGroup(report, refused, MoreRefused);
 }
@@ -390,15 +361,9 @@ void JudgeElf(const Target& target, CheckReport* report) {
     for (uint32_t i = 0; i < plan.flat.relocationCount && shown < ReportLineLimit; ++i) {
         const ElfRelocationFacts facts = JudgeElfRelocation(target, plan.flat, plan.code, i);
         const FoldAction action = ElfPlannedAction(i, facts);
-        if (action == FoldNoFixUp) {
-            AddLine(report, &shown, ElfRefusedDiagnostic(target, report->elfPlan.flat, facts));
-        } else if (action == FoldOverMarker) {
+        if (action == FoldNoFixUp || action == FoldOverMarker || action == FoldSharesBytes) {
             AddLine(report, &shown,
-                    RecordDiagnostic(DiagnosticFieldOverMarker, i, facts.fieldOffset,
-                                     plan.code.length));
-        } else if (action == FoldSharesBytes) {
-            AddLine(report, &shown,
-                    RecordDiagnostic(DiagnosticFieldSharesBytes, i, facts.fieldOffset, 0));
+                    ElfFoldRefusal(target, report->elfPlan.flat, plan.code, i, action, facts));
         }
     }
     EndGroup(report, plan.refused, MoreRefused);

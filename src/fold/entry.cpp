@@ -116,25 +116,6 @@ void PutOutputUntouched() {
 // The refusal lines, judged before any is printed: up to the line limit of them.
 Diagnostic Refusals[FoldLineLimit];
 
-// The line of a record the fold refuses, for the action the plan chose.
-Diagnostic CoffRefusal(const CoffFoldScope& scope, uint32_t index, FoldAction action) {
-    const RelocationFacts facts = JudgeRelocation(scope.flat, index);
-    switch (action) {
-    case FoldSymbolDamaged:
-        return RecordDiagnostic(DiagnosticAuxiliaryNamed, index, facts.fieldOffset,
-                                facts.symbolIndex);
-    case FoldFieldDamaged:
-        return RecordDiagnostic(DiagnosticFieldDamaged, index, facts.fieldOffset, 0);
-    case FoldOverMarker:
-        return RecordDiagnostic(DiagnosticFieldOverMarker, index, facts.fieldOffset,
-                                scope.code.length);
-    case FoldSharesBytes:
-        return PlaceDiagnostic(DiagnosticFieldSharesBytes, scope.flat, facts.fieldOffset, 0);
-    default:
-        return RefusedDiagnostic(scope.flat, facts, false, nullptr);
-    }
-}
-
 // Every relocation that no fix-up serves, in record order, up to the line limit.
 [[noreturn]] void NotFoldedRelocations(const FoldPlan& plan) {
     uint32_t shown = 0;
@@ -142,7 +123,7 @@ Diagnostic CoffRefusal(const CoffFoldScope& scope, uint32_t index, FoldAction ac
     for (uint32_t i = scope.first; i < scope.end && shown < FoldLineLimit; ++i) {
         const FoldAction action = PlannedAction(i);
         if (FoldRefuses(action)) {
-            Refusals[shown++] = CoffRefusal(scope, i, action);
+            Refusals[shown++] = CoffFoldRefusal(scope, i, action);
         }
     }
     for (uint32_t line = 0; line < shown; ++line) {
@@ -222,14 +203,8 @@ void WriteFolded(const FoldOutput& output) {
         for (uint32_t i = 0; i < plan.flat.relocationCount && shown < FoldLineLimit; ++i) {
             const ElfRelocationFacts facts = JudgeElfRelocation(target, plan.flat, plan.code, i);
             const FoldAction action = ElfPlannedAction(i, facts);
-            if (action == FoldNoFixUp) {
-                Refusals[shown++] = ElfRefusedDiagnostic(target, plan.flat, facts);
-            } else if (action == FoldOverMarker) {
-                Refusals[shown++] = RecordDiagnostic(DiagnosticFieldOverMarker, i,
-                                                     facts.fieldOffset, plan.code.length);
-            } else if (action == FoldSharesBytes) {
-                Refusals[shown++] =
-                    RecordDiagnostic(DiagnosticFieldSharesBytes, i, facts.fieldOffset, 0);
+            if (action == FoldNoFixUp || action == FoldOverMarker || action == FoldSharesBytes) {
+                Refusals[shown++] = ElfFoldRefusal(target, plan.flat, plan.code, i, action, facts);
             }
         }
         for (uint32_t line = 0; line < shown; ++line) {
