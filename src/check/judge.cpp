@@ -83,20 +83,23 @@ bool FoldResolves(const Analysis& analysis, const CoffFoldScope& scope, uint32_t
     return !FoldRefuses(action);
 }
 
-// The fold's action for relocation `index`, and the converter's facts of it: the rule's for the
-// record alone, or the plan's where the plan judged it with the others (a relative field that
-// shares bytes with an absolute one). `planned`: the plan of this object was made.
-FoldAction FoldActionOf(const CoffFoldScope& scope, uint32_t index, bool planned,
-                        RelocationFacts* facts) {
-    RelocationFacts linked;
-    const FoldAction action = JudgeCoffFold(scope, index, &linked);
+// The fold's action for relocation `index`, and the converter's facts of it: the plan's, where
+// the plan judged the record with the others (a relative field that shares bytes with an
+// absolute one is refused only there), and otherwise the rule's for the record alone.
+FoldAction FoldActionOf(const FoldPlan& plan, uint32_t index, RelocationFacts* facts) {
+    const CoffFoldScope& scope = plan.scope;
     *facts = JudgeRelocation(scope.flat, index);
-    return planned && PlannedAction(index) == FoldSharesBytes ? FoldSharesBytes : action;
+    if (plan.refusal != FoldRefusedObject && index >= plan.scope.first && index < plan.scope.end) {
+        return PlannedAction(index);
+    }
+    RelocationFacts linked;
+    return JudgeCoffFold(scope, index, &linked);
 }
 
-RelocationSummary SummarizeRelocations(const Analysis& analysis, const CoffFoldScope& scope,
-                                       bool converts, bool planned) {
+RelocationSummary SummarizeRelocations(const Analysis& analysis, const FoldPlan& plan,
+                                       bool converts) {
     const RelocationScan& check = analysis.relocations;
+    const CoffFoldScope& scope = plan.scope;
     RelocationSummary summary{RelocationsNone,    check.count,        0, 0, 0,
                               check.overflowForm, check.overflowCount};
     if (check.count == 0) {
@@ -114,7 +117,7 @@ RelocationSummary SummarizeRelocations(const Analysis& analysis, const CoffFoldS
     summary.form = RelocationsRefused;
     for (uint32_t i = check.firstRefused; i < check.count; ++i) {
         RelocationFacts facts;
-        const FoldAction action = FoldActionOf(scope, i, planned, &facts);
+        const FoldAction action = FoldActionOf(plan, i, &facts);
         if (!RelocationTaken(analysis.flat, facts)) {
             ++summary.refused;
             summary.folded += FoldResolves(analysis, scope, i, action) ? 1 : 0;
@@ -143,14 +146,15 @@ void JudgeCut(const Analysis& analysis, CheckReport* report) {
 
 // Every relocation the converter refuses, up to the limit: first those that no fix-up serves,
 // which block whatever the fold does, then those the fold resolves, each kind in record order.
-void JudgeRefused(const char* file, const Analysis& analysis, const CoffFoldScope& scope,
-                  bool planned, CheckReport* report) {
+void JudgeRefused(const char* file, const Analysis& analysis, const FoldPlan& plan,
+                  CheckReport* report) {
     const RelocationScan& check = analysis.relocations;
+    const CoffFoldScope& scope = plan.scope;
     uint32_t refused = 0;
     for (int pass = 0; pass < 2; ++pass) {
         for (uint32_t i = check.firstRefused; i < check.count; ++i) {
             RelocationFacts facts;
-            const FoldAction action = FoldActionOf(scope, i, planned, &facts);
+            const FoldAction action = FoldActionOf(plan, i, &facts);
             if (RelocationTaken(analysis.flat, facts) ||
                 FoldResolves(analysis, scope, i, action) != (pass == 1)) {
                 continue;
@@ -175,7 +179,7 @@ void JudgeRefused(const char* file, const Analysis& analysis, const CoffFoldScop
         }
     }
     // In the overflow form, the records past the 16-bit count that the fold reads, and refuses.
-    for (uint32_t i = check.count; planned && scope.overflowForm && i < scope.end; ++i) {
+    for (uint32_t i = check.count; scope.overflowForm && i < scope.end; ++i) {
         const FoldAction action = PlannedAction(i);
         if (!FoldRefuses(action)) {
             continue;
@@ -428,11 +432,9 @@ void JudgeObject(const char* file, CheckReport* report) {
         report->room = plan.room;
         report->markerWrittenAt = plan.markerWrittenAt;
     }
-    CoffFoldScope scope{};
-    Damage foldDamage{};
+    // The plan placed what the fold reads: the records of an object not planned are not judged.
     if (analysis.codeReady) {
-        PlaceCoffFold(analysis, &scope, &foldDamage);
-        report->relocations = SummarizeRelocations(analysis, scope, converts, planned);
+        report->relocations = SummarizeRelocations(analysis, plan, converts);
     }
 
     if (analysis.codeReady) {
@@ -448,7 +450,7 @@ void JudgeObject(const char* file, CheckReport* report) {
         return;
     }
     if (!converts) {
-        JudgeRefused(file, analysis, scope, planned, report);
+        JudgeRefused(file, analysis, plan, report);
         JudgeAuxiliaryNamed(analysis, report);
         if (planned) {
             JudgeFoldDamage(plan, report);
