@@ -171,33 +171,6 @@ EnclosingSymbol FindElfEnclosingSymbol(const ElfFlat& flat, uint64_t offset) {
     return best;
 }
 
-ElfRelocationCounts CountElfRelocations(const Target& target, const ElfFlat& flat,
-                                        const ImageCut& code) {
-    ElfRelocationCounts counts{0, 0, 0, 0};
-    for (uint32_t i = 0; i < flat.relocationCount; ++i) {
-        switch (JudgeElfRelocation(target, flat, code, i).action) {
-        case FoldRetarget:
-            ++counts.kept;
-            break;
-        case FoldResolve:
-            ++counts.resolved;
-            break;
-        case FoldDrop:
-            ++counts.dropped;
-            break;
-        case FoldKeep:
-        case FoldNoFixUp:
-        case FoldFieldDamaged:
-        case FoldSymbolDamaged:
-        case FoldOverMarker:
-        case FoldSharesBytes:
-            ++counts.refused;
-            break;
-        }
-    }
-    return counts;
-}
-
 ElfFoldPlan PlanElfFold(const Target& target) {
     ElfFoldPlan plan{};
     plan.target = &target;
@@ -207,29 +180,40 @@ ElfFoldPlan PlanElfFold(const Target& target) {
         return plan;
     }
     plan.code = CutBytes(plan.flat.data, plan.flat.size);
-    const ElfRelocationCounts counts = CountElfRelocations(target, plan.flat, plan.code);
-    plan.kept = counts.kept;
-    plan.resolved = counts.resolved;
-    plan.dropped = counts.dropped;
-    plan.refused = counts.refused;
     ClearEdits();
     plan.markerWrittenAt = NoMarkerWritten;
-    if (plan.kept + plan.resolved != 0) {
-        // The fields the fold changes: S + A into each, less P for a relative one.
-        for (uint32_t i = 0; i < plan.flat.relocationCount; ++i) {
-            const ElfRelocationFacts facts = JudgeElfRelocation(target, plan.flat, plan.code, i);
-            if (facts.action == FoldRetarget || facts.action == FoldResolve) {
-                const uint64_t delta = facts.value + uint64_t(facts.addend) -
-                                       (facts.action == FoldResolve ? facts.fieldOffset : 0);
-                AddEdit(FieldEdit{static_cast<uint32_t>(facts.fieldOffset), i,
-                                  static_cast<uint32_t>(delta), facts.action == FoldRetarget});
-            }
+    // Each record judged once: counted, and the fields the fold changes noted as edits, S + A
+    // into each, less P for a relative one.
+    for (uint32_t i = 0; i < plan.flat.relocationCount; ++i) {
+        const ElfRelocationFacts facts = JudgeElfRelocation(target, plan.flat, plan.code, i);
+        switch (facts.action) {
+        case FoldRetarget:
+            ++plan.kept;
+            break;
+        case FoldResolve:
+            ++plan.resolved;
+            break;
+        case FoldDrop:
+            ++plan.dropped;
+            continue;
+        case FoldKeep:
+        case FoldNoFixUp:
+        case FoldFieldDamaged:
+        case FoldSymbolDamaged:
+        case FoldOverMarker:
+        case FoldSharesBytes:
+            ++plan.refused;
+            continue;
         }
-        if (plan.kept != 0 && plan.resolved != 0) {
-            const uint32_t shared = MarkSharedFields();
-            plan.resolved -= shared;
-            plan.refused += shared;
-        }
+        const uint64_t delta = facts.value + uint64_t(facts.addend) -
+                               (facts.action == FoldResolve ? facts.fieldOffset : 0);
+        AddEdit(FieldEdit{static_cast<uint32_t>(facts.fieldOffset), i, static_cast<uint32_t>(delta),
+                          facts.action == FoldRetarget});
+    }
+    if (plan.kept != 0 && plan.resolved != 0) {
+        const uint32_t shared = MarkSharedFields();
+        plan.resolved -= shared;
+        plan.refused += shared;
     }
     CountSymbols(&plan);
     plan.size = uint64_t(ElfFoldedDataAt) + plan.flat.size +

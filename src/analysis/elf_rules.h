@@ -65,21 +65,10 @@ struct ElfRelocationFacts {
 ElfRelocationFacts JudgeElfRelocation(const Target& target, const ElfFlat& flat,
                                       const ImageCut& code, uint32_t index);
 
-// What peltrax-fold does with the relocations of .flat, counted by JudgeElfRelocation: the fold
-// plans by these counts and the checker reports them.
-struct ElfRelocationCounts {
-    uint32_t kept;      // FoldRetarget: absolute records written
-    uint32_t resolved;  // FoldResolve
-    uint32_t dropped;   // FoldDrop: records that ask for nothing
-    uint32_t refused;   // FoldNoFixUp and FoldOverMarker
-};
 // The symbol of .flat that an offset of the section stands in, as a linker names it: the named
 // one (no section's own, no file's) with the greatest value not above the offset, the first of
 // equal values.
 EnclosingSymbol FindElfEnclosingSymbol(const ElfFlat& flat, uint64_t offset);
-
-ElfRelocationCounts CountElfRelocations(const Target& target, const ElfFlat& flat,
-                                        const ImageCut& code);
 
 // Why the fold refuses the ELF object, if it does.
 enum ElfFoldRefusal : unsigned char {
