@@ -7,6 +7,7 @@
 
 #include "coff/coff.h"
 #include "coff/names.h"
+#include "common/input.h"
 #include "common/text.h"
 #include "diagnose/diagnostic.h"
 #include "diagnose/messages.h"
@@ -336,8 +337,7 @@ void PutElfReport(const char* file, const CheckReport& report, bool symbols) {
 ExitStatus ReportUnreadable(const char* file, const char* message) {
     PutVerdict(file, message, ExitFatal);
     // The converter cannot tell a folder from a missing file; the report can.
-    const DWORD attributes = GetFileAttributesA(file);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    if (NamesFolder(file)) {
         Put("  ");
         Put(KindTextFolder);
         PutLine();

@@ -9,6 +9,11 @@ HANDLE OpenInput(const char* path) {
     return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
+bool NamesFolder(const char* path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 const char* ReadObjectImage(HANDLE input) {
     ObjectSize = 0;
     DWORD high = 0;

@@ -337,8 +337,7 @@ extern "C" void FoldEntry() {
     // name it.
     const HANDLE input = OpenInput(InputPath);
     if (input == INVALID_HANDLE_VALUE) {
-        const DWORD attributes = GetFileAttributesA(InputPath);
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        if (NamesFolder(InputPath)) {
             PutFileName(InputPath);
             Put(": ");
             Put(KindTextFolder);
