@@ -79,7 +79,7 @@ i686-w64-mingw32-ld -r --oformat pe-i386 -T "$mistakes/ld-r.ld" -o "$out/ld-r.ob
 # symbols, 16-bit fields, DLL imports, clang's floating-point constants, a sibling's symbol.
 nasm_object "$mistakes/nasm-no-flat.asm" "$out/nasm-no-flat.obj"
 nasm_object "$mistakes/nasm-misaligned-cut.asm" "$out/nasm-misaligned-cut.obj"
-for name in gas-common gas-word; do
+for name in gas-common gas-word gas-fixed-address; do
     i686-w64-mingw32-as -o "$out/$name.obj" "$mistakes/$name.s"
 done
 i686-w64-mingw32-as -o "$work/flat-one.o" "$mistakes/gas-flat-one.s"
@@ -99,6 +99,20 @@ clang -target i686-pc-windows-msvc "${cflags[@]}" -mno-incremental-linker-compat
     -o "$out/clang-msvc-float.obj" "$mistakes/float.c"
 i686-w64-mingw32-ld -r -T recipes/flat.ld -o "$out/clang-msvc-float-merged.obj" \
     "$out/clang-msvc-float.obj"
+# Images that would be wrong without a word, merged as users merge them: constructors that no
+# start code runs, from MinGW's GCC (.ctors) and clang for MSVC targets (.CRT$XCU); and GCC's
+# -flto, whose objects hold bytecode and no machine code (the seed names its sections the same in
+# every run).
+i686-w64-mingw32-gcc "${cflags[@]}" -fno-ident -c -o "$work/constructor.o" \
+    "$mistakes/constructor.c"
+i686-w64-mingw32-ld -r -T recipes/flat.ld -o "$out/gcc-constructor.obj" "$work/constructor.o"
+clang -target i686-pc-windows-msvc "${cflags[@]}" -mno-incremental-linker-compatible -c \
+    -o "$work/constructor.obj" "$mistakes/constructor.c"
+i686-w64-mingw32-ld -r -T recipes/flat.ld -o "$out/clang-msvc-constructor.obj" \
+    "$work/constructor.obj"
+i686-w64-mingw32-gcc "${cflags[@]}" -flto -frandom-seed=lto -fno-ident -c -o "$work/lto.o" \
+    "$mistakes/lto.c"
+i686-w64-mingw32-ld -r -T recipes/flat.ld -o "$out/gcc-lto.obj" "$work/lto.o"
 # What blocks first: the C blob merged with a file that calls a library and divides in 64 bits,
 # not folded: most of its refused references are the fold's, two are no fix-up's.
 blocking=()

@@ -245,6 +245,15 @@ FoldPlan PlanFold(const Target& target) {
     const Analysis analysis = AnalyzeObject(target.id);
     plan.finding = analysis.finding;
     plan.damage = analysis.damage;
+    // Bytecode is no code: whatever .flat holds beside it (after a merge, the common symbol GCC
+    // marks such objects with, and the marker) is no image of the source.
+    if (analysis.finding != FindingNotCoff) {
+        plan.side = FindSideSections();
+        if (plan.side.ltoSections != 0) {
+            plan.refusal = FoldRefusedLto;
+            return plan;
+        }
+    }
     if (!analysis.codeReady) {
         return ObjectRefused(plan, analysis.finding);
     }

@@ -9,6 +9,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/fold_rule.h"
+#include "analysis/side_sections.h"
 #include "coff/coff.h"
 #include "object/object_image.h"
 
@@ -24,6 +25,7 @@ enum FoldRefusal : unsigned char {
     FoldRefusedDataLayout,     // the section's data lies over the records or headers that the
                                // fold would rewrite: damaged
     FoldRefusedMarkerWritten,  // the fix-ups write the cut marker's value before the cut
+    FoldRefusedLto,            // the object holds GCC's LTO bytecode, not machine code
 };
 
 // Whether a symbol can be added at the end of the symbol table, and if not, why.
@@ -49,6 +51,7 @@ struct FoldPlan {
     uint32_t base;        // the symbol that retargeted records name
     SymbolRoom room;
     uint32_t markerWrittenAt;  // for FoldRefusedMarkerWritten: where the marker's value lands
+    SideSections side;         // the LTO sections (FoldRefusedLto) and the constructors
 };
 
 // The most relocation records that a section of the largest object the converter reads can hold:

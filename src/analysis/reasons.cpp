@@ -145,6 +145,11 @@ CoffRefusal CoffRefusalOf(FlatSection flat, const RelocationFacts& facts, bool s
     }
     switch (facts.home) {
     case HomeIndexPastTable:
+        // A call or jump to a fixed address moves with the image, and there is nothing to define.
+        refusal.reason = facts.symbolIndex == GnuAbsoluteAddressIndex && kind == TypeRelative
+                             ? ReasonFixedAddress
+                             : ReasonDamagedSymbol;
+        return refusal;
     case HomeRecordOutside:
         refusal.reason = ReasonDamagedSymbol;
         return refusal;

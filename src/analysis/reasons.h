@@ -27,6 +27,7 @@ RuntimeHelper HelperOf(NameRange name, NameSpelling spelling);
 enum CoffReason : unsigned char {
     ReasonNarrowAbsolute,     // an absolute field narrower than the table's
     ReasonDamagedSymbol,      // the symbol index is past the table, or its record outside the file
+    ReasonFixedAddress,       // a relative reference to an absolute address, GNU as's index -1
     ReasonAbsoluteSymbol,     // IMAGE_SYM_ABSOLUTE
     ReasonDebugSymbol,        // IMAGE_SYM_DEBUG
     ReasonNoSuchSection,      // a section number the object does not have

@@ -82,6 +82,7 @@ struct CheckReport {
     SymbolRoom room;
     uint32_t markerWrittenAt;  // for FoldRefusedMarkerWritten
     bool noFlatSection;        // the sections are listed, and the line that says so
+    SideSections side;         // LTO bytecode (the fold refuses the object) and constructors
     // ELF: the fold's plan, its flat and counts, and the section of constructors nothing runs.
     ElfFoldPlan elfPlan;
     uint32_t elfConstructors;

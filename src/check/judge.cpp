@@ -417,6 +417,19 @@ void JudgeObject(const char* file, CheckReport* report) {
     report->codeReady = analysis.codeReady;
     report->cut = analysis.code;
     report->noFlatSection = analysis.finding == FindingNoFlatSection;
+    // Sections the converter does not read, which leave its image wrong: the fold's own
+    // judgement of them. An object of LTO bytecode holds no code to judge the records of.
+    report->side = analysis.finding != FindingNotCoff ? FindSideSections() : SideSections{};
+    if (report->side.ltoSections != 0) {
+        report->foldRefusal = FoldRefusedLto;
+        report->status = ExitFatal;
+        report->codeReady = false;
+        report->noFlatSection = false;
+        return;
+    }
+    if (report->side.constructors != 0 && report->status < ExitNotice) {
+        report->status = ExitNotice;
+    }
 
     // What the fold reads, for its judgement of each refused record; and what it makes of an
     // object whose relocations the converter refuses: a refusal of the whole object, whatever

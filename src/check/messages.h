@@ -24,8 +24,9 @@ inline constexpr char CheckHelp[] =
     "Exit status: 0 every object converts and places cleanly; 1 an object converts, and has\n"
     "the missing-marker warning, table fields a placer refuses or places twice, a field that\n"
     "points past the cut into data the image leaves out, a relocation that names an auxiliary\n"
-    "symbol record, or an image that the marker at the section's start leaves empty while data\n"
-    "follows it; 2 peltrax refuses an object, it cannot be read, or the arguments are wrong.\n";
+    "symbol record, an image that the marker at the section's start leaves empty while data\n"
+    "follows it, or constructors or destructors that nothing runs; 2 peltrax refuses an\n"
+    "object, it holds GCC's LTO bytecode, it cannot be read, or the arguments are wrong.\n";
 
 inline constexpr char CheckUnknownOption[] = "unknown option";
 inline constexpr char CheckNoObject[] = "no object named";

@@ -369,7 +369,16 @@ ExitStatus ReportObject(const char* file, bool symbols) {
     if (report.noFlatSection) {
         PutSections(file);
     }
+    if (report.foldRefusal == FoldRefusedLto) {
+        PutFileName(file);
+        Put(": ");
+        PutCoffLto(report.side.firstLto, report.side.ltoSections);
+        PutLine();
+    }
     PutLines(file, report);
+    if (report.side.constructors != 0) {
+        PutCoffConstructors(file, report.side.constructors);
+    }
     if (symbols && report.flat.number != 0) {
         PutSymbols(report.flat);
     }

@@ -59,6 +59,10 @@ inline constexpr int16_t IMAGE_SYM_UNDEFINED = 0;
 inline constexpr int16_t IMAGE_SYM_ABSOLUTE = -1;
 inline constexpr int16_t IMAGE_SYM_DEBUG = -2;
 
+// GNU as writes a relocation whose target is an absolute address ("call 0x1234") against the
+// symbol index -1, which names no record: there is no symbol for the address.
+inline constexpr uint32_t GnuAbsoluteAddressIndex = 0xFFFFFFFF;
+
 // Storage classes the tool names.
 inline constexpr uint8_t IMAGE_SYM_CLASS_EXTERNAL = 2;
 inline constexpr uint8_t IMAGE_SYM_CLASS_STATIC = 3;

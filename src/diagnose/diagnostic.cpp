@@ -102,6 +102,9 @@ void PutReasonAndHint(const Diagnostic& diagnostic) {
     case ReasonDamagedSymbol:
         Put(DamagedSymbolText);
         return;
+    case ReasonFixedAddress:
+        Put(FixedAddressText);
+        return;
     case ReasonAbsoluteSymbol:
         Put(AbsoluteSymbolText);
         return;
@@ -187,6 +190,12 @@ void PutRefused(const char* file, const Diagnostic& diagnostic) {
     PutPlace(file, diagnostic);
     PutRelocationType(TargetOf(diagnostic.flat.target), facts.type);
     Put(" against ");
+    if (diagnostic.coffRefusal.reason == ReasonFixedAddress) {
+        Put(CoffFixedAddressTarget);
+        Put(": ");
+        PutReasonAndHint(diagnostic);
+        return;
+    }
     if (facts.home == HomeIndexPastTable || facts.home == HomeRecordOutside) {
         Put("symbol ");
         PutDecimal(facts.symbolIndex);
@@ -243,6 +252,37 @@ void PutSectionName(uint32_t number) {
         return;
     }
     PutEscaped(ObjectImage + name.offset, name.length);
+}
+
+void PutLtoEnd(uint32_t count) {
+    if (count > 1) {
+        Put(LtoMore);
+        PutCount(count - 1, "more", "more");
+    }
+    Put(LtoHint);
+}
+
+void PutConstructorsEnd(uint32_t size) {
+    Put(", ");
+    PutCount(size, "byte", "bytes");
+    Put(ConstructorsHint);
+    PutLine();
+}
+
+void PutCoffLto(uint32_t first, uint32_t count) {
+    Put(LtoText);
+    PutSectionName(first);
+    PutLtoEnd(count);
+}
+
+void PutCoffConstructors(const char* file, uint32_t number) {
+    PutFileName(file);
+    Put(": ");
+    Put(ConstructorsText);
+    PutSectionName(number);
+    uint32_t header;
+    PutConstructorsEnd(
+        SectionHeaderOf(number, &header) ? ReadU32(header + SectionHeader::SizeOfRawData) : 0);
 }
 
 void PutMarkerWritten(uint32_t at, uint32_t image) {

@@ -53,6 +53,22 @@ void PutElfFinding(const ElfFlat& flat);
 // ...: the line for an object whose section `index` holds them (ElfConstructorSection).
 void PutElfConstructors(const char* file, uint32_t index);
 
+// The end of the LTO line, after its first section's name: how many more there are of the
+// `count`, and the hint.
+void PutLtoEnd(uint32_t count);
+
+// The end of the constructors line, after its section's name: the section's size and the hint,
+// and the line's end.
+void PutConstructorsEnd(uint32_t size);
+
+// That a COFF object holds GCC's LTO bytecode in `count` sections, the first of them section
+// `first`, as a piece of a line.
+void PutCoffLto(uint32_t first, uint32_t count);
+
+// FILE: the object has constructors or destructors (SECTION, N bytes), ...: the line for a COFF
+// object whose section `number` holds them.
+void PutCoffConstructors(const char* file, uint32_t number);
+
 // What a file that is no i386 COFF object is, and what to do with it, as a piece of a line.
 void PutObjectKind(const ObjectKindFacts& kind);
 

@@ -97,7 +97,7 @@ void PutReason(const ElfRefusalReason& reason) {
         Put(ElfIfuncText);
         return;
     case ElfRefusedFixedAddress:
-        Put(ElfFixedAddressText);
+        Put(FixedAddressText);
         return;
     case ElfRefusedGroupMember:
         if (reason.helper != HelperNone) {
@@ -222,13 +222,9 @@ void PutElfFinding(const ElfFlat& flat) {
         Put(ElfManyHint);
         return;
     case ElfFindingLto:
-        Put(ElfLtoText);
+        Put(LtoText);
         PutSectionOrIndex(flat.otherSection);
-        if (flat.ltoSections > 1) {
-            Put(ElfLtoMore);
-            PutCount(flat.ltoSections - 1, "more", "more");
-        }
-        Put(ElfLtoHint);
+        PutLtoEnd(flat.ltoSections);
         return;
     case ElfFindingAlignment:
         Put(ElfAlignmentText);
@@ -243,12 +239,9 @@ void PutElfFinding(const ElfFlat& flat) {
 void PutElfConstructors(const char* file, uint32_t index) {
     PutFileName(file);
     Put(": ");
-    Put(ElfConstructorsText);
+    Put(ConstructorsText);
     PutSectionOrIndex(index);
-    Put(", ");
-    PutCount(ElfSectionSize(index), "byte", "bytes");
-    Put(ElfConstructorsHint);
-    PutLine();
+    PutConstructorsEnd(ElfSectionSize(index));
 }
 
 void PutObjectKind(const ObjectKindFacts& kind) {

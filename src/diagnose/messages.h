@@ -109,6 +109,9 @@ inline constexpr char CoffWhereAbsolute[] = "absolute";
 inline constexpr char CoffWhereDebug[] = "debug";
 inline constexpr char CoffWhereNoSection[] = "section number ";
 inline constexpr char CoffWherePastTable[] = " of the table";
+// What a relocation against GNU as's index -1 is against, after "TYPE against ".
+inline constexpr char CoffFixedAddressTarget[] =
+    "an absolute address (symbol index 0xffffffff, as GNU as writes one)";
 inline constexpr char CoffWhereOutside[] = ", outside the file of ";
 inline constexpr char CoffWherePast4GiB[] = " reaching past 4 GiB";
 inline constexpr char CoffTypeUnnamed[] = "relocation type ";
@@ -233,9 +236,11 @@ inline constexpr char ElfRelaHint[] =
 inline constexpr char ElfManyText[] = "more than one SHT_REL section relocates .flat (";
 inline constexpr char ElfManyHint[] =
     " too), which peltrax-fold does not read; merge them with ld -m elf_i386 -r";
-inline constexpr char ElfLtoText[] = "the object holds GCC's LTO bytecode (";
-inline constexpr char ElfLtoMore[] = " and ";
-inline constexpr char ElfLtoHint[] =
+// That the object is GCC's LTO bytecode, in either format: the first section, how many more,
+// then the hint.
+inline constexpr char LtoText[] = "the object holds GCC's LTO bytecode (";
+inline constexpr char LtoMore[] = " and ";
+inline constexpr char LtoHint[] =
     "), not machine code: compile without -flto, or with -ffat-lto-objects, whose objects hold "
     "machine code too";
 inline constexpr char ElfAlignmentText[] = ".flat asks for an alignment of ";
@@ -289,15 +294,17 @@ inline constexpr char ElfLinkedText[] =
     "assembler made";
 inline constexpr char ElfUnknownTypeText[] =
     "a kind of relocation that peltrax-fold does not serve: no load-address fix-up does";
-// That constructors will not run, after "FILE: ": the section, its size, then the hint.
-inline constexpr char ElfConstructorsText[] = "the object has constructors or destructors (";
-inline constexpr char ElfConstructorsHint[] =
+// That constructors will not run, in either format, after "FILE: ": the section, its size, then
+// the hint.
+inline constexpr char ConstructorsText[] = "the object has constructors or destructors (";
+inline constexpr char ConstructorsHint[] =
     "), which no start code runs in a flat image: call the set-up from the entry";
 inline constexpr char ElfGroupMemberText[] =
     "the target is in a member of a section group (COMDAT: C++ templates and inline statics, "
     "GCC's target_clones resolvers), which ld -r keeps apart from .flat; merge the objects with "
     "ld -m elf_i386 -r --force-group-allocation -T flat-elf.ld";
-inline constexpr char ElfFixedAddressText[] =
+// A relative call or jump to a fixed address, in either format.
+inline constexpr char FixedAddressText[] =
     "a relative call or jump to a fixed address, which moves with the image and names no "
     "symbol to define: reach the address through a register or a pointer (mov eax, 0x1234; "
     "call eax)";

@@ -381,6 +381,11 @@ extern "C" void FoldEntry() {
                                                    : plan.scope.code.rawSize);
         PutLine();
         Finish(ExitFatal);
+    case FoldRefusedLto:
+        PutNotFolded();
+        PutCoffLto(plan.side.firstLto, plan.side.ltoSections);
+        PutLine();
+        Finish(ExitFatal);
     case FoldRefusedLayout:
     case FoldRefusedDataLayout:
         // Records laid over one another are the fold's own finding: the converter reads them.
@@ -398,5 +403,10 @@ extern "C" void FoldEntry() {
     const FoldOutput output = ApplyFold(plan);
     WriteFolded(output);
     PutReport(plan, output);
+    // Constructors are left outside .flat, and nothing runs them: the object is folded, and
+    // told so.
+    if (plan.side.constructors != 0) {
+        PutCoffConstructors(InputPath, plan.side.constructors);
+    }
     FinishWritten();
 }

@@ -23,6 +23,7 @@
 #include "fake_kernel.h"
 #include "finding.h"
 #include "peltrax_place.h"
+#include "side_sections_model.h"
 #include "symbol_walk.h"
 
 namespace {
@@ -183,6 +184,9 @@ struct ExpectedLine {
     bool placed;
     std::uint32_t offset;
     std::string text;
+    // A line that names a section, which this model leaves to the report as it does a symbol:
+    // the line begins with `start` and ends with `text`.
+    std::string start = std::string();
 };
 
 std::string PlaceOf(std::uint32_t offset) {
@@ -190,6 +194,10 @@ std::string PlaceOf(std::uint32_t offset) {
 }
 
 bool Matches(const ExpectedLine& want, const std::string& line) {
+    if (!want.start.empty()) {
+        return line.size() > want.start.size() + want.text.size() && StartsWith(line, want.start) &&
+               EndsWith(line, want.text);
+    }
     if (!want.placed) {
         return line == want.text;
     }
@@ -332,8 +340,12 @@ void RequireDiagnostics(const std::vector<ExpectedLine>& want,
     if (!same) {
         std::fprintf(stderr, "the model's diagnostics:\n");
         for (const ExpectedLine& line : want) {
-            std::fprintf(stderr, "  %s%s%s\n", line.placed ? PlaceOf(line.offset).c_str() : "",
-                         line.placed ? "[SYMBOL: ]" : "", line.text.c_str());
+            std::fprintf(stderr, "  %s%s%s%s\n", line.placed ? PlaceOf(line.offset).c_str() : "",
+                         line.start.c_str(),
+                         line.placed          ? "[SYMBOL: ]"
+                         : line.start.empty() ? ""
+                                              : "[SECTION]",
+                         line.text.c_str());
         }
         std::fprintf(stderr, "the report's diagnostics:\n");
         for (const std::string& line : got) {
@@ -485,24 +497,48 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
     // A converted object's diagnostics, line for line. They are held before the status, which
     // follows from them: a fast path that misses a line shows here which line it missed.
-    if (converted.status != 2) {
+    // The sections beside .flat: bytecode in place of code, which only the report's line names,
+    // and constructors, told after the other diagnostics.
+    const bool elf = input.size() >= 4 && input[0] == 0x7F && input[1] == 'E' && input[2] == 'L' &&
+                     input[3] == 'F';
+    const bool readAsCoff = !elf && converted.output != "Source file is not COFF.\r\n";
+    const ModelSides sides = readAsCoff ? SidesOf(input) : ModelSides{};
+    const ExpectedLine ltoLine{false, 0, LtoLineEnd(sides), LtoLineStart};
+    if (converted.status != 2 && sides.lto != 0) {
+        RequireDiagnostics({ltoLine}, Diagnostics(lines));
+    } else if (converted.status != 2) {
         const ModelCut cut = CutOf(input);
-        RequireDiagnostics(
-            ConvertedDiagnostics(input, cut, static_cast<std::uint32_t>(code.size()), table),
-            Diagnostics(lines));
+        std::vector<ExpectedLine> want =
+            ConvertedDiagnostics(input, cut, static_cast<std::uint32_t>(code.size()), table);
+        if (sides.constructors) {
+            want.push_back({false, 0, ConstructorsLineEnd(sides), ConstructorsLineStart});
+        }
+        RequireDiagnostics(want, Diagnostics(lines));
+    }
+    // An object of bytecode is refused by the fold, and by the checker, whatever the converter
+    // does.
+    if (sides.lto != 0) {
+        Require(checked.status == 2, "an object of LTO bytecode is not refused");
+        Require(folded.status == 2, "the fold took an object of LTO bytecode");
+        bool named = false;
+        for (const std::string& line : lines) {
+            named = named || Matches(ltoLine, line);
+        }
+        Require(named, "the report does not name the LTO bytecode");
     }
     // The status: the converter's, but 1 for a converted object whose table a placer refuses, or
     // whose image the marker at the section's start leaves empty while data follows it.
-    if (converted.status == 0) {
+    if (converted.status == 0 && sides.lto == 0) {
         const ModelCut cut = CutOf(input);
         const bool emptied = cut.markerFound && code.empty() && cut.rawSize > 4;
-        Require(checked.status == (PlacesCleanly(code, table, cut.markerFound, cut.rawSize) &&
-                                           !emptied && !NamesAuxiliaryRecord(input, cut)
-                                       ? 0u
-                                       : 1u),
+        Require(checked.status ==
+                    (PlacesCleanly(code, table, cut.markerFound, cut.rawSize) && !emptied &&
+                             !NamesAuxiliaryRecord(input, cut) && !sides.constructors
+                         ? 0u
+                         : 1u),
                 "status 0 or 1 against the placer's answer, the image's size and the auxiliary "
                 "records named");
-    } else {
+    } else if (sides.lto == 0) {
         Require(checked.status == converted.status, "the status is not the converter's");
     }
 
@@ -510,17 +546,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     // whole, or that it is damaged, which the fold refuses too.
     bool foldRefusalShown = false;
     bool damageShown = false;
+    bool fixedAddressShown = false;
     bool findingShown = false;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         foldRefusalShown = foldRefusalShown ||
                            StartsWith(lines[i], "  peltrax-fold refuses the object: ") ||
                            StartsWith(lines[i], "  more than the 65,535 relocations");
         damageShown = damageShown || lines[i].find("the object is damaged") != std::string::npos;
+        fixedAddressShown = fixedAddressShown ||
+                            lines[i].find(
+                                " against an absolute address (symbol index 0xffffffff, as GNU as "
+                                "writes one): ") != std::string::npos;
         findingShown = findingShown || StartsWith(lines[i], "in.obj:");
     }
-    const bool elf = input.size() >= 4 && input[0] == 0x7F && input[1] == 'E' && input[2] == 'L' &&
-                     input[3] == 'F';
-    if (!elf && converted.output == "No relocations found.\r\n") {
+    if (!elf && sides.lto == 0 && converted.output == "No relocations found.\r\n") {
         const RefusedCount count = ReadRefusedCount(lines);
         Require(count.found, "refused relocations, and no count of them");
         // Every refused relocation is one the fold resolves, and nothing else stands in its way.
@@ -580,11 +619,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             ++diagnostics;
         }
     }
-    Require(cutShown || code.empty(), "an image was written, and the report gives no size");
-    Require(converted.status == 2 || tableShown, "a converted object's report gives no table");
+    // Of an object of bytecode, the report gives the section alone.
+    Require(cutShown || code.empty() || sides.lto != 0,
+            "an image was written, and the report gives no size");
+    Require(converted.status == 2 || tableShown || sides.lto != 0,
+            "a converted object's report gives no table");
     Require(diagnostics <= 1 + 2 * LineLimit, "more diagnostic lines than the limits allow");
-    if (converted.output == "Source file is damaged.\r\n") {
-        Require(damageShown, "a damaged object's report does not say what is damaged");
+    // A relative reference against GNU as's index -1 is a call to a fixed address to the report,
+    // and damage to the converter, which reads no symbol there.
+    if (converted.output == "Source file is damaged.\r\n" && sides.lto == 0) {
+        Require(damageShown || fixedAddressShown,
+                "a damaged object's report does not say what is damaged");
     }
     if (converted.output == "No relocations found.\r\n") {
         Require(diagnostics != 0, "a refused relocation is not named");

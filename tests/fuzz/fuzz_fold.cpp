@@ -16,6 +16,7 @@
 #include "fake_kernel.h"
 #include "finding.h"
 #include "object/object_image.h"
+#include "side_sections_model.h"
 #include "symbol_walk.h"
 
 #if defined(__has_feature)
@@ -234,7 +235,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     // wherever the record stands among the ones the converter took.
     Require(!model.namesAuxiliary || folded.status == 2,
             "a relocation names an auxiliary record, and the fold took the object");
-    if (converts && !model.overflowForm && !model.namesAuxiliary) {
+    // An object of GCC's LTO bytecode holds no code, whatever the converter makes of .flat.
+    const ModelSides sides = elf || !model.read ? ModelSides{} : SidesOf(input);
+    Require(sides.lto == 0 || folded.status == 2, "the fold took an object of LTO bytecode");
+    if (converts && !model.overflowForm && !model.namesAuxiliary && sides.lto == 0) {
         // An object the converter takes as it stands is folded into itself.
         Require(model.kept == model.end, "the converter took a record the model does not keep");
         Require(folded.status == 0, "the fold refused an object the converter takes");
@@ -258,7 +262,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         Require(!model.namesAuxiliary && model.refused == 0,
                 "the fold took a relocation that is neither DIR32 nor REL32, or names an "
                 "auxiliary record");
-        Require(report == FoldLine(model), "the fold's line is not the model's");
+        // Constructors that nothing runs are told after the line, naming their section.
+        const std::string line = FoldLine(model);
+        const std::string start = line + ConstructorsLineStart;
+        const std::string end = ConstructorsLineEnd(sides) + "\n";
+        Require(sides.constructors
+                    ? report.size() > start.size() + end.size() &&
+                          report.compare(0, start.size(), start) == 0 &&
+                          report.compare(report.size() - end.size(), end.size(), end) == 0
+                    : report == line,
+                "the fold's line is not the model's");
         Require(output.size() == input.size() + (model.baseAdded ? 18 : 0),
                 "the folded object's size is not the model's");
         if (model.retargeted == 0 && model.resolved == 0 && !model.overflowForm) {

@@ -257,6 +257,91 @@ TEST_F(Check, FieldPastTheSectionIsOneTheFoldRefuses) {
     }
 }
 
+// Sections beside .flat that leave the image wrong without a word from the converter: GCC's LTO
+// bytecode, which is refused, and constructors or destructors that nothing runs, a notice. An
+// empty section of constructors holds none, and a name that only begins like one is no such
+// section.
+TEST_F(Check, SectionsBesideFlatThatLeaveTheImageWrongAreTold) {
+    const std::string lto =
+        "in.obj: the object holds GCC's LTO bytecode (.gnu.lto_.opts), not machine code: compile "
+        "without -flto, or with -ffat-lto-objects, whose objects hold machine code too\n";
+    struct Row {
+        std::string name;
+        std::size_t size;
+        int status;
+        std::string line;  // the line after the report of the minimal object, if any
+    };
+    const Row rows[] = {
+        {".ctors", 4, 1,
+         "in.obj: the object has constructors or destructors (.ctors, 4 bytes), which no start "
+         "code runs in a flat image: call the set-up from the entry\n"},
+        {".ctors", 0, 0, ""},
+        {".ctors.1", 8, 1,
+         "in.obj: the object has constructors or destructors (.ctors.1, 8 bytes), which no start "
+         "code runs in a flat image: call the set-up from the entry\n"},
+        {".CRT$XCU", 4, 1,
+         "in.obj: the object has constructors or destructors (.CRT$XCU, 4 bytes), which no start "
+         "code runs in a flat image: call the set-up from the entry\n"},
+        {".fini_array", 4, 1,
+         "in.obj: the object has constructors or destructors (.fini_array, 4 bytes), which no "
+         "start code runs in a flat image: call the set-up from the entry\n"},
+        {".ctor", 4, 0, ""},
+        {".gnu.lto_.opts", 4, 2, lto},
+        {".gnu.lto", 4, 0, ""},
+    };
+    for (const Row& row : rows) {
+        FixtureObject object = MinimalObject();
+        object.sections.push_back(FixtureSection{row.name, Bytes(row.size, 0), {}});
+        Put("in.obj", BuildObject(object));
+        const RunResult run = Start({"in.obj"});
+        EXPECT_EQ(run.status, row.status) << row.name;
+        // .flat stands first, its data after the two section headers; an object of bytecode
+        // has no code to cut.
+        const std::string section =
+            "in.obj: converts\n"
+            "  section 1 '.flat': 16 bytes of data at 0x64, aligned to 16 bytes\n";
+        const std::string code = row.status == 2 ? ""
+                                                 : "  cut marker at 0x8: image of 8 bytes\n"
+                                                   "  1 relocation: table of 8 bytes\n";
+        EXPECT_EQ(run.out, section + code + row.line) << row.name;
+    }
+}
+
+// A relative reference to an absolute address, as GNU as writes "call 0x1234" (the symbol index
+// -1), is a call to a fixed address; any other index past the table, or another type against
+// that one, is damage.
+TEST_F(Check, RelativeReferenceToAnAbsoluteAddressIsACallToAFixedAddress) {
+    const std::string fixed =
+        "IMAGE_REL_I386_REL32 against an absolute address (symbol index 0xffffffff, as GNU as "
+        "writes one): a relative call or jump to a fixed address, which moves with the image and "
+        "names no symbol to define: reach the address through a register or a pointer (mov eax, "
+        "0x1234; call eax)\n";
+    struct Row {
+        std::uint32_t symbolIndex;
+        std::uint16_t type;
+        std::string line;
+    };
+    const Row rows[] = {
+        {0xFFFFFFFF, 0x14, "in.obj:(.flat+0x4): " + fixed},
+        {0xFFFFFFFE, 0x14,
+         "in.obj:(.flat+0x4): IMAGE_REL_I386_REL32 against symbol 4294967294 (past the 1 symbol "
+         "of the table): the object is damaged; make it anew\n"},
+        {0xFFFFFFFF, 6,
+         "in.obj:(.flat+0x4): IMAGE_REL_I386_DIR32 against symbol 4294967295 (past the 1 symbol "
+         "of the table): the object is damaged; make it anew\n"},
+    };
+    for (const Row& row : rows) {
+        FixtureObject object = MinimalObject();
+        object.sections[0].relocations = {FixtureRelocation{4, row.symbolIndex, row.type}};
+        Put("in.obj", BuildObject(object));
+        const RunResult run = Start({"in.obj"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
+                  "in.obj: refused with \"Source file is damaged.\" (status 2)");
+        EXPECT_EQ(run.out.substr(run.out.size() - row.line.size()), row.line) << run.out;
+    }
+}
+
 TEST_F(Check, LinesPerObjectAreCappedWithACountOfTheRest) {
     FixtureObject object = MinimalObject();
     // No marker, which fields laid at every offset would overlap: each is one the fold resolves,

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # On every object given (files, or every file below a folder), peltrax-check's verdict is what
 # peltrax does: its first line quotes peltrax's message and status, and its exit status is
-# peltrax's (for an object peltrax converts with status 0, 1 only with a field a placer refuses
-# or a relocation that names an auxiliary record).
+# peltrax's (for an object peltrax converts with status 0, 1 only with a field a placer refuses,
+# a relocation that names an auxiliary record or constructors that nothing runs; 2 for an object
+# of GCC's LTO bytecode, whatever peltrax makes of it).
 #   verdicts.sh [--runner RUNNER] PELTRAX PELTRAX_CHECK INPUT...
 set -euo pipefail
 absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
@@ -36,10 +37,14 @@ while IFS= read -r -d '' object; do
     esac
     first=$(head -n 1 "$work/report")
     want=$converted
-    # A notice (a field a placer refuses, or a relocation that names an auxiliary record) makes
-    # a converted object's status 1.
-    if [ "$converted" -eq 0 ] && grep -q -e '^in.obj:(' -e '^in.obj: relocation ' "$work/report"
-    then
+    # A notice (a field a placer refuses, a relocation that names an auxiliary record, or
+    # constructors that nothing runs) makes a converted object's status 1; GCC's LTO bytecode
+    # makes it 2, whatever peltrax makes of .flat.
+    if [ "$converted" -lt 2 ] && grep -q "^in.obj: the object holds GCC's LTO bytecode" \
+        "$work/report"; then
+        want=2
+    elif [ "$converted" -eq 0 ] && grep -q -e '^in.obj:(' -e '^in.obj: relocation ' \
+        -e '^in.obj: the object has constructors' "$work/report"; then
         want=1
     fi
     if [ "$first" != "$verdict" ] || [ "$checked" -ne "$want" ]; then

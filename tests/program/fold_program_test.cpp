@@ -153,6 +153,39 @@ TEST_F(FoldProgram, RefusalWithoutAnEarlierOutputSaysNothingWasWritten) {
     EXPECT_EQ(Listing(), (std::vector<std::string>{"in.obj"}));
 }
 
+// GCC's LTO bytecode is no code: the object is refused, whatever .flat holds. Constructors that
+// nothing runs are told after the object is folded; a call to a fixed address is refused as one.
+TEST_F(FoldProgram, SectionsBesideFlatAndFixedAddressesAreTold) {
+    FixtureObject object = LabelObject();
+    object.sections.push_back(FixtureSection{".gnu.lto_.opts", Bytes(4, 0), {}});
+    Put("in.obj", BuildObject(object));
+    Put("out.obj", Text("earlier"));
+    Expect({"in.obj", "out.obj"}, 2,
+           "in.obj: not folded: the object holds GCC's LTO bytecode (.gnu.lto_.opts), not machine "
+           "code: compile without -flto, or with -ffat-lto-objects, whose objects hold machine "
+           "code too\n");
+    EXPECT_EQ(Get("out.obj"), Text("earlier"));
+
+    object.sections[1] = FixtureSection{".ctors", Bytes(4, 0), {}};
+    Put("in.obj", BuildObject(object));
+    Expect({"in.obj", "out.obj"}, 0,
+           Folded +
+               "in.obj: the object has constructors or destructors (.ctors, 4 bytes), which no "
+               "start code runs in a flat image: call the set-up from the entry\n");
+    ExpectConverts("out.obj");
+
+    object.sections.pop_back();
+    object.sections[0].relocations.push_back(FixtureRelocation{8, 0xFFFFFFFF, 20});
+    Put("in.obj", BuildObject(object));
+    Expect({"in.obj", "out.obj"}, 2,
+           "in.obj:(.flat+0x8): at 'label'+0x0: IMAGE_REL_I386_REL32 against an absolute address "
+           "(symbol index 0xffffffff, as GNU as writes one): a relative call or jump to a fixed "
+           "address, which moves with the image and names no symbol to define: reach the address "
+           "through a register or a pointer (mov eax, 0x1234; call eax)\n"
+           "in.obj: not folded: 1 of 3 relocations cannot be served by a load-address fix-up; "
+           "out.obj is left as it was\n");
+}
+
 // An ELF object: the COFF object of its .flat, which the converter of the same system takes;
 // a refused one names each relocation and leaves an earlier output as it was.
 TEST_F(FoldProgram, ElfObjectBecomesTheCoffObjectPeltraxTakes) {

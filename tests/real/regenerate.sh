@@ -23,8 +23,20 @@ trap 'rm -rf "$work"' EXIT
 bash "$repo/scripts/make-fixtures.sh" "$work"
 cd "$work"
 count=0
+# The names of an object's sections, in order.
+section_names() {
+    i686-w64-mingw32-objdump -h "$1" | sed -n 's/^ *[0-9][0-9]* \([^ ]*\) .*/\1/p'
+}
 for object in examples/*.obj tests/real/*/*.obj tests/placed/*.obj; do
-    cmp "$object" "$repo/$object"
+    if [ "$(basename "$object")" = gcc-lto.obj ]; then
+        # GCC's LTO bytecode records the folder it was compiled in, so that the same compiler
+        # makes other bytes in another checkout: its sections are compared, by name.
+        [ -n "$(section_names "$object")" ] &&
+            [ "$(section_names "$object")" = "$(section_names "$repo/$object")" ] ||
+            { echo "$object: other sections than the committed object's"; exit 1; }
+    else
+        cmp "$object" "$repo/$object"
+    fi
     count=$((count + 1))
 done
-echo "$count objects remade byte for byte"
+echo "$count objects remade byte for byte (gcc-lto.obj section by section)"

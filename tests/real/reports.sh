@@ -2,9 +2,10 @@
 # SPDX-License-Identifier: MIT
 # peltrax-check's report of every object in tests/real is the one committed beside it
 # (NAME.report, made with --symbols in the object's folder), line by line; and its exit status is
-# the one that report stands for: 2 for a refused object, 1 for the warning or a field a placer
-# refuses, 0 otherwise. An object with NAME.args beside it is checked with the objects that file
-# names after it, as a user names the objects of one blob together.
+# the one that report stands for: 2 for a refused object or one of LTO bytecode, 1 for the
+# warning, a field a placer refuses or constructors that nothing runs, 0 otherwise. An object
+# with NAME.args beside it is checked with the objects that file names after it, as a user names
+# the objects of one blob together.
 #   reports.sh FIXTURES COMMAND...   (COMMAND: peltrax-check, after its runner if any)
 set -euo pipefail
 fixtures=$1
@@ -31,9 +32,13 @@ for object in "$fixtures"/*/*.obj "$fixtures"/elf/*.o; do
     set -e
     status=${got##*status }
     got=${got%status *}
+    # GCC's LTO bytecode is refused whatever the converter makes of .flat; constructors that
+    # nothing runs are a notice.
     want=2
-    if ! grep -q '(status 2)$' "$expected"; then
-        if grep -q '(status 1)$' "$expected" || grep -q "^$name:(" "$expected"; then
+    if ! grep -q '(status 2)$' "$expected" &&
+        ! grep -q "^$name: the object holds GCC's LTO bytecode" "$expected"; then
+        if grep -q '(status 1)$' "$expected" || grep -q "^$name:(" "$expected" ||
+            grep -q "^$name: the object has constructors" "$expected"; then
             want=1
         else
             want=0

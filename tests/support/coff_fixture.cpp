@@ -99,9 +99,18 @@ Bytes BuildObject(const FixtureObject& object, FixtureLayout* layout) {
     AppendU16(bytes, 0);  // Characteristics
     bytes.resize(bytes.size() + object.optionalHeaderSize, 0);
 
+    // Section names longer than eight bytes go into the string table, named "/OFFSET", as
+    // assemblers write them.
+    Bytes strings;
     for (std::uint32_t i = 0; i < sectionCount; ++i) {
         const FixtureSection& section = object.sections[i];
-        AppendName(bytes, section.name);
+        if (section.name.size() > 8) {
+            AppendName(bytes, "/" + std::to_string(4 + strings.size()));
+            strings.insert(strings.end(), section.name.begin(), section.name.end());
+            strings.push_back(0);
+        } else {
+            AppendName(bytes, section.name);
+        }
         AppendU32(bytes, 0);  // VirtualSize
         AppendU32(bytes, 0);  // VirtualAddress
         AppendU32(bytes, static_cast<std::uint32_t>(section.data.size()));
@@ -128,7 +137,9 @@ Bytes BuildObject(const FixtureObject& object, FixtureLayout* layout) {
         bytes.push_back(symbol.storageClass);
         bytes.push_back(0);  // NumberOfAuxSymbols
     }
-    AppendU32(bytes, 4);  // an empty string table: just its own size
+    // The string table: its own size, then the names.
+    AppendU32(bytes, static_cast<std::uint32_t>(4 + strings.size()));
+    bytes.insert(bytes.end(), strings.begin(), strings.end());
     if (layout != nullptr) {
         *layout = where;
     }

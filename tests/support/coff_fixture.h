@@ -16,7 +16,7 @@ struct FixtureRelocation {
 };
 
 struct FixtureSection {
-    std::string name;  // up to eight bytes, zero-padded
+    std::string name;  // up to eight bytes, zero-padded; a longer one in the string table
     Bytes data;
     std::vector<FixtureRelocation> relocations;
 };
@@ -44,7 +44,8 @@ struct FixtureLayout {
 };
 
 // Lays the object out as assemblers do: file header, optional header, section table, then each
-// section's raw data followed by its relocations, then the symbol table and an empty string table.
+// section's raw data followed by its relocations, then the symbol table and the string table (the
+// section names longer than eight bytes, or empty).
 Bytes BuildObject(const FixtureObject& object, FixtureLayout* layout = nullptr);
 
 // The object most tests start from: one ".flat" section of 16 bytes, AA BB CC DD, a 32-bit field
