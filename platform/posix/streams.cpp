@@ -64,7 +64,7 @@ DWORD GetFileSize(HANDLE file, DWORD* high) {
     }
     struct stat status;
     if (fstat(handle->fd, &status) != 0) {
-        return 0xFFFFFFFF;  // INVALID_FILE_SIZE
+        return INVALID_FILE_SIZE;
     }
     if (S_ISREG(status.st_mode)) {
         const unsigned long long size = status.st_size;
@@ -74,7 +74,7 @@ DWORD GetFileSize(HANDLE file, DWORD* high) {
     // A stream; the area holds one stream's bytes at a time.
     if (StreamAreaOwner != handle) {
         if (StreamAreaOwner != nullptr) {
-            return 0xFFFFFFFF;
+            return INVALID_FILE_SIZE;
         }
         ReadAhead(handle);
     }

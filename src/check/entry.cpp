@@ -80,11 +80,13 @@ extern "C" void CheckEntry() {
             continue;
         }
         ExitStatus status;
+        uint64_t fileSize;
         const HANDLE input = OpenInput(argument);
         if (input == INVALID_HANDLE_VALUE) {
             status = ReportUnreadable(argument, MessageSourceNotFound);
-        } else if (const char* refusal = ReadObjectImage(input)) {
-            status = ReportUnreadable(argument, refusal);
+        } else if (const char* refusal = ReadObjectOrItsStart(input, &fileSize)) {
+            status = refusal == MessageTooLarge ? ReportTooLarge(argument, fileSize)
+                                                : ReportUnreadable(argument, refusal);
         } else {
             status = ReportObject(argument, symbols);
         }

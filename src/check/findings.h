@@ -83,6 +83,8 @@ struct CheckReport {
     uint32_t markerWrittenAt;  // for FoldRefusedMarkerWritten
     bool noFlatSection;        // the sections are listed, and the line that says so
     SideSections side;         // LTO bytecode (the fold refuses the object) and constructors
+    bool tooLarge;             // a file too large to read: its size (0 for a stream) and, where
+    uint64_t fileSize;         // its start holds it, the header of .flat
     // ELF: the fold's plan, its flat and counts, and the section of constructors nothing runs.
     ElfFoldPlan elfPlan;
     uint32_t elfConstructors;
@@ -93,3 +95,8 @@ struct CheckReport {
 
 // Judges the object read into ObjectImage, named `file`, into *report.
 void JudgeObject(const char* file, CheckReport* report);
+
+// Judges a file too large to read, of `fileSize` bytes (0: a stream), whose start, if any, is
+// read into ObjectImage (ReadObjectOrItsStart): the verdict, and the facts of .flat its headers
+// give.
+void JudgeTooLarge(uint64_t fileSize, CheckReport* report);

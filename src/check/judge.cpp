@@ -375,7 +375,30 @@ void JudgeElf(const Target& target, CheckReport* report) {
 
 }  // namespace
 
+void JudgeTooLarge(uint64_t fileSize, CheckReport* report) {
+    // Only what the report of such a file reads is set: the rest is no object's.
+    report->message = MessageTooLarge;
+    report->verdictStatus = ExitFatal;
+    report->status = ExitFatal;
+    report->tooLarge = true;
+    report->fileSize = fileSize;
+    report->showSection = false;
+    report->noData = false;
+    // The headers lie at the file's start: an i386 COFF object's section table is there, and says
+    // how much of the file .flat takes.
+    if (ObjectSize != 0 && IdentifyObject().kind == KindCoffI386) {
+        Finding finding = FindingNone;
+        Damage damage{};
+        report->flat = FindFlatSection(TargetIdI386, &finding, &damage);
+        report->showSection = report->flat.number != 0;
+        if (report->showSection) {
+            report->section = SectionFactsOf(report->flat);
+        }
+    }
+}
+
 void JudgeObject(const char* file, CheckReport* report) {
+    report->tooLarge = false;
     report->lineCount = 0;
     report->elf = false;
     report->showKind = false;

@@ -345,6 +345,28 @@ ExitStatus ReportUnreadable(const char* file, const char* message) {
     return ExitFatal;
 }
 
+ExitStatus ReportTooLarge(const char* file, uint64_t fileSize) {
+    CheckReport& report = Report;
+    JudgeTooLarge(fileSize, &report);
+    PutVerdict(file, report.message, report.verdictStatus);
+    Put("  ");
+    if (report.fileSize != 0) {
+        PutDecimal64(report.fileSize);
+        Put(TooLargeBytes);
+        Put(", ");
+    }
+    Put(TooLargeLimit);
+    PutLine();
+    if (report.showSection) {
+        PutSection(report);
+    }
+    PutFileName(file);
+    Put(": ");
+    Put(TooLargeHint);
+    PutLine();
+    return report.status;
+}
+
 ExitStatus ReportObject(const char* file, bool symbols) {
     CheckReport& report = Report;
     JudgeObject(file, &report);

@@ -11,6 +11,11 @@
 // for a folder, that it is one.
 ExitStatus ReportUnreadable(const char* file, const char* message);
 
+// The report of a file too large to read, of `fileSize` bytes (0: a stream), whose start, if
+// any, is read into ObjectImage: the verdict, the size and the limit, the section .flat where
+// its headers give it, and what to do.
+ExitStatus ReportTooLarge(const char* file, uint64_t fileSize);
+
 // The whole report of the object read into ObjectImage: the verdict, the section, every
 // relocation the converter refuses, the fields a placer refuses, damage, and with `symbols` the
 // symbols of .flat.

@@ -34,3 +34,24 @@ const char* ReadObjectImage(HANDLE input) {
     CloseHandle(input);
     return refusal;
 }
+
+const char* ReadObjectOrItsStart(HANDLE input, uint64_t* fileSize) {
+    *fileSize = 0;
+    DWORD high = 0;
+    const DWORD size = GetFileSize(input, &high);
+    // A size that cannot be learned is no size to tell, and a stream's bytes past the limit are
+    // not known: ReadObjectImage refuses either as too large, asking the size again, which the
+    // platform keeps from its first answer.
+    if ((high == 0 && (size <= ObjectImageSize || size == INVALID_FILE_SIZE)) ||
+        GetFileType(input) != FILE_TYPE_DISK) {
+        return ReadObjectImage(input);
+    }
+    *fileSize = uint64_t(high) << 32 | size;
+    ObjectSize = 0;
+    DWORD done = 0;
+    if (ReadFile(input, ObjectImage, ObjectImageSize, &done, nullptr) && done == ObjectImageSize) {
+        ObjectSize = ObjectImageSize;
+    }
+    CloseHandle(input);
+    return MessageTooLarge;
+}

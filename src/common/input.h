@@ -2,6 +2,8 @@
 // The input object: opened and read whole into ObjectImage, the same way by every program.
 #pragma once
 
+#include <stdint.h>
+
 #include "kernel.h"
 
 // Opens the object for reading; INVALID_HANDLE_VALUE when it cannot be opened.
@@ -16,3 +18,10 @@ bool NamesFolder(const char* path);
 // when the object was read, else the message that says why not (MessageTooLarge,
 // MessageCannotRead); ObjectSize is then 0.
 const char* ReadObjectImage(HANDLE input);
+
+// Reads the input as ReadObjectImage does, for the companions, which tell what a file too large
+// to read holds: when it is a file (not a stream) of more bytes than ObjectImage holds, as many
+// of its first bytes as it holds are read, with ObjectSize set to them (0 when they cannot be
+// read), and MessageTooLarge is returned all the same. *fileSize is the file's size, or 0 when
+// it is a stream, whose size is not known.
+const char* ReadObjectOrItsStart(HANDLE input, uint64_t* fileSize);

@@ -139,6 +139,27 @@ void PutDecimal(uint32_t value) {
     }
 }
 
+void PutDecimal64(uint64_t value) {
+    // Divided by 10 a 16-bit piece at a time, from the top: the 32-bit Windows programs link no
+    // library that divides 64-bit values.
+    char digits[20];
+    unsigned count = 0;
+    do {
+        uint32_t remainder = 0;
+        uint64_t quotient = 0;
+        for (int shift = 48; shift >= 0; shift -= 16) {
+            const uint32_t piece = remainder << 16 | static_cast<uint32_t>(value >> shift & 0xFFFF);
+            quotient |= uint64_t(piece / 10) << shift;
+            remainder = piece % 10;
+        }
+        digits[count++] = static_cast<char>('0' + remainder);
+        value = quotient;
+    } while (value != 0);
+    while (count != 0) {
+        PutChar(digits[--count]);
+    }
+}
+
 void PutHex(uint64_t value) {
     PutChar('0');
     PutChar('x');

@@ -39,8 +39,9 @@ void PutUsageError(const char* program, const char* what, const char* argument, 
 
 // Appends a number in decimal, and in hexadecimal with 0x and lower-case digits. Offsets and
 // values of any width are shown in hexadecimal; the decimal numbers are counts, of 32 bits, which
-// need no 64-bit division on a 32-bit target.
+// need no 64-bit division on a 32-bit target, but for a file's size, of 64 (PutDecimal64).
 void PutDecimal(uint32_t value);
+void PutDecimal64(uint64_t value);
 void PutHex(uint64_t value);
 
 // Appends a count and the word for it: "1 byte", "2 bytes".

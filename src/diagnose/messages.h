@@ -342,3 +342,16 @@ inline constexpr const char* FoldRoomReason(SymbolRoom room) {
 }
 inline constexpr char FoldElfTooLargeText[] =
     "the COFF object would be larger than the 2,000,000 bytes peltrax reads";
+
+// An object too large to read: its size and the limit (a stream's size is not known), what .flat
+// takes of it where its header says, and what to do, in both companions.
+inline constexpr char TooLargeBytes[] = " bytes";
+inline constexpr char TooLargeFlat[] = " (.flat ";
+inline constexpr char TooLargeFlatOf[] = " of them)";
+inline constexpr char TooLargeLimit[] = "more than the 2,000,000 bytes peltrax reads";
+inline constexpr char TooLargeHint[] =
+    "a merge with flat.ld or flat-elf.ld makes zeroed data (.bss, COMMON) bytes of the file, so a "
+    "large static array makes it too large; take such a buffer from the loader (a pointer it "
+    "hands the entry) instead, and leave out what the image does not need, such as debugging "
+    "information (strip --strip-debug)";
+static_assert(ObjectImageSize == 2000000, "the texts name the limit");

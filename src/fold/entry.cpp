@@ -73,6 +73,32 @@ void PutNotFolded() {
     Finish(ExitFatal);
 }
 
+// What a file too large to read holds, of `fileSize` bytes (0: a stream), and what to do: .flat's
+// share where the headers at its start give it.
+void PutTooLarge(uint64_t fileSize) {
+    PutFileName(InputPath);
+    Put(": ");
+    if (fileSize != 0) {
+        PutDecimal64(fileSize);
+        Put(TooLargeBytes);
+        Finding finding = FindingNone;
+        Damage damage{};
+        const FlatSection flat = ObjectSize != 0 && IdentifyObject().kind == KindCoffI386
+                                     ? FindFlatSection(TargetIdI386, &finding, &damage)
+                                     : FlatSection{};
+        if (flat.number != 0) {
+            Put(TooLargeFlat);
+            PutDecimal(ReadU32(flat.header + SectionHeader::SizeOfRawData));
+            Put(TooLargeFlatOf);
+        }
+        Put(", ");
+    }
+    Put(TooLargeLimit);
+    Put(": ");
+    Put(TooLargeHint);
+    PutLine();
+}
+
 // The end of a refusal's last line: the output stays as it was, or, when there was none, nothing
 // was written. An output that cannot be opened for reading is told as not there; either way the
 // fold wrote nothing.
@@ -345,7 +371,11 @@ extern "C" void FoldEntry() {
         }
         NotFoldedWith(MessageSourceNotFound);
     }
-    if (const char* refusal = ReadObjectImage(input)) {
+    uint64_t fileSize;
+    if (const char* refusal = ReadObjectOrItsStart(input, &fileSize)) {
+        if (refusal == MessageTooLarge) {
+            PutTooLarge(fileSize);
+        }
         NotFoldedWith(refusal);
     }
 

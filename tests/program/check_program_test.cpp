@@ -19,6 +19,12 @@ namespace {
 
 using namespace harness;
 
+const std::string TooLargeHint =
+    "a merge with flat.ld or flat-elf.ld makes zeroed data (.bss, COMMON) bytes of the file, so a "
+    "large static array makes it too large; take such a buffer from the loader (a pointer it "
+    "hands the entry) instead, and leave out what the image does not need, such as debugging "
+    "information (strip --strip-debug)";
+
 const std::string UsageLines =
     "usage: peltrax-check [--symbols] OBJECT...\n"
     "Try 'peltrax-check --help' for more information.\n";
@@ -476,6 +482,40 @@ TEST_F(Check, ManyObjectsInOneRunEndWithTheWorstStatus) {
     }
 }
 
+// A file too large to read is told by its size, the limit and what .flat takes of it, as its
+// headers at the start say; a stream's size is not known.
+TEST_F(Check, TooLargeObjectIsToldWithItsSizeAndSection) {
+    FixtureObject object = MinimalObject();
+    object.sections[0].data.resize(2000100, 0);
+    object.sections.push_back(FixtureSection{".text", Bytes(4, 0xC3), {}});
+    const Bytes large = BuildObject(object);
+    Put("large.obj", large);
+    const std::string size = std::to_string(large.size());
+    ExpectResult(Start({"large.obj"}), 2,
+                 "large.obj: refused with \"Source file is too large.\" (status 2)\n"
+                 "  " +
+                     size +
+                     " bytes, more than the 2,000,000 bytes peltrax reads\n"
+                     "  section 1 '.flat': 2000100 bytes of data at 0x64, aligned to 16 bytes\n"
+                     "large.obj: " +
+                     TooLargeHint + "\n",
+                 "");
+}
+
+// Through a pipe, the size of a file too large to read is not known.
+TEST_F(Check, TooLargeStreamIsToldWithoutASize) {
+    POSIX_ONLY("the Windows program takes the size reported for a pipe as it is");
+    const Bytes large(2000001, 0);
+    Conditions piped;
+    piped.piped = &large;
+    ExpectResult(Start({"/dev/stdin"}, piped), 2,
+                 "/dev/stdin: refused with \"Source file is too large.\" (status 2)\n"
+                 "  more than the 2,000,000 bytes peltrax reads\n"
+                 "/dev/stdin: " +
+                     TooLargeHint + "\n",
+                 "");
+}
+
 TEST_F(Check, ObjectsThatCannotBeReadAreReportedAndTheRunGoesOn) {
     Put("good.obj", minimal);
     Put("empty.obj", Bytes{});
@@ -488,8 +528,13 @@ TEST_F(Check, ObjectsThatCannotBeReadAreReportedAndTheRunGoesOn) {
                  "folder: refused with \"source file not found\" (status 2)\n"
                  "  a folder, not a file: name the object in it\n"
                  "large.obj: refused with \"Source file is too large.\" (status 2)\n"
-                 "empty.obj: refused with \"Source file is not COFF.\" (status 2)\n"
-                 "  an empty file, of no bytes: not an object file\n" +
+                 "  2000001 bytes, more than the 2,000,000 bytes peltrax reads\n"
+                 "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
+                 "large.obj: " +
+                     TooLargeHint +
+                     "\n"
+                     "empty.obj: refused with \"Source file is not COFF.\" (status 2)\n"
+                     "  an empty file, of no bytes: not an object file\n" +
                      MinimalReport("good.obj"),
                  "");
     // The largest object the converter takes is read and reported.

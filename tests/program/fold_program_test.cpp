@@ -153,6 +153,24 @@ TEST_F(FoldProgram, RefusalWithoutAnEarlierOutputSaysNothingWasWritten) {
     EXPECT_EQ(Listing(), (std::vector<std::string>{"in.obj"}));
 }
 
+// A file too large to read is told by its size, the limit and what .flat takes of it, with
+// what to do; nothing is written.
+TEST_F(FoldProgram, TooLargeObjectIsToldWithItsSizeAndSection) {
+    FixtureObject object = MinimalObject();
+    object.sections[0].data.resize(2000100, 0);
+    const Bytes large = BuildObject(object);
+    Put("in.obj", large);
+    Expect({"in.obj", "out.obj"}, 2,
+           "in.obj: " + std::to_string(large.size()) +
+               " bytes (.flat 2000100 of them), more than the 2,000,000 bytes peltrax reads: a "
+               "merge with flat.ld or flat-elf.ld makes zeroed data (.bss, COMMON) bytes of the "
+               "file, so a large static array makes it too large; take such a buffer from the "
+               "loader (a pointer it hands the entry) instead, and leave out what the image does "
+               "not need, such as debugging information (strip --strip-debug)\n"
+               "in.obj: not folded: Source file is too large.\n");
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"in.obj"}));
+}
+
 // GCC's LTO bytecode is no code: the object is refused, whatever .flat holds. Constructors that
 // nothing runs are told after the object is folded; a call to a fixed address is refused as one.
 TEST_F(FoldProgram, SectionsBesideFlatAndFixedAddressesAreTold) {

@@ -504,7 +504,14 @@ TEST(Fold, UnreadableInputIsRefused) {
     EXPECT_EQ(result.output, "missing.obj: not folded: source file not found\n");
     const Folded large = Fold(Bytes(2000001, 0));
     EXPECT_EQ(large.status, 2u);
-    EXPECT_EQ(large.output, "in.obj: not folded: Source file is too large.\n");
+    // No object at its start: only the size, the limit and what to do.
+    EXPECT_EQ(large.output,
+              "in.obj: 2000001 bytes, more than the 2,000,000 bytes peltrax reads: a merge with "
+              "flat.ld or flat-elf.ld makes zeroed data (.bss, COMMON) bytes of the file, so a "
+              "large static array makes it too large; take such a buffer from the loader (a "
+              "pointer it hands the entry) instead, and leave out what the image does not need, "
+              "such as debugging information (strip --strip-debug)\n"
+              "in.obj: not folded: Source file is too large.\n");
 }
 
 // Written, the headers, relocations or fields would change what the rules read to judge them.
