@@ -33,6 +33,8 @@ require_packages g++ cmake make libgtest-dev valgrind xxd nasm clang clang-forma
     lintian dpkg-dev file pkgconf musl-tools binutils gcc-multilib strace acl gdb
 # The example host built as C++ for 32-bit Linux (tests/package/host.sh).
 require_packages g++-multilib
+# LLVM's linker, for the ELF walkthrough's lld blocks (doc/c.md).
+require_packages lld
 
 windows_dir=
 if require_packages "${windows_packages[@]}"; then

@@ -3,8 +3,10 @@
 # The C walkthrough (doc/c.md), each block run as it stands, in a copy of the files it names and
 # nothing of the suite's build but the programs: the blob compiled, merged, folded and
 # converted, and the example host built by the block itself and run under Wine (with MinGW), or
-# built for 32-bit Linux (the ELF path, with elf), which must print at each address what the
-# assembly blob prints (tests/placed/tables.expected).
+# built for 32-bit Linux (the ELF path, with elf: GNU ld and lld), which must print at each
+# address what the assembly blob prints (tests/placed/tables.expected). The ELF path's further
+# blob (examples/elf) must print wide.expected, with no warning of either linker, from objects
+# that call what doc/c.md says they call.
 #   c_walkthrough.sh REPO NATIVE_BUILD WINE_RUNNER
 #   c_walkthrough.sh REPO NATIVE_BUILD elf
 set -euo pipefail
@@ -12,9 +14,11 @@ repo=$1 native=$2 runner=$3
 blocks=(gcc clang)
 fold_line='^blob.obj: folded .* relocations into .*: blob.obj$'
 if [ "$runner" = elf ]; then
-    blocks=(gcc-elf clang-elf)
+    blocks=(gcc-elf clang-elf clang-lld gcc-elf-more clang-lld-more)
     fold_line='^blob.o: folded an ELF32 i386 object into COFF: .* relocations into .*: blob.obj$'
 fi
+# What the objects of a block call outside themselves, which the block's link must give.
+declare -A needs=([gcc-elf-more]="__udivdi3 mix" [clang-lld-more]="__udivdi3 memcpy memset mix")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -34,7 +38,7 @@ for name in "${blocks[@]}"; do
     [ -n "$commands" ] || fail "doc/c.md has no walkthrough block $name"
     tree=$work/$name
     mkdir -p "$tree/examples" "$tree/recipes" "$tree/build" "$tree/bin"
-    cp -r "$repo/examples/c" "$repo/examples/host" "$tree/examples/"
+    cp -r "$repo/examples/c" "$repo/examples/elf" "$repo/examples/host" "$tree/examples/"
     cp -r "$repo/loader" "$tree/"
     cp "$repo/recipes/flat.ld" "$repo/recipes/flat-elf.ld" "$tree/recipes/"
     ln -s "$native" "$tree/build/native"
@@ -45,12 +49,24 @@ for name in "${blocks[@]}"; do
         fail "$name: the walkthrough failed: $(cat "$work/$name.out")"
     grep -q "$fold_line" "$work/$name.out" ||
         fail "$name: no fold line: $(cat "$work/$name.out")"
+    ! grep -i 'warning' "$work/$name.out" || fail "$name: a tool warned"
     runs=$(grep -c '^== ' "$work/$name.out")
     [ "$runs" -eq 2 ] || fail "$name: $runs runs, not 2"
+    expected=$repo/tests/placed/tables.expected
+    case $name in
+        *-more)
+            expected=$repo/tests/recipes/wide.expected
+            undefined=$(nm "$tree/examples/elf/"{wide,data}.o)
+            for symbol in ${needs[$name]}; do
+                grep -q " U $symbol\$" <<<"$undefined" ||
+                    fail "$name: the objects call no $symbol, which doc/c.md says they need"
+            done
+            ;;
+    esac
     for run in 1 2; do
         awk -v run="$run" '/^== / { n++; next } n == run && !/^blob\.o(bj)?: |^ *[0-9]+ \.flat|^ +CONTENTS/' \
-            "$work/$name.out" | diff -u "$repo/tests/placed/tables.expected" - ||
+            "$work/$name.out" | diff -u "$expected" - ||
             fail "$name: run $run printed otherwise"
     done
-    echo "ok $name: $(grep -E '^blob\.o(bj)?: folded' "$work/$name.out"); ran at 2 addresses as the assembly blob does"
+    echo "ok $name: $(grep -E '^blob\.o(bj)?: folded' "$work/$name.out"); ran at 2 addresses as $(basename "$expected") says"
 done
