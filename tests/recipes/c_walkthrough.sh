@@ -37,16 +37,21 @@ for name in "${blocks[@]}"; do
     commands=$(block "$name")
     [ -n "$commands" ] || fail "doc/c.md has no walkthrough block $name"
     tree=$work/$name
-    mkdir -p "$tree/examples" "$tree/recipes" "$tree/build" "$tree/bin"
+    bin=$work/$name-bin
+    mkdir -p "$tree/examples" "$tree/recipes" "$tree/build" "$bin"
     cp -r "$repo/examples/c" "$repo/examples/elf" "$repo/examples/host" "$tree/examples/"
-    cp -r "$repo/loader" "$tree/"
+    cp -r "$repo/loader" "$repo/.gitignore" "$tree/"
     cp "$repo/recipes/flat.ld" "$repo/recipes/flat-elf.ld" "$tree/recipes/"
     ln -s "$native" "$tree/build/native"
+    git -C "$tree" init -q && git -C "$tree" add -A
     # The block's wine is the suite's runner (its own prefix), with the PATH it was given.
-    printf '#!/bin/sh\nPATH="%s" exec "%s" "$@"\n' "$PATH" "$runner" >"$tree/bin/wine"
-    chmod +x "$tree/bin/wine"
-    (cd "$tree" && PATH=$tree/bin:$PATH bash -euo pipefail -c "$commands") >"$work/$name.out" 2>&1 ||
+    printf '#!/bin/sh\nPATH="%s" exec "%s" "$@"\n' "$PATH" "$runner" >"$bin/wine"
+    chmod +x "$bin/wine"
+    (cd "$tree" && PATH=$bin:$PATH bash -euo pipefail -c "$commands") >"$work/$name.out" 2>&1 ||
         fail "$name: the walkthrough failed: $(cat "$work/$name.out")"
+    # The repository's .gitignore ignores everything the block leaves.
+    untracked=$(git -C "$tree" status --porcelain --untracked-files=all | grep '^??' || true)
+    [ -z "$untracked" ] || fail "$name: leaves files that .gitignore does not ignore: $untracked"
     grep -q "$fold_line" "$work/$name.out" ||
         fail "$name: no fold line: $(cat "$work/$name.out")"
     ! grep -i 'warning' "$work/$name.out" || fail "$name: a tool warned"
