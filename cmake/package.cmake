@@ -213,6 +213,15 @@ else()
         set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     endif()
 
+    # A package of the static kind that fell back to the system's C library, for want of
+    # musl-tools, is refused: it would not be the package that the tests and the benchmark
+    # measure. CPack reads this file before it builds any package.
+    set(refusal "")
+    if(PELTRAX_LINK_FALLBACK)
+        set(refusal "message(FATAL_ERROR \"peltrax: the Debian package holds the programs linked with no C library, which need musl's GCC specs (Debian: musl-tools): install them and configure again, or configure with -DPELTRAX_STATIC=OFF for a dynamically linked package\")\n")
+    endif()
+    file(WRITE "${PROJECT_BINARY_DIR}/debian/package-kind.cmake" "${refusal}")
+    set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/debian/package-kind.cmake")
     set(CPACK_GENERATOR DEB)
     set(CPACK_PACKAGE_CONTACT "the peltrax developers <peltrax@peltrax.invalid>")
     # The long description, in lines of Debian's width; CPack indents them.
