@@ -7,12 +7,21 @@
 # address what the assembly blob prints (tests/placed/tables.expected). The ELF path's further
 # blob (examples/elf) must print wide.expected, with no warning of either linker, from objects
 # that call what doc/c.md says they call.
+# With cmake-install or deb, the ELF blocks run as doc/c.md says to run them from an install: in
+# a copy of the installed examples (cmake --install into a prefix of the test's own, or the
+# Debian package unpacked), with the installed programs, the installed linker scripts for
+# ../../recipes/ and the placer header's installed folder for ../../loader.
 #   c_walkthrough.sh REPO NATIVE_BUILD WINE_RUNNER
 #   c_walkthrough.sh REPO NATIVE_BUILD elf
+#   c_walkthrough.sh REPO NATIVE_BUILD cmake-install|deb
 set -euo pipefail
 repo=$1 native=$2 runner=$3
 blocks=(gcc clang)
 fold_line='^blob.obj: folded .* relocations into .*: blob.obj$'
+installed=
+case $runner in
+    cmake-install | deb) installed=$runner runner=elf ;;
+esac
 if [ "$runner" = elf ]; then
     blocks=(gcc-elf clang-elf clang-lld gcc-elf-more clang-lld-more)
     fold_line='^blob.o: folded an ELF32 i386 object into COFF: .* relocations into .*: blob.obj$'
@@ -21,6 +30,16 @@ fi
 declare -A needs=([gcc-elf-more]="__udivdi3 mix" [clang-lld-more]="__udivdi3 memcpy memset mix")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+examples=$repo/examples
+if [ "$installed" = cmake-install ]; then
+    prefix=$work/prefix
+    cmake --install "$native" --prefix "$prefix" >/dev/null
+elif [ "$installed" = deb ]; then
+    cpack -G DEB --config "$native/CPackConfig.cmake" -B "$work/packages" >/dev/null
+    dpkg -x "$work"/packages/peltrax_*.deb "$work/root"
+    prefix=$work/root/usr
+fi
+[ -z "$installed" ] || examples=$prefix/share/doc/peltrax/examples
 
 fail() {
     echo "FAIL: $*"
@@ -39,10 +58,20 @@ for name in "${blocks[@]}"; do
     tree=$work/$name
     bin=$work/$name-bin
     mkdir -p "$tree/examples" "$tree/recipes" "$tree/build" "$bin"
-    cp -r "$repo/examples/c" "$repo/examples/elf" "$repo/examples/host" "$tree/examples/"
-    cp -r "$repo/loader" "$repo/.gitignore" "$tree/"
-    cp "$repo/recipes/flat.ld" "$repo/recipes/flat-elf.ld" "$tree/recipes/"
-    ln -s "$native" "$tree/build/native"
+    cp -r "$examples/c" "$examples/elf" "$examples/host" "$tree/examples/"
+    cp "$repo/.gitignore" "$tree/"
+    if [ -n "$installed" ]; then
+        # Installed: no export of the build's folder, the install's scripts and header folder.
+        commands=$(grep -v '^export PATH=' <<<"$commands" |
+            sed "s|\.\./\.\./recipes/|$prefix/share/peltrax/|g; s|\.\./\.\./loader|$prefix/include/peltrax|g")
+        ! grep -q -E 'recipes/|loader|build/native' <<<"$commands" ||
+            fail "$name: names the repository's files: $commands"
+        PATH=$prefix/bin:$PATH
+    else
+        cp -r "$repo/loader" "$tree/"
+        cp "$repo/recipes/flat.ld" "$repo/recipes/flat-elf.ld" "$tree/recipes/"
+        ln -s "$native" "$tree/build/native"
+    fi
     git -C "$tree" init -q && git -C "$tree" add -A
     # The block's wine is the suite's runner (its own prefix), with the PATH it was given.
     printf '#!/bin/sh\nPATH="%s" exec "%s" "$@"\n' "$PATH" "$runner" >"$bin/wine"
