@@ -10,9 +10,7 @@
 
 #include "host_api.h"
 
-#pragma GCC visibility push(hidden)
-uint32_t mix(uint32_t value); /* mix.asm */
-#pragma GCC visibility pop
+uint32_t HOST_CALL mix(uint32_t value); /* mix.asm */
 
 struct block {
     uint32_t words[256];
