@@ -112,3 +112,26 @@ if(PELTRAX_BARE)
     target_compile_options(linux_objects PRIVATE ${bare_flags})
     add_link_options(-no-pie)
 endif()
+
+# Which kind the build makes, said at every configure step: the default differs with what the
+# machine has (musl-tools), and the benchmark and the tests measure the C-library-free kind.
+# PELTRAX_LINK_KIND tells the package rules (cmake/package.cmake) the same.
+if(PELTRAX_BARE)
+    set(PELTRAX_LINK_KIND "statically, with no C library (PELTRAX_BARE)")
+elseif(PELTRAX_MUSL)
+    set(PELTRAX_LINK_KIND "statically, against musl (PELTRAX_MUSL)")
+elseif(PELTRAX_STATIC)
+    set(PELTRAX_LINK_KIND "statically, against the system's C library")
+else()
+    set(PELTRAX_LINK_KIND "dynamically (PELTRAX_STATIC=OFF)")
+endif()
+# The C-library-free kind (and musl's, where it cannot be had) is the default wherever musl's
+# GCC specs are installed; without them a static build falls back to the system's C library.
+set(PELTRAX_LINK_FALLBACK OFF)
+if(PELTRAX_STATIC AND NOT PELTRAX_MUSL_SPECS AND CMAKE_SYSTEM_NAME STREQUAL "Linux" AND
+        CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(PELTRAX_LINK_FALLBACK ON)
+    string(APPEND PELTRAX_LINK_KIND
+        ", not the default kind with no C library, which needs musl's GCC specs (Debian: musl-tools)")
+endif()
+message(STATUS "peltrax: the programs are linked ${PELTRAX_LINK_KIND}")

@@ -9,7 +9,8 @@
 #   natively                                  in the Windows zip (peltrax-V-windows-i686/)
 #   bin/NAME                                  bin/NAME.exe
 #   share/man/manN/PAGE.N.gz                  share/doc/peltrax/PAGE.N.txt (plain text)
-#   include/peltrax_place.h                   include/peltrax_place.h
+#   include/peltrax/peltrax_place.h           include/peltrax/peltrax_place.h
+#   include/peltrax_place.h (forwards there)  include/peltrax_place.h
 #   share/peltrax/ (recipes, linker scripts)  share/peltrax/
 #   lib/cmake/Peltrax/ (find_package)         lib/cmake/Peltrax/
 #   share/doc/peltrax/ README.md, doc/,       share/doc/peltrax/ README.md, doc/, LICENSE.txt,
@@ -23,6 +24,8 @@ set(PELTRAX_EXAMPLES examples/place.c examples/blob.asm examples/blob.obj)
 # The C blob of the README's walkthrough, and the host it runs in with its interface header.
 set(PELTRAX_C_EXAMPLES examples/c/blob.h examples/c/entry.c examples/c/steps.c examples/c/data.c)
 set(PELTRAX_HOST_EXAMPLES examples/host/host.c examples/host/host_api.h)
+# The ELF path's further blob (doc/c.md): 64-bit division, memory routines, NASM beside C.
+set(PELTRAX_ELF_EXAMPLES examples/elf/wide.c examples/elf/mix.asm)
 # The pages under doc/ that the README links.
 file(GLOB PELTRAX_DOC_PAGES RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS doc/*.md doc/*.svg)
 
@@ -40,9 +43,18 @@ else()
     set(PELTRAX_EXAMPLE_DIR ${CMAKE_INSTALL_DOCDIR}/examples)
 endif()
 
-# The manual pages. Each is configured first (@PROJECT_VERSION@ becomes the version), then
-# compressed as Debian wants it (gzip -9n: the best compression, no name or time stored), or
-# rendered as plain text for Windows, which has no man.
+# The manual pages name the linker scripts where the install they come with puts them
+# (@PELTRAX_PAGE_RECIPE_DIR@), and the version (@PROJECT_VERSION@). For Windows, which has no
+# man, they are rendered as plain text at build time, naming the zip's folder. Natively the
+# prefix is known only when installing (cmake --install --prefix, and CPack's /usr for the Debian
+# package), so each page is configured then and compressed as Debian wants it (gzip -9n: the best
+# compression, no name or time stored) by cmake/manual-page.cmake. The pages of the build folder
+# (man/), for the tests, name the configured prefix.
+if(WIN32)
+    set(PELTRAX_PAGE_RECIPE_DIR "peltrax-${PROJECT_VERSION}-windows-i686/${PELTRAX_RECIPE_DIR}")
+else()
+    set(PELTRAX_PAGE_RECIPE_DIR "${CMAKE_INSTALL_PREFIX}/${PELTRAX_RECIPE_DIR}")
+endif()
 set(manual_outputs)
 foreach(page ${PELTRAX_MANUAL_PAGES})
     cmake_path(GET page FILENAME name)
@@ -60,23 +72,58 @@ foreach(page ${PELTRAX_MANUAL_PAGES})
         list(APPEND manual_outputs "${configured}.txt")
         install(FILES "${configured}.txt" DESTINATION ${PELTRAX_INSTALL_DOCDIR})
     else()
-        add_custom_command(OUTPUT "${configured}.gz"
-            COMMAND gzip -9nkf "${configured}"
-            DEPENDS "${configured}"
-            COMMENT "manual page ${name}, compressed" VERBATIM)
-        list(APPEND manual_outputs "${configured}.gz")
-        install(FILES "${configured}.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+        set(installed "${PROJECT_BINARY_DIR}/man/installed/${name}.gz")
+        install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\"
+                \"-DPAGE=${PROJECT_SOURCE_DIR}/${page}\" \"-DOUTPUT=${installed}\"
+                \"-DPROJECT_VERSION=${PROJECT_VERSION}\"
+                \"-DPELTRAX_PAGE_RECIPE_DIR=\${CMAKE_INSTALL_PREFIX}/${PELTRAX_RECIPE_DIR}\"
+                -P \"${PROJECT_SOURCE_DIR}/cmake/manual-page.cmake\" COMMAND_ERROR_IS_FATAL ANY)")
+        install(FILES "${installed}" DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
     endif()
 endforeach()
-add_custom_target(manual_pages ALL DEPENDS ${manual_outputs})
+if(WIN32)
+    add_custom_target(manual_pages ALL DEPENDS ${manual_outputs})
+endif()
 
-install(FILES loader/peltrax_place.h DESTINATION ${PELTRAX_INSTALL_INCLUDEDIR})
+# The placer header in a folder of its own, so that a cross build (MinGW on Linux) can put it on
+# its include path without the system's own headers, which clash with MinGW's. The header of
+# the same name in the include folder forwards there, for the loaders that include it from
+# there, and the packages (pkg-config, CMake) name the folder of its own.
+install(FILES loader/peltrax_place.h DESTINATION ${PELTRAX_INSTALL_INCLUDEDIR}/peltrax)
+install(FILES loader/forward/peltrax_place.h DESTINATION ${PELTRAX_INSTALL_INCLUDEDIR})
 install(FILES ${PELTRAX_RECIPES} DESTINATION ${PELTRAX_RECIPE_DIR})
 install(FILES ${PELTRAX_EXAMPLES} DESTINATION ${PELTRAX_EXAMPLE_DIR})
 install(FILES ${PELTRAX_C_EXAMPLES} DESTINATION ${PELTRAX_EXAMPLE_DIR}/c)
 install(FILES ${PELTRAX_HOST_EXAMPLES} DESTINATION ${PELTRAX_EXAMPLE_DIR}/host)
-install(FILES README.md DESTINATION ${PELTRAX_INSTALL_DOCDIR})
-install(FILES ${PELTRAX_DOC_PAGES} DESTINATION ${PELTRAX_INSTALL_DOCDIR}/doc)
+install(FILES ${PELTRAX_ELF_EXAMPLES} DESTINATION ${PELTRAX_EXAMPLE_DIR}/elf)
+
+# The README and its pages, with their links pointed at where the install puts each file
+# (cmake/installed-docs.cmake); the licence is the copyright file natively, LICENSE.txt in the zip.
+if(WIN32)
+    set(installed_licence ${PELTRAX_INSTALL_DOCDIR}/LICENSE.txt)
+else()
+    set(installed_licence ${PELTRAX_INSTALL_DOCDIR}/copyright)
+endif()
+set(installed_docs "${PROJECT_BINARY_DIR}/installed-docs")
+set(doc_sources README.md ${PELTRAX_DOC_PAGES})
+list(FILTER doc_sources INCLUDE REGEX "\\.md$")
+list(TRANSFORM doc_sources PREPEND "${installed_docs}/" OUTPUT_VARIABLE doc_outputs)
+list(TRANSFORM doc_sources PREPEND "${PROJECT_SOURCE_DIR}/" OUTPUT_VARIABLE doc_inputs)
+string(JOIN "," doc_list ${doc_sources})
+add_custom_command(OUTPUT ${doc_outputs}
+    COMMAND "${CMAKE_COMMAND}" -DSOURCE=${PROJECT_SOURCE_DIR} -DOUTPUT=${installed_docs}
+        "-DPAGES=${doc_list}" -DDOCDIR=${PELTRAX_INSTALL_DOCDIR}
+        -DEXAMPLEDIR=${PELTRAX_EXAMPLE_DIR} -DINCLUDEDIR=${PELTRAX_INSTALL_INCLUDEDIR}/peltrax
+        -DRECIPEDIR=${PELTRAX_RECIPE_DIR} -DLICENCE=${installed_licence}
+        -P "${PROJECT_SOURCE_DIR}/cmake/installed-docs.cmake"
+    DEPENDS ${doc_inputs} "${PROJECT_SOURCE_DIR}/cmake/installed-docs.cmake"
+    COMMENT "the README and its pages, linked as installed" VERBATIM)
+add_custom_target(installed_docs ALL DEPENDS ${doc_outputs})
+install(FILES "${installed_docs}/README.md" DESTINATION ${PELTRAX_INSTALL_DOCDIR})
+set(doc_pictures ${PELTRAX_DOC_PAGES})
+list(FILTER doc_pictures INCLUDE REGEX "\\.svg$")
+list(FILTER doc_outputs EXCLUDE REGEX "/README\\.md$")
+install(FILES ${doc_outputs} ${doc_pictures} DESTINATION ${PELTRAX_INSTALL_DOCDIR}/doc)
 
 # For Meson and pkg-config (not in the Windows zip, where neither looks): peltrax.pc names the
 # placer header's folder, the recipes' folder, the linker script and the Meson step.
@@ -92,7 +139,7 @@ add_library(peltrax_place INTERFACE)
 set_target_properties(peltrax_place PROPERTIES EXPORT_NAME place)
 target_include_directories(peltrax_place INTERFACE
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/loader>
-    $<INSTALL_INTERFACE:${PELTRAX_INSTALL_INCLUDEDIR}>)
+    $<INSTALL_INTERFACE:${PELTRAX_INSTALL_INCLUDEDIR}/peltrax>)
 install(TARGETS peltrax_place EXPORT PeltraxTargets)
 
 # The CMake package: find_package(Peltrax) gives the programs as imported targets
@@ -166,6 +213,15 @@ else()
         set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     endif()
 
+    # A package of the static kind that fell back to the system's C library, for want of
+    # musl-tools, is refused: it would not be the package that the tests and the benchmark
+    # measure. CPack reads this file before it builds any package.
+    set(refusal "")
+    if(PELTRAX_LINK_FALLBACK)
+        set(refusal "message(FATAL_ERROR \"peltrax: the Debian package holds the programs linked with no C library, which need musl's GCC specs (Debian: musl-tools): install them and configure again, or configure with -DPELTRAX_STATIC=OFF for a dynamically linked package\")\n")
+    endif()
+    file(WRITE "${PROJECT_BINARY_DIR}/debian/package-kind.cmake" "${refusal}")
+    set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/debian/package-kind.cmake")
     set(CPACK_GENERATOR DEB)
     set(CPACK_PACKAGE_CONTACT "the peltrax developers <peltrax@peltrax.invalid>")
     # The long description, in lines of Debian's width; CPack indents them.
@@ -181,9 +237,9 @@ else()
         "and what to change (peltrax-check(1)); and peltrax-fold, which puts the\n"
         "references of C and LLVM objects into the form peltrax takes\n"
         "(peltrax-fold(1)). With them: the placer header for loaders\n"
-        "(/usr/include/peltrax_place.h), the linker script and build recipes for Make,\n"
-        "CMake and Meson (/usr/share/peltrax/), and the examples with a small host\n"
-        "(/usr/share/doc/peltrax/examples/).\n")
+        "(/usr/include/peltrax/peltrax_place.h), the linker scripts and build recipes\n"
+        "for Make, CMake and Meson (/usr/share/peltrax/), and the examples with a\n"
+        "small host (/usr/share/doc/peltrax/examples/).\n")
     set(CPACK_DEBIAN_PACKAGE_SECTION devel)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -31,6 +31,10 @@ fi
 require_packages g++ cmake make libgtest-dev valgrind xxd nasm clang clang-format \
     binutils-mingw-w64-i686 gcc-mingw-w64-i686 man-db groff-base bsdextrautils ninja-build meson \
     lintian dpkg-dev file pkgconf musl-tools binutils gcc-multilib strace acl gdb
+# The example host built as C++ for 32-bit Linux (tests/package/host.sh).
+require_packages g++-multilib
+# LLVM's linker, for the ELF walkthrough's lld blocks (doc/c.md).
+require_packages lld
 
 windows_dir=
 if require_packages "${windows_packages[@]}"; then

@@ -8,9 +8,10 @@
  *   host.exe IMAGE TABLE ALIGNMENT ADDRESS...
  *
  * ADDRESS is "system" (where VirtualAlloc, or mmap, puts a new region) or a number in C notation
- * (exactly there, when that memory is free). ALIGNMENT is the alignment in bytes that the
- * object's .flat section asks for: an address that is not a multiple of it is refused. For each
- * address it prints "== ADDRESS at 0xXXXXXXXX", then "step N" before each call, what the image
+ * (exactly there, when that memory is free; below 64 KiB on Windows, or below the first page
+ * elsewhere, no region can start, and the address is refused). ALIGNMENT is the alignment in bytes
+ * that the object's .flat section asks for: an address that is not a multiple of it is refused. For
+ * each address it prints "== ADDRESS at 0xXXXXXXXX", then "step N" before each call, what the image
  * prints, and "returned R" after it. Exit status: 0 when the image ran to its end everywhere, 2
  * otherwise.
  * A 32-bit Windows program; under Linux, run it with wine, or build it with gcc -m32 (the
@@ -26,6 +27,7 @@
 #include <windows.h>
 #else
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 #include "host_api.h"
@@ -75,19 +77,29 @@ static size_t read_file(const char* path, unsigned char* buffer) {
 /* Memory that may be read, written and executed, of `size` bytes at `at` (NULL: where the system
  * puts it); NULL when it cannot be had. */
 static unsigned char* take_memory(void* at, size_t size) {
-    return VirtualAlloc(at, size, MEM_RESERVE | MEM_COMMIT, PAGE_EXECUTE_READWRITE);
+    return (unsigned char*)VirtualAlloc(at, size, MEM_RESERVE | MEM_COMMIT, PAGE_EXECUTE_READWRITE);
 }
 
 static void give_back(unsigned char* region, size_t size) {
     (void)size;
     VirtualFree(region, 0, MEM_RELEASE);
 }
+
+/* VirtualAlloc reserves regions at multiples of the allocation granularity, 64 KiB. */
+static uintptr_t region_granularity(void) {
+    return 0x10000;
+}
 #else
+/* mmap maps whole pages. */
+static uintptr_t region_granularity(void) {
+    return (uintptr_t)sysconf(_SC_PAGESIZE);
+}
+
 static unsigned char* take_memory(void* at, size_t size) {
     const int fixed = at != NULL ? MAP_FIXED_NOREPLACE : 0;
     void* region = mmap(at, size, PROT_READ | PROT_WRITE | PROT_EXEC,
                         MAP_PRIVATE | MAP_ANONYMOUS | fixed, -1, 0);
-    return region == MAP_FAILED || (at != NULL && region != at) ? NULL : region;
+    return region == MAP_FAILED || (at != NULL && region != at) ? NULL : (unsigned char*)region;
 }
 
 static void give_back(unsigned char* region, size_t size) {
@@ -105,10 +117,21 @@ static void run_at(const char* address, size_t image_size, size_t table_size,
         region = take_memory(NULL, size);
         base = region;
     } else {
-        /* Regions start at multiples of 64 KiB: take the one that holds the address. */
+        /* Regions start at multiples of the granularity: take the one that holds the address.
+         * Below the first such multiple that region would start at 0, and a request for address
+         * 0 asks the system to put the region anywhere: refuse it. */
         const uintptr_t wanted = (uintptr_t)strtoul(address, NULL, 0);
-        size = (wanted & 0xFFFF) + image_size;
-        region = take_memory((void*)(wanted & ~(uintptr_t)0xFFFF), size);
+        const uintptr_t granularity = region_granularity();
+        const uintptr_t start = wanted & ~(granularity - 1);
+        if (start == 0) {
+            fprintf(stderr,
+                    "host: cannot have memory at %s: below 0x%lx, the first address a region can "
+                    "start at\n",
+                    address, (unsigned long)granularity);
+            exit(2);
+        }
+        size = (wanted - start) + image_size;
+        region = take_memory((void*)start, size);
         base = (unsigned char*)wanted;
     }
     if (region == NULL) {

@@ -32,6 +32,12 @@
 #define HOST_CALL __attribute__((cdecl))
 #define HOST_STEP_LIMIT 100
 
+/* A host or an image written in C++ sees the same types with C's linkage, so that the pointers
+ * of the table and the entry match the functions that C code defines. */
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 struct host_api {
     /* Writes the text, which ends at its first zero byte, and a line feed. */
     void(HOST_CALL* print)(const char* text);
@@ -44,12 +50,22 @@ struct host_api {
 
 enum { HOST_API_PRINT = 0, HOST_API_PRINT_NUMBER = 4, HOST_API_CALL = 8 };
 
+/* C11 spells the assertion _Static_assert, C++11 static_assert. */
 #if defined(__i386__)
-_Static_assert(offsetof(struct host_api, print) == HOST_API_PRINT, "print");
-_Static_assert(offsetof(struct host_api, print_number) == HOST_API_PRINT_NUMBER, "print_number");
-_Static_assert(offsetof(struct host_api, call) == HOST_API_CALL, "call");
+#ifdef __cplusplus
+#define HOST_API_ASSERT static_assert
+#else
+#define HOST_API_ASSERT _Static_assert
+#endif
+HOST_API_ASSERT(offsetof(struct host_api, print) == HOST_API_PRINT, "print");
+HOST_API_ASSERT(offsetof(struct host_api, print_number) == HOST_API_PRINT_NUMBER, "print_number");
+HOST_API_ASSERT(offsetof(struct host_api, call) == HOST_API_CALL, "call");
 #endif
 
 typedef int32_t(HOST_CALL* host_entry)(const struct host_api* api, int32_t step);
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

@@ -275,8 +275,8 @@ inline constexpr char ElfOtherSectionText[] =
     ".flat with the ELF linker script flat-elf.ld (ld -m elf_i386 -r -T flat-elf.ld), or put it "
     "into .flat (NASM: section .flat; GNU as: .section .flat)";
 inline constexpr char ElfCommonText[] =
-    "a common symbol has no place yet; merge with flat-elf.ld, which makes common symbols data "
-    "of .flat, or compile with -fno-common";
+    "a common symbol has no place yet; merge with flat-elf.ld and GNU ld's -d (ld -m elf_i386 -r "
+    "-d -T flat-elf.ld), which makes common symbols data of .flat, or compile with -fno-common";
 inline constexpr char ElfNoSectionText[] =
     "the symbol names a section the object does not have, or a reserved index peltrax-fold does "
     "not know; the object is malformed";

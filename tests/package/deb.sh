@@ -3,11 +3,15 @@
 # The Debian package, unpacked into a folder of its own: every program and manual page of the
 # package, the placer header, the recipes, the CMake package, the examples, the copyright file
 # and the changelog are in place and as Debian wants them; the installed program converts the
-# bundled example and the installed placer places it; lintian finds nothing (when installed;
-# under CI=true it must be).
+# bundled example and the installed placer places it; the manual pages name the linker scripts
+# where the package has them, every link of the installed README and its pages leads to a file
+# of the package, and a MinGW cross build takes the placer header from its folder of its own
+# beside the system's headers; lintian finds nothing (when installed; under CI=true it must
+# be).
 #   deb.sh BUILD_DIR REPO VERSION "PROGRAM..." "PAGE..."
 set -euo pipefail
 build=$1 repo=$2 version=$3
+. "$(dirname "$0")/installed.sh"
 read -r -a programs <<<"$4"
 read -r -a pages <<<"$5"
 work=$(mktemp -d)
@@ -20,7 +24,7 @@ package=$(ls "$work"/packages/peltrax_*.deb)
 dpkg -x "$package" "$work/root"
 root=$work/root doc=$work/root/usr/share/doc/peltrax
 
-expected=(usr/include/peltrax_place.h usr/share/peltrax/peltrax.mk usr/share/peltrax/Peltrax.cmake
+expected=(usr/include/peltrax/peltrax_place.h usr/include/peltrax_place.h usr/share/peltrax/peltrax.mk usr/share/peltrax/Peltrax.cmake
     usr/share/peltrax/peltrax-meson.py usr/lib/cmake/Peltrax/PeltraxConfig.cmake
     usr/lib/cmake/Peltrax/PeltraxConfigVersion.cmake usr/lib/cmake/Peltrax/PeltraxTargets.cmake
     usr/share/doc/peltrax/README.md usr/share/doc/peltrax/copyright
@@ -30,7 +34,8 @@ expected=(usr/include/peltrax_place.h usr/share/peltrax/peltrax.mk usr/share/pel
     usr/share/doc/peltrax/examples/c/blob.h
     usr/share/doc/peltrax/examples/c/entry.c usr/share/doc/peltrax/examples/c/steps.c
     usr/share/doc/peltrax/examples/c/data.c usr/share/doc/peltrax/examples/host/host.c
-    usr/share/doc/peltrax/examples/host/host_api.h usr/share/pkgconfig/peltrax.pc)
+    usr/share/doc/peltrax/examples/host/host_api.h usr/share/doc/peltrax/examples/elf/wide.c
+    usr/share/doc/peltrax/examples/elf/mix.asm usr/share/pkgconfig/peltrax.pc)
 # The pages the README links, beside it as in the sources.
 while IFS= read -r page; do
     expected+=("usr/share/doc/peltrax/$page")
@@ -66,6 +71,14 @@ for page in "${pages[@]}"; do
         { echo "$page.gz does not render"; exit 1; }
 done
 
+# The pages name the package's own paths.
+zcat "$root/usr/share/man/man1/peltrax-fold.1.gz" | MANWIDTH=200 man -l - 2>/dev/null | col -bx \
+    >"$work/page"
+grep -q -- "-T /usr/share/peltrax/flat.ld" "$work/page" ||
+    { echo "peltrax-fold(1) does not name /usr/share/peltrax/flat.ld"; grep -- '-T ' "$work/page"; exit 1; }
+check_page_scripts "$root" "$work/page"
+check_links "$doc"
+
 # The copyright file holds the licence word for word; the changelog's latest entry is this version.
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright"
 diff <(sed -n '/^License: /,$p' "$doc/copyright" | tail -n +2 | sed 's/^ //; s/^\.$//') \
@@ -88,9 +101,11 @@ cc -std=c99 -I "$root/usr/include" -o "$work/place" "$doc/examples/place.c"
 [ "$(cd "$work" && root/usr/bin/peltrax-check blob.obj | head -n 1)" = "blob.obj: converts" ]
 # The installed fold folds a C object merged with the installed linker script, which the
 # installed program then converts; the example host builds from the installed sources and header.
+read -r -a cflags <<<"$(PKG_CONFIG_PATH=$root/usr/share/pkgconfig pkg-config --cflags peltrax)"
+cc -std=c99 "${cflags[@]}" -o "$work/place" "$doc/examples/place.c"
 if command -v i686-w64-mingw32-gcc >/dev/null; then
-    i686-w64-mingw32-gcc -O2 -I "$root/usr/include" -I "$doc/examples/host" -o "$work/host.exe" \
-        "$doc/examples/host/host.c"
+    i686-w64-mingw32-gcc -O2 -I "$root/usr/include/peltrax" -I "$doc/examples/host" \
+        -o "$work/host.exe" "$doc/examples/host/host.c"
     (cd "$work" && i686-w64-mingw32-gcc -O2 -ffreestanding -fno-asynchronous-unwind-tables \
         -fno-stack-protector -mno-stack-arg-probe -fno-tree-loop-distribute-patterns \
         -I "$doc/examples/host" -c "$doc"/examples/c/*.c &&
@@ -110,6 +125,12 @@ if command -v ld >/dev/null && gcc -m32 -E -x c /dev/null >/dev/null 2>&1; then
         ../root/usr/bin/peltrax-fold c.o c.obj >/dev/null && ../root/usr/bin/peltrax c.obj c.bin c.rel &&
         ./host c.bin c.rel 32 system >host.out)
     grep -q '^returned -1$' "$work/elf/host.out" || { echo "the ELF-built blob did not run"; exit 1; }
+fi
+
+# The cross build with the system's headers in the include folder, as where the package is
+# installed: last, for it fills the unpacked include folder with them.
+if command -v i686-w64-mingw32-gcc >/dev/null; then
+    check_cross_header "$root/usr/include" "$doc/examples" "$work" "${cflags[@]}"
 fi
 
 if command -v lintian >/dev/null; then

@@ -4,10 +4,12 @@
 # prefix is: every program (bin/), the manual pages as plain text, the README and its pages, the
 # licence and the examples (share/doc/peltrax/), the placer header (include/), the recipes and
 # the linker script (share/peltrax/), the CMake package (lib/cmake/Peltrax/), each as in the
-# sources.
+# sources, but for the README and its pages, whose links lead to the zip's own files, and the
+# fold's page, which names the linker scripts in the zip's folder.
 #   zip.sh WINDOWS_BUILD_DIR REPO VERSION "PROGRAM..." "PAGE..."
 set -euo pipefail
 build=$1 repo=$2 version=$3
+. "$(dirname "$0")/installed.sh"
 read -r -a programs <<<"$4"
 read -r -a pages <<<"$5"
 work=$(mktemp -d)
@@ -19,18 +21,22 @@ top=peltrax-$version-windows-i686
 
 # What the zip holds, each file once; SOURCE=PLACE for those that come from the sources.
 doc=share/doc/peltrax
-same=(loader/peltrax_place.h=include/peltrax_place.h README.md=$doc/README.md)
+same=(loader/peltrax_place.h=include/peltrax/peltrax_place.h
+    loader/forward/peltrax_place.h=include/peltrax_place.h)
+expected=("$doc/LICENSE.txt" "$doc/README.md")
 for recipe in peltrax.mk Peltrax.cmake peltrax-meson.py flat.ld flat-elf.ld; do
     same+=("recipes/$recipe=share/peltrax/$recipe")
 done
 for example in place.c blob.asm blob.obj c/blob.h c/entry.c c/steps.c c/data.c host/host.c \
-    host/host_api.h; do
+    host/host_api.h elf/wide.c elf/mix.asm; do
     same+=("examples/$example=$doc/examples/$example")
 done
 while IFS= read -r page; do
     same+=("$page=$doc/$page")
-done < <(cd "$repo" && ls doc/*.md doc/*.svg)
-expected=("$doc/LICENSE.txt")
+done < <(cd "$repo" && ls doc/*.svg)
+while IFS= read -r page; do
+    expected+=("$doc/$page")
+done < <(cd "$repo" && ls doc/*.md)
 for pair in "${same[@]}"; do
     expected+=("${pair#*=}")
 done
@@ -64,4 +70,8 @@ for page in "${pages[@]}"; do
     ! LC_ALL=C grep -q $'[\b\033]' "$kit/$doc/$page.txt" ||
         { echo "$doc/$page.txt holds control characters"; exit 1; }
 done
+grep -q -- "-T $top/share/peltrax/flat.ld" "$kit/$doc/peltrax-fold.1.txt" ||
+    { echo "peltrax-fold(1) does not name $top/share/peltrax/flat.ld"; exit 1; }
+check_page_scripts "$work" "$kit/$doc/peltrax-fold.1.txt"
+check_links "$kit/$doc"
 echo "$(basename "$zip"), $(stat -c %s "$zip") bytes: ${#expected[@]} files, as expected"

@@ -3,20 +3,43 @@
 # The C walkthrough (doc/c.md), each block run as it stands, in a copy of the files it names and
 # nothing of the suite's build but the programs: the blob compiled, merged, folded and
 # converted, and the example host built by the block itself and run under Wine (with MinGW), or
-# built for 32-bit Linux (the ELF path, with elf), which must print at each address what the
-# assembly blob prints (tests/placed/tables.expected).
+# built for 32-bit Linux (the ELF path, with elf: GNU ld and lld), which must print at each
+# address what the assembly blob prints (tests/placed/tables.expected). The ELF path's further
+# blob (examples/elf) must print wide.expected, with no warning of either linker, from objects
+# that call what doc/c.md says they call.
+# With cmake-install or deb, the ELF blocks run as doc/c.md says to run them from an install: in
+# a copy of the installed examples (cmake --install into a prefix of the test's own, or the
+# Debian package unpacked), with the installed programs, the installed linker scripts for
+# ../../recipes/ and the placer header's installed folder for ../../loader.
 #   c_walkthrough.sh REPO NATIVE_BUILD WINE_RUNNER
 #   c_walkthrough.sh REPO NATIVE_BUILD elf
+#   c_walkthrough.sh REPO NATIVE_BUILD cmake-install|deb
 set -euo pipefail
 repo=$1 native=$2 runner=$3
 blocks=(gcc clang)
 fold_line='^blob.obj: folded .* relocations into .*: blob.obj$'
+installed=
+case $runner in
+    cmake-install | deb) installed=$runner runner=elf ;;
+esac
 if [ "$runner" = elf ]; then
-    blocks=(gcc-elf clang-elf)
+    blocks=(gcc-elf clang-elf clang-lld gcc-elf-more clang-lld-more)
     fold_line='^blob.o: folded an ELF32 i386 object into COFF: .* relocations into .*: blob.obj$'
 fi
+# What the objects of a block call outside themselves, which the block's link must give.
+declare -A needs=([gcc-elf-more]="__udivdi3 mix" [clang-lld-more]="__udivdi3 memcpy memset mix")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+examples=$repo/examples
+if [ "$installed" = cmake-install ]; then
+    prefix=$work/prefix
+    cmake --install "$native" --prefix "$prefix" >/dev/null
+elif [ "$installed" = deb ]; then
+    cpack -G DEB --config "$native/CPackConfig.cmake" -B "$work/packages" >/dev/null
+    dpkg -x "$work"/packages/peltrax_*.deb "$work/root"
+    prefix=$work/root/usr
+fi
+[ -z "$installed" ] || examples=$prefix/share/doc/peltrax/examples
 
 fail() {
     echo "FAIL: $*"
@@ -33,24 +56,51 @@ for name in "${blocks[@]}"; do
     commands=$(block "$name")
     [ -n "$commands" ] || fail "doc/c.md has no walkthrough block $name"
     tree=$work/$name
-    mkdir -p "$tree/examples" "$tree/recipes" "$tree/build" "$tree/bin"
-    cp -r "$repo/examples/c" "$repo/examples/host" "$tree/examples/"
-    cp -r "$repo/loader" "$tree/"
-    cp "$repo/recipes/flat.ld" "$repo/recipes/flat-elf.ld" "$tree/recipes/"
-    ln -s "$native" "$tree/build/native"
+    bin=$work/$name-bin
+    mkdir -p "$tree/examples" "$tree/recipes" "$tree/build" "$bin"
+    cp -r "$examples/c" "$examples/elf" "$examples/host" "$tree/examples/"
+    cp "$repo/.gitignore" "$tree/"
+    if [ -n "$installed" ]; then
+        # Installed: no export of the build's folder, the install's scripts and header folder.
+        commands=$(grep -v '^export PATH=' <<<"$commands" |
+            sed "s|\.\./\.\./recipes/|$prefix/share/peltrax/|g; s|\.\./\.\./loader|$prefix/include/peltrax|g")
+        ! grep -q -E 'recipes/|loader|build/native' <<<"$commands" ||
+            fail "$name: names the repository's files: $commands"
+        PATH=$prefix/bin:$PATH
+    else
+        cp -r "$repo/loader" "$tree/"
+        cp "$repo/recipes/flat.ld" "$repo/recipes/flat-elf.ld" "$tree/recipes/"
+        ln -s "$native" "$tree/build/native"
+    fi
+    git -C "$tree" init -q && git -C "$tree" add -A
     # The block's wine is the suite's runner (its own prefix), with the PATH it was given.
-    printf '#!/bin/sh\nPATH="%s" exec "%s" "$@"\n' "$PATH" "$runner" >"$tree/bin/wine"
-    chmod +x "$tree/bin/wine"
-    (cd "$tree" && PATH=$tree/bin:$PATH bash -euo pipefail -c "$commands") >"$work/$name.out" 2>&1 ||
+    printf '#!/bin/sh\nPATH="%s" exec "%s" "$@"\n' "$PATH" "$runner" >"$bin/wine"
+    chmod +x "$bin/wine"
+    (cd "$tree" && PATH=$bin:$PATH bash -euo pipefail -c "$commands") >"$work/$name.out" 2>&1 ||
         fail "$name: the walkthrough failed: $(cat "$work/$name.out")"
+    # The repository's .gitignore ignores everything the block leaves.
+    untracked=$(git -C "$tree" status --porcelain --untracked-files=all | grep '^??' || true)
+    [ -z "$untracked" ] || fail "$name: leaves files that .gitignore does not ignore: $untracked"
     grep -q "$fold_line" "$work/$name.out" ||
         fail "$name: no fold line: $(cat "$work/$name.out")"
+    ! grep -i 'warning' "$work/$name.out" || fail "$name: a tool warned"
     runs=$(grep -c '^== ' "$work/$name.out")
     [ "$runs" -eq 2 ] || fail "$name: $runs runs, not 2"
+    expected=$repo/tests/placed/tables.expected
+    case $name in
+        *-more)
+            expected=$repo/tests/recipes/wide.expected
+            undefined=$(nm "$tree/examples/elf/"{wide,data}.o)
+            for symbol in ${needs[$name]}; do
+                grep -q " U $symbol\$" <<<"$undefined" ||
+                    fail "$name: the objects call no $symbol, which doc/c.md says they need"
+            done
+            ;;
+    esac
     for run in 1 2; do
         awk -v run="$run" '/^== / { n++; next } n == run && !/^blob\.o(bj)?: |^ *[0-9]+ \.flat|^ +CONTENTS/' \
-            "$work/$name.out" | diff -u "$repo/tests/placed/tables.expected" - ||
+            "$work/$name.out" | diff -u "$expected" - ||
             fail "$name: run $run printed otherwise"
     done
-    echo "ok $name: $(grep -E '^blob\.o(bj)?: folded' "$work/$name.out"); ran at 2 addresses as the assembly blob does"
+    echo "ok $name: $(grep -E '^blob\.o(bj)?: folded' "$work/$name.out"); ran at 2 addresses as $(basename "$expected") says"
 done
