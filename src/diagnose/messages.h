@@ -229,7 +229,7 @@ inline constexpr char ElfNoDataText[] =
     "data";
 inline constexpr char ElfGroupText[] =
     ".flat is a member of a section group (SHF_GROUP), which peltrax-fold does not read; merge "
-    "it with ld -m elf_i386 -r -T flat-elf.ld";
+    "it with ld -m elf_i386 -r -d --force-group-allocation -T flat-elf.ld";
 inline constexpr char ElfRelaText[] = "the relocations of .flat are in an SHT_RELA section, ";
 inline constexpr char ElfRelaHint[] =
     ", which i386 objects do not use and peltrax-fold does not read";
@@ -272,7 +272,8 @@ inline constexpr char ElfUndefinedText[] =
     "that the loader fills, or link the object that defines it with ld -m elf_i386 -r first";
 inline constexpr char ElfOtherSectionText[] =
     "the target is in another section, which the image does not hold; merge the sections into "
-    ".flat with the ELF linker script flat-elf.ld (ld -m elf_i386 -r -T flat-elf.ld), or put it "
+    ".flat with the ELF linker script flat-elf.ld (ld -m elf_i386 -r -d --force-group-allocation "
+    "-T flat-elf.ld), or put it "
     "into .flat (NASM: section .flat; GNU as: .section .flat)";
 inline constexpr char ElfCommonText[] =
     "a common symbol has no place yet; merge with flat-elf.ld and GNU ld's -d (ld -m elf_i386 -r "
@@ -302,7 +303,7 @@ inline constexpr char ConstructorsHint[] =
 inline constexpr char ElfGroupMemberText[] =
     "the target is in a member of a section group (COMDAT: C++ templates and inline statics, "
     "GCC's target_clones resolvers), which ld -r keeps apart from .flat; merge the objects with "
-    "ld -m elf_i386 -r --force-group-allocation -T flat-elf.ld";
+    "ld -m elf_i386 -r -d --force-group-allocation -T flat-elf.ld";
 // A relative call or jump to a fixed address, in either format.
 inline constexpr char FixedAddressText[] =
     "a relative call or jump to a fixed address, which moves with the image and names no "

@@ -171,7 +171,8 @@ TEST(ElfFold, EachKindThatNoFixUpServesIsNamedWithWhatToDo) {
         {"another section", symbolIn(2, R32),
          at + "R_386_32 against 'target' (.data): the target is in another section, which the "
               "image does not hold; merge the sections into .flat with the ELF linker script "
-              "flat-elf.ld (ld -m elf_i386 -r -T flat-elf.ld), or put it into .flat (NASM: "
+              "flat-elf.ld (ld -m elf_i386 -r -d --force-group-allocation -T flat-elf.ld), or put "
+              "it into .flat (NASM: "
               "section .flat; GNU as: .section .flat)"},
         {"absolute", symbolIn(0xFFF1, R32),
          at + "R_386_32 against 'target' (absolute): an "
