@@ -30,12 +30,23 @@
 # PELTRAX_FOLD_EXECUTABLE when set; else the package's Peltrax::peltrax-fold; else peltrax-fold on
 # PATH.
 #
+# The failure line follows peltrax-check's report of the object, which says why: the refused
+# relocations, one a line, with what to change. A conversion that succeeds is checked too: the
+# checker's notices (a field a placer refuses, one that points past the cut, constructors that
+# nothing runs) are printed as warnings, then
+#   /path/boot.obj: warning: peltrax-check notices (status 1)
+# and the build goes on, unless PELTRAX_NOTICES_FAIL is ON, which makes them a failure that
+# removes both outputs. The checker: PELTRAX_CHECK_EXECUTABLE when set; else the package's
+# Peltrax::peltrax-check; else peltrax-check on PATH; without one, a failure says so in one line
+# more, and a success says nothing of notices.
+#
 # peltrax takes arguments of at most 254 characters, which the absolute paths of a deep build
 # folder exceed: the conversion runs in the code image's folder, with each path made relative to
 # it when that is shorter.
 #
 # Run as a script (cmake -P), this file is the step itself:
-#   cmake -DPELTRAX=... -DOBJECT=... -DCODE=... -DTABLE=... [-DFOLD=... -DFOLDED=...] -P Peltrax.cmake
+#   cmake -DPELTRAX=... -DOBJECT=... -DCODE=... -DTABLE=... [-DFOLD=... -DFOLDED=...]
+#         [-DCHECK=... [-DNOTICES_FAIL=ON]] -P Peltrax.cmake
 
 # The path as an argument from the folder: relative to it when that is shorter.
 function(_peltrax_argument path folder out)
@@ -81,13 +92,39 @@ if(CMAKE_SCRIPT_MODE_FILE)
     endforeach()
     execute_process(COMMAND "${PELTRAX}" ${arguments} WORKING_DIRECTORY "${folder}"
         RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    # The checker's report of the object, or a line that says there is none.
+    if(CHECK)
+        list(GET arguments 0 object_argument)
+        execute_process(COMMAND "${CHECK}" "${object_argument}" WORKING_DIRECTORY "${folder}"
+            RESULT_VARIABLE check_status OUTPUT_VARIABLE report ERROR_VARIABLE report)
+        string(STRIP "${report}" report)
+    else()
+        set(check_status "")
+        string(CONCAT report "${OBJECT}: no report: peltrax-check not found "
+            "(PELTRAX_CHECK_EXECUTABLE names it)")
+    endif()
     if(NOT status EQUAL 0)
         file(REMOVE "${CODE}" "${TABLE}")
         string(REGEX REPLACE "[ \r\n]+" " " output "${output}")
         string(STRIP "${output}" output)
         # NOTICE, which CMake prints as it is: FATAL_ERROR would wrap the line.
-        message(NOTICE "${OBJECT}: ${output} (peltrax status ${status}); outputs removed")
+        message(NOTICE "${report}\n${OBJECT}: ${output} (peltrax status ${status}); "
+            "outputs removed")
         message(FATAL_ERROR "peltrax failed")
+    endif()
+    if(check_status STREQUAL "1")
+        # The notices alone: the verdict and the indented facts say nothing amiss.
+        # Lines hold semicolons, which a CMake list would split: the lines are cut by expression.
+        string(REGEX REPLACE "^[^\n]+" "" notices "${report}")
+        string(REGEX REPLACE "\n  [^\n]*" "" notices "${notices}")
+        string(STRIP "${notices}" notices)
+        if(NOTICES_FAIL)
+            file(REMOVE "${CODE}" "${TABLE}")
+            message(NOTICE "${notices}\n${OBJECT}: warning: peltrax-check notices (status 1); "
+                "failing as PELTRAX_NOTICES_FAIL asks; outputs removed")
+            message(FATAL_ERROR "peltrax-check found notices")
+        endif()
+        message(NOTICE "${notices}\n${OBJECT}: warning: peltrax-check notices (status 1)")
     endif()
     return()
 endif()
@@ -99,6 +136,10 @@ endif()
 if(NOT TARGET Peltrax::peltrax-fold)
     find_program(PELTRAX_FOLD_EXECUTABLE peltrax-fold)
 endif()
+if(NOT TARGET Peltrax::peltrax-check)
+    find_program(PELTRAX_CHECK_EXECUTABLE peltrax-check)
+endif()
+option(PELTRAX_NOTICES_FAIL "peltrax_convert fails on the notices of peltrax-check" OFF)
 
 function(peltrax_convert target object)
     cmake_parse_arguments(PARSE_ARGV 2 arg "FOLD" "CODE;TABLE" "")
@@ -167,10 +208,18 @@ function(peltrax_convert target object)
         list(APPEND depends "${fold}")
     endif()
 
+    set(check)
+    if(PELTRAX_CHECK_EXECUTABLE)
+        set(check "${PELTRAX_CHECK_EXECUTABLE}")
+    elseif(TARGET Peltrax::peltrax-check)
+        set(check "$<TARGET_FILE:Peltrax::peltrax-check>")
+    endif()
+
     add_custom_command(
         OUTPUT ${outputs}
         COMMAND "${CMAKE_COMMAND}" "-DPELTRAX=${program}" "-DOBJECT=${objects}"
-            "-DCODE=${arg_CODE}" "-DTABLE=${arg_TABLE}" ${fold_arguments} -P "${_peltrax_step}"
+            "-DCODE=${arg_CODE}" "-DTABLE=${arg_TABLE}" ${fold_arguments} "-DCHECK=${check}"
+            "-DNOTICES_FAIL=${PELTRAX_NOTICES_FAIL}" -P "${_peltrax_step}"
         DEPENDS ${depends} "${program}" "${_peltrax_step}"
         COMMENT "peltrax ${shown}"
         VERBATIM)

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 """The conversion step for Meson (or any build that runs a command per conversion):
 
-    python3 peltrax-meson.py [--fold PELTRAX_FOLD] PELTRAX OBJECT CODE TABLE
+    python3 peltrax-meson.py [--fold PELTRAX_FOLD] [--check PELTRAX_CHECK [--notices-fail]]
+                             PELTRAX OBJECT CODE TABLE
 
 runs peltrax on OBJECT and, when it fails (a missing cut marker included), removes both
 outputs, so that no later build takes them for up to date, and writes one line naming the
@@ -9,6 +10,13 @@ object and holding peltrax's message to standard error. peltrax takes arguments 
 characters, which the absolute paths of a deep build folder exceed, so it runs in the code
 image's folder with each path made relative to it when that is shorter. The README shows the
 custom_target that calls it, with the step found through the package's peltrax.pc.
+
+With --check, the failure line follows peltrax-check's report of the object, which says why: the
+refused relocations, one a line, with what to change. A conversion that succeeds is checked
+too: the checker's notices (a field a placer refuses, one that points past the cut,
+constructors that nothing runs) are printed as warnings, then "OBJECT: warning: peltrax-check
+notices (status 1)", and the build goes on, unless --notices-fail makes them a failure that
+removes both outputs. A checker that cannot be run is said in one line more on a failure.
 
 With --fold, OBJECT is folded first (peltrax-fold, for C, LLVM and ELF objects) into
 NAME.folded.obj beside the code image, NAME being the code image's name without its extension, and that is
@@ -36,14 +44,38 @@ def remove_outputs(code, table):
             os.remove(path)
 
 
+USAGE = ("usage: peltrax-meson.py [--fold PELTRAX_FOLD] [--check PELTRAX_CHECK "
+         "[--notices-fail]] PELTRAX OBJECT CODE TABLE\n")
+
+
+def check(checker, obj, folder):
+    """peltrax-check's report of the object and its status; None for a checker that cannot run."""
+    try:
+        run = subprocess.run([checker, shortest(obj, folder)], cwd=folder,
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    except OSError:
+        return None, None
+    return run.stdout.decode("utf-8", "replace").rstrip("\n"), run.returncode
+
+
 def main(argv):
-    fold = None
-    if len(argv) == 7 and argv[1] == "--fold":
-        fold = program_path(argv[2])
-        argv = argv[:1] + argv[3:]
-    if len(argv) != 5:
-        sys.stderr.write("usage: peltrax-meson.py [--fold PELTRAX_FOLD] PELTRAX OBJECT CODE "
-                         "TABLE\n")
+    fold = checker = None
+    notices_fail = False
+    options = argv[1:]
+    while options and options[0] in ("--fold", "--check", "--notices-fail"):
+        option = options.pop(0)
+        if option == "--notices-fail":
+            notices_fail = True
+        elif not options:
+            sys.stderr.write(USAGE)
+            return 2
+        elif option == "--fold":
+            fold = program_path(options.pop(0))
+        else:
+            checker = program_path(options.pop(0))
+    argv = argv[:1] + options
+    if len(argv) != 5 or (notices_fail and checker is None):
+        sys.stderr.write(USAGE)
         return 2
     program = program_path(argv[1])
     obj, code, table = (os.path.abspath(path) for path in argv[2:])
@@ -62,13 +94,27 @@ def main(argv):
     run = subprocess.run([program] + [shortest(p, folder) for p in (obj, code, table)],
                          cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     output = run.stdout.decode("utf-8", "replace")
+    report, status = check(checker, obj, folder) if checker is not None else (None, None)
     if run.returncode != 0:
         remove_outputs(code, table)
+        if checker is not None:
+            sys.stderr.write((report if report is not None else
+                              "%s: no report: %s cannot be run" % (argv[2], checker)) + "\n")
         message = " ".join(output.split())
         sys.stderr.write("%s: %s (peltrax status %d); outputs removed\n"
                          % (argv[2], message, run.returncode))
         return run.returncode if 0 < run.returncode < 256 else 1
     sys.stdout.write(output)
+    if status == 1:
+        # The notices alone: the verdict and the indented facts say nothing amiss.
+        notices = [line for line in report.split("\n")[1:] if not line.startswith("  ")]
+        ending = ""
+        if notices_fail:
+            remove_outputs(code, table)
+            ending = "; failing as --notices-fail asks; outputs removed"
+        sys.stderr.write("\n".join(notices) + "\n%s: warning: peltrax-check notices (status 1)%s\n"
+                         % (argv[2], ending))
+        return 1 if notices_fail else 0
     return 0
 
 

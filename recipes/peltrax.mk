@@ -21,6 +21,15 @@
 #   boot.obj: Warning no 2CUT found (peltrax status 1)
 
 #
+# The failure line follows peltrax-check's report of the object (PELTRAX_CHECK names the
+# checker), which says why: the refused relocations, one a line, with what to change. A
+# conversion that succeeds is checked too: the checker's notices (a field a placer refuses, one
+# that points past the cut, constructors that nothing runs) are printed as warnings, then
+#   boot.obj: warning: peltrax-check notices (status 1)
+# and the build goes on, unless PELTRAX_NOTICES_FAIL = yes, which makes them a failure whose
+# outputs are deleted. Without the checker (not installed), a failure says so in one line more,
+# and a success says nothing of notices.
+#
 # With PELTRAX_FOLD_FIRST = yes, each object is folded first (peltrax-fold, for C and LLVM
 # objects, and ELF objects): boot.obj, or the ELF object boot.o, becomes boot.folded.obj, and
 # that is converted. The fold writes its output only whole and nothing on a refusal, whose lines
@@ -28,7 +37,9 @@
 
 PELTRAX ?= peltrax
 PELTRAX_FOLD ?= peltrax-fold
+PELTRAX_CHECK ?= peltrax-check
 PELTRAX_FOLD_FIRST ?=
+PELTRAX_NOTICES_FAIL ?=
 
 .DELETE_ON_ERROR:
 .SECONDARY:
@@ -56,14 +67,31 @@ else
 peltrax_input = .obj
 endif
 
+# The checker's report of the object, or, when no checker runs, a line that says so. Each text
+# goes to standard error in one write with the line after it, so that under make -j no other
+# job's line runs into it.
+peltrax_check = if command -v '$(PELTRAX_CHECK)' >/dev/null 2>&1; then \
+	    report=$$('$(PELTRAX_CHECK)' $< 2>&1); check=$$?; \
+	else \
+	    report="$<: no report: $(PELTRAX_CHECK) not found (PELTRAX_CHECK names it)"; check=; \
+	fi
+
 # Two targets of one pattern rule are made together by one run of the recipe.
 %.bin %.rel: %$(peltrax_input)
 	@$(peltrax_echo) '$(PELTRAX) $< $*.bin $*.rel'
 	@output=$$($(PELTRAX) $< $*.bin $*.rel 2>&1); status=$$?; \
 	if [ $$status -ne 0 ]; then \
-	    printf '%s: %s (peltrax status %s)\n' '$<' \
+	    $(peltrax_check); \
+	    printf '%s\n%s: %s (peltrax status %s)\n' "$$report" '$<' \
 	        "$$(printf '%s' "$$output" | tr '\r\n' '  ' | sed 's/  */ /g; s/ $$//')" \
 	        $$status >&2; \
 	    exit $$status; \
 	fi; \
-	[ -z "$$output" ] || printf '%s\n' "$$output"
+	[ -z "$$output" ] || printf '%s\n' "$$output"; \
+	$(peltrax_check); \
+	if [ "$$check" = 1 ]; then \
+	    printf '%s\n%s: warning: peltrax-check notices (status 1)%s\n' \
+	        "$$(printf '%s\n' "$$report" | sed '1d; /^  /d')" '$<' \
+	        "$(if $(filter yes,$(PELTRAX_NOTICES_FAIL)),; failing as PELTRAX_NOTICES_FAIL asks)" >&2; \
+	    $(if $(filter yes,$(PELTRAX_NOTICES_FAIL)),exit 1;) \
+	fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The Meson recipe, as doc/builds.md shows it (its meson block is the project's meson.build, which
-# finds the step through the peltrax.pc of a prefix the build installs into): converts,
+# finds the step and the programs through the peltrax.pc of a prefix the build installs into,
+# which is not on PATH): converts,
 # converts nothing again when nothing changed, converts again after a change of the source and
 # of peltrax, and after a failed conversion both outputs are gone, the object is kept, and one
 # line of standard error names it. The step's fold option folds the C blob before converting it,
@@ -20,10 +21,13 @@ mkdir "$work/src" "$work/bin" "$work/c"
 cmake --install "$(dirname "$peltrax")" --prefix "$work/prefix" >/dev/null
 export PKG_CONFIG_PATH=$work/prefix/share/pkgconfig
 cmp "$(pkg-config --variable=flat_ld peltrax)" "$repo/recipes/flat.ld"
-cp "$peltrax" "$work/bin/peltrax"
+# Another peltrax on PATH, which the block must not take for the package's.
+printf '#!/bin/sh\nexit 9\n' >"$work/bin/peltrax"
+chmod +x "$work/bin/peltrax"
 export PATH=$work/bin:$PATH
 cp "$repo/examples/blob.asm" "$work/src/boot.asm"
-sed -n '/^```meson$/,/^```$/p' "$repo/doc/builds.md" | sed '1d;$d' >"$work/src/meson.build"
+sed -n '/^<!-- recipe-block: meson -->$/,/^```$/p' "$repo/doc/builds.md" | sed '1,2d;$d' \
+    >"$work/src/meson.build"
 grep -q "get_variable(pkgconfig: 'meson_step')" "$work/src/meson.build" ||
     { echo "doc/builds.md has no meson block that finds the step"; exit 1; }
 
@@ -40,7 +44,7 @@ touch "$work/src/boot.asm"
 meson compile -C "$work/build" -v >"$work/log" 2>&1
 converted || { echo "not converted after a change of the source"; cat "$work/log"; exit 1; }
 sleep 1
-touch "$work/bin/peltrax"
+touch "$work/prefix/bin/peltrax"
 meson compile -C "$work/build" -v >"$work/log" 2>&1
 converted || { echo "not converted after a change of peltrax"; cat "$work/log"; exit 1; }
 
@@ -61,11 +65,11 @@ if meson compile -C "$work/build" >"$work/log" 2>&1; then
 fi
 # The fold option: the C blob, folded and converted; an object no fold serves, refused.
 step=$(pkg-config --variable=meson_step peltrax)
-python3 "$step" --fold "$work/prefix/bin/peltrax-fold" peltrax "$repo/tests/real/c/gcc-O2.obj" \
-    "$work/c/blob.bin" "$work/c/blob.rel" 2>"$work/log" || { cat "$work/log"; exit 1; }
+python3 "$step" --fold "$work/prefix/bin/peltrax-fold" "$work/prefix/bin/peltrax" \
+    "$repo/tests/real/c/gcc-O2.obj" "$work/c/blob.bin" "$work/c/blob.rel" 2>"$work/log" || { cat "$work/log"; exit 1; }
 [ -s "$work/c/blob.bin" ] && [ -s "$work/c/blob.rel" ] && [ -f "$work/c/blob.folded.obj" ] ||
     { echo "the fold option made no image"; exit 1; }
-if python3 "$step" --fold "$work/prefix/bin/peltrax-fold" peltrax \
+if python3 "$step" --fold "$work/prefix/bin/peltrax-fold" "$work/prefix/bin/peltrax" \
     "$repo/tests/real/c/refused.obj" "$work/c/blob.bin" "$work/c/blob.rel" 2>"$work/log"; then
     echo "the fold option converted a refused object"; exit 1
 fi
