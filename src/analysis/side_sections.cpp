@@ -31,6 +31,9 @@ bool HoldsConstructors(NameRange name) {
 
 SideSections FindSideSections() {
     SideSections found{0, 0, 0};
+    if (!InObject(0, IMAGE_SIZEOF_FILE_HEADER)) {
+        return found;
+    }
     const uint32_t sections = ReadU16(FileHeader::NumberOfSections);
     for (uint32_t number = 1; number <= sections; ++number) {
         uint32_t header;

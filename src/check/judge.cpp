@@ -444,6 +444,8 @@ void JudgeObject(const char* file, CheckReport* report) {
     // judgement of them. An object of LTO bytecode holds no code to judge the records of.
     report->side = analysis.finding != FindingNotCoff ? FindSideSections() : SideSections{};
     if (report->side.ltoSections != 0) {
+        // Bytecode is the one finding: its constructors are bytecode too.
+        report->side.constructors = 0;
         report->foldRefusal = FoldRefusedLto;
         report->status = ExitFatal;
         report->codeReady = false;

@@ -52,6 +52,9 @@ void WriteFoldSeeds(const std::string& folder) {
     PutU16(bytes, 20 + Fixture::NumberOfRelocations, 0xFFFF);
     bytes.at(20 + 39) |= 0x01;  // IMAGE_SCN_LNK_NRELOC_OVFL, in the characteristics' top byte
     Write(folder, "overflow-form", bytes);
+
+    // The machine field alone: the file header is cut short, and nothing past it may be read.
+    Write(folder, "machine-only", Bytes{0x4C, 0x01});
 }
 
 void WriteElfSeeds(const std::string& folder) {

@@ -12,8 +12,8 @@
 // The sections beside .flat that the checker tells, read from the section table by a plain model
 // of the format: GCC's LTO bytecode (names beginning ".gnu.lto_"), and the first section of
 // constructors or destructors that holds any bytes. A name is its header's eight bytes up to a
-// NUL, or, written "/DIGITS", the NUL-ended entry of the string table after the symbol records
-// at that offset, within the table's stated size and the file.
+// NUL, or, written "/DIGITS", the entry of the string table after the symbol records at that
+// offset, ended by a NUL within the table's stated size, which lies in the file.
 struct ModelSides {
     std::uint32_t lto = 0;
     std::uint32_t constructorSize = 0;
@@ -44,10 +44,12 @@ inline std::string SectionNameOf(const Bytes& object, std::uint32_t header) {
         return std::string();
     }
     std::string entryName;
-    for (std::uint64_t at = table + entry; at < table + size && object[at] != 0; ++at) {
+    std::uint64_t at = table + entry;
+    for (; at < table + size && object[at] != 0; ++at) {
         entryName += static_cast<char>(object[at]);
     }
-    return entryName;
+    // An entry that runs to the table's end without its NUL is no name.
+    return at < table + size ? entryName : std::string();
 }
 
 inline ModelSides SidesOf(const Bytes& object) {
