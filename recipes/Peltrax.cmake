@@ -26,7 +26,10 @@
 #
 # FOLD: the object is folded first (peltrax-fold, for C and LLVM objects) into <name>.folded.obj
 # beside the code image, and that is converted. A refusal of the fold removes both outputs too,
-# and its lines, one per relocation it cannot serve, are printed. The fold program:
+# and its lines, one per relocation it cannot serve with the why, are printed. Its notices on the
+# object given (constructors, which the fold of an ELF object leaves out of the folded one) are
+# warnings as the checker's are, then "/path/boot.o: warning: peltrax-fold notices", or with
+# PELTRAX_NOTICES_FAIL a failure that removes the outputs. The fold program:
 # PELTRAX_FOLD_EXECUTABLE when set; else the package's Peltrax::peltrax-fold; else peltrax-fold on
 # PATH.
 #
@@ -38,7 +41,8 @@
 # and the build goes on, unless PELTRAX_NOTICES_FAIL is ON, which makes them a failure that
 # removes both outputs. The checker: PELTRAX_CHECK_EXECUTABLE when set; else the package's
 # Peltrax::peltrax-check; else peltrax-check on PATH; without one, a failure says so in one line
-# more, and a success says nothing of notices.
+# more, and a success says nothing of notices. A checker that refuses what peltrax converted
+# (status 2: GCC's LTO bytecode, which is no machine code) fails the conversion, with its report.
 #
 # peltrax takes arguments of at most 254 characters, which the absolute paths of a deep build
 # folder exceed: the conversion runs in the code image's folder, with each path made relative to
@@ -83,6 +87,25 @@ if(CMAKE_SCRIPT_MODE_FILE)
                 "outputs removed")
             message(FATAL_ERROR "peltrax-fold failed")
         endif()
+        # The lines after the first, which says what was folded, are the fold's notices on the
+        # object given: its constructors, which the fold of an ELF object leaves out of the
+        # folded one, where the checker could tell them.
+        string(FIND "${output}" "\n" end)
+        set(notices "")
+        if(end GREATER_EQUAL 0)
+            math(EXPR end "${end} + 1")
+            string(SUBSTRING "${output}" ${end} -1 notices)
+            string(STRIP "${notices}" notices)
+        endif()
+        if(NOT notices STREQUAL "")
+            if(NOTICES_FAIL)
+                file(REMOVE "${CODE}" "${TABLE}" "${FOLDED}")
+                message(NOTICE "${notices}\n${OBJECT}: warning: peltrax-fold notices; "
+                    "failing as PELTRAX_NOTICES_FAIL asks; outputs removed")
+                message(FATAL_ERROR "peltrax-fold found notices")
+            endif()
+            message(NOTICE "${notices}\n${OBJECT}: warning: peltrax-fold notices")
+        endif()
         set(OBJECT "${FOLDED}")
     endif()
     set(arguments)
@@ -93,12 +116,15 @@ if(CMAKE_SCRIPT_MODE_FILE)
     execute_process(COMMAND "${PELTRAX}" ${arguments} WORKING_DIRECTORY "${folder}"
         RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
     # The checker's report of the object, or a line that says there is none.
+    set(check_status "")
     if(CHECK)
         list(GET arguments 0 object_argument)
         execute_process(COMMAND "${CHECK}" "${object_argument}" WORKING_DIRECTORY "${folder}"
             RESULT_VARIABLE check_status OUTPUT_VARIABLE report ERROR_VARIABLE report)
         string(STRIP "${report}" report)
-    else()
+    endif()
+    # A checker named but missing gives a reason in place of a status.
+    if(NOT check_status MATCHES "^[0-9]+$")
         set(check_status "")
         string(CONCAT report "${OBJECT}: no report: peltrax-check not found "
             "(PELTRAX_CHECK_EXECUTABLE names it)")
@@ -125,6 +151,12 @@ if(CMAKE_SCRIPT_MODE_FILE)
             message(FATAL_ERROR "peltrax-check found notices")
         endif()
         message(NOTICE "${notices}\n${OBJECT}: warning: peltrax-check notices (status 1)")
+    elseif(check_status STREQUAL "2")
+        # Converted, but not machine code: GCC's LTO bytecode, say.
+        file(REMOVE "${CODE}" "${TABLE}")
+        message(NOTICE "${report}\n${OBJECT}: converted, but peltrax-check refuses it "
+            "(peltrax-check status 2); outputs removed")
+        message(FATAL_ERROR "peltrax-check refused")
     endif()
     return()
 endif()

@@ -21,7 +21,12 @@ removes both outputs. A checker that cannot be run is said in one line more on a
 With --fold, OBJECT is folded first (peltrax-fold, for C, LLVM and ELF objects) into
 NAME.folded.obj beside the code image, NAME being the code image's name without its extension, and that is
 converted. A refusal of the fold removes both outputs too, prints the fold's lines, and one line
-that names the object.
+that names the object. The fold's notices on the object given, the lines after its first
+(constructors, which the fold of an ELF object leaves out of the folded one), are warnings as
+the checker's are, then "OBJECT: warning: peltrax-fold notices", or with --notices-fail a failure.
+
+A checker that refuses what peltrax converted (status 2: GCC's LTO bytecode, which is no machine
+code) fails the step, with its report, and removes both outputs.
 """
 import os
 import subprocess
@@ -90,6 +95,17 @@ def main(argv):
             sys.stderr.write("%s: not folded (peltrax-fold status %d); outputs removed\n"
                              % (argv[2], run.returncode))
             return run.returncode if 0 < run.returncode < 256 else 1
+        notices = run.stdout.decode("utf-8", "replace").split("\n", 1)[1:]
+        notices = notices[0].rstrip("\n") if notices else ""
+        if notices:
+            ending = ""
+            if notices_fail:
+                remove_outputs(code, table)
+                ending = "; failing as --notices-fail asks; outputs removed"
+            sys.stderr.write("%s\n%s: warning: peltrax-fold notices%s\n"
+                             % (notices, argv[2], ending))
+            if notices_fail:
+                return 1
         obj = folded
     run = subprocess.run([program] + [shortest(p, folder) for p in (obj, code, table)],
                          cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
@@ -115,6 +131,12 @@ def main(argv):
         sys.stderr.write("\n".join(notices) + "\n%s: warning: peltrax-check notices (status 1)%s\n"
                          % (argv[2], ending))
         return 1 if notices_fail else 0
+    if status == 2:
+        # Converted, but not machine code: GCC's LTO bytecode, say.
+        remove_outputs(code, table)
+        sys.stderr.write("%s\n%s: converted, but peltrax-check refuses it "
+                         "(peltrax-check status 2); outputs removed\n" % (report, argv[2]))
+        return 2
     return 0
 
 

@@ -33,7 +33,15 @@
 # With PELTRAX_FOLD_FIRST = yes, each object is folded first (peltrax-fold, for C and LLVM
 # objects, and ELF objects): boot.obj, or the ELF object boot.o, becomes boot.folded.obj, and
 # that is converted. The fold writes its output only whole and nothing on a refusal, whose lines
-# (one per relocation it cannot serve) go to standard error. PELTRAX_FOLD names the fold program.
+# (one per relocation it cannot serve, with the why) go to standard error. PELTRAX_FOLD names the
+# fold program. The fold's notices on the object given, the lines after its first (constructors,
+# which the fold of an ELF object leaves out of the folded one, so that the checker of that one
+# cannot tell them), are warnings as the checker's are:
+#   boot.o: warning: peltrax-fold notices
+# or, with PELTRAX_NOTICES_FAIL = yes, a failure that deletes the folded object.
+#
+# A checker that refuses what peltrax converted (status 2: an object of GCC's LTO bytecode, whose
+# .flat holds no machine code) fails the build, with its report.
 
 PELTRAX ?= peltrax
 PELTRAX_FOLD ?= peltrax-fold
@@ -46,6 +54,7 @@ PELTRAX_NOTICES_FAIL ?=
 
 # The command line as Make would have shown it, unless make -s.
 peltrax_echo = $(if $(findstring s,$(firstword -$(MAKEFLAGS))),:,echo)
+peltrax_notices_fail = $(filter yes,$(PELTRAX_NOTICES_FAIL))
 
 ifeq ($(PELTRAX_FOLD_FIRST),yes)
 peltrax_input = .folded.obj
@@ -56,6 +65,12 @@ define peltrax_fold_recipe
 	    printf '%s\n' "$$output" >&2; \
 	    printf '%s: not folded (peltrax-fold status %s)\n' '$<' $$status >&2; \
 	    exit $$status; \
+	fi; \
+	notices=$$(printf '%s\n' "$$output" | sed 1d); \
+	if [ -n "$$notices" ]; then \
+	    printf '%s\n%s: warning: peltrax-fold notices%s\n' "$$notices" '$<' \
+	        "$(if $(peltrax_notices_fail),; failing as PELTRAX_NOTICES_FAIL asks)" >&2; \
+	    $(if $(peltrax_notices_fail),exit 1;) \
 	fi
 endef
 %.folded.obj: %.obj
@@ -92,6 +107,10 @@ peltrax_check = if command -v '$(PELTRAX_CHECK)' >/dev/null 2>&1; then \
 	if [ "$$check" = 1 ]; then \
 	    printf '%s\n%s: warning: peltrax-check notices (status 1)%s\n' \
 	        "$$(printf '%s\n' "$$report" | sed '1d; /^  /d')" '$<' \
-	        "$(if $(filter yes,$(PELTRAX_NOTICES_FAIL)),; failing as PELTRAX_NOTICES_FAIL asks)" >&2; \
-	    $(if $(filter yes,$(PELTRAX_NOTICES_FAIL)),exit 1;) \
+	        "$(if $(peltrax_notices_fail),; failing as PELTRAX_NOTICES_FAIL asks)" >&2; \
+	    $(if $(peltrax_notices_fail),exit 1;) \
+	elif [ "$$check" = 2 ]; then \
+	    printf '%s\n%s: converted, but peltrax-check refuses it (peltrax-check status 2)\n' \
+	        "$$report" '$<' >&2; \
+	    exit 2; \
 	fi

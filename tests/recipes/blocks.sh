@@ -4,7 +4,8 @@
 # under a prefix (for the Debian package's /usr/share/peltrax/ the prefix's folder): Make's, with
 # MinGW's GCC and through the ELF path, each the image the same commands make by hand; CMake's,
 # under a MinGW toolchain file that keeps find_package() to its root (and the block without
-# NO_CMAKE_FIND_ROOT_PATH refused there); and Meson's, through the ELF path.
+# NO_CMAKE_FIND_ROOT_PATH refused there), and through the ELF path under both generators; and
+# Meson's, through the ELF path.
 #   blocks.sh BUILD_DIR REPO
 set -euo pipefail
 build=$1 repo=$2
@@ -84,6 +85,17 @@ fi
 grep -q 'Could not find a package configuration file provided by "Peltrax"' "$work/cmake/log" ||
     fail "cmake without NO_CMAKE_FIND_ROOT_PATH: $(cat "$work/cmake/log")"
 
+# CMake through the ELF path, natively, under both generators.
+project "$work/cmake-elf/src"
+block cmake-merge-elf >"$work/cmake-elf/src/CMakeLists.txt"
+for generator in "Unix Makefiles" Ninja; do
+    build=$work/cmake-elf/${generator// /-}
+    (cmake -S "$work/cmake-elf/src" -B "$build" -G "$generator" -DCMAKE_PREFIX_PATH="$work/prefix" &&
+        cmake --build "$build") >"$work/cmake-elf/log" 2>&1 ||
+        fail "cmake, ELF ($generator): $(cat "$work/cmake-elf/log")"
+    same "$build" "$work/hand-elf" || fail "cmake, ELF ($generator): not the image made by hand"
+done
+
 # Meson, through the ELF path, the programs found by the package's bindir alone.
 export PKG_CONFIG_PATH=$work/prefix/share/pkgconfig
 project "$work/meson/src"
@@ -92,4 +104,4 @@ block meson-merge >"$work/meson/src/meson.build"
     meson compile -C "$work/meson/build") >"$work/meson/log" 2>&1 ||
     fail "meson: $(cat "$work/meson/log")"
 same "$work/meson/build" "$work/hand-elf" || fail "meson: not the image made by hand"
-echo "the merge blocks of doc/builds.md (Make for MinGW and ELF, CMake under a MinGW toolchain, Meson) make the images the commands make by hand"
+echo "the merge blocks of doc/builds.md (Make for MinGW and ELF, CMake under a MinGW toolchain and for ELF, Meson) make the images the commands make by hand"

@@ -3,10 +3,13 @@
 # The recipes say why: under Make, CMake and Meson's step, a refused conversion prints
 # peltrax-check's report of the object before the line that names it; a conversion with notices
 # succeeds and prints them as warnings, or fails and removes its outputs when the user asks
-# notices to fail the build; and without a checker a refusal says there is no report.
-#   reports.sh PELTRAX PELTRAX_CHECK REPO
+# notices to fail the build; and without a checker a refusal says there is no report. Folded
+# first, an ELF object's constructors, which its folded object no longer holds, are the fold's
+# notices, warnings in the same way; and an object of GCC's LTO bytecode, which peltrax converts
+# and the checker refuses, fails the build with the checker's report and leaves no output.
+#   reports.sh PELTRAX PELTRAX_CHECK REPO PELTRAX_FOLD
 set -euo pipefail
-peltrax=$1 check=$2 repo=$3
+peltrax=$1 check=$2 repo=$3 fold=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -115,3 +118,93 @@ grep -qF "notices.obj: $warning; failing as --notices-fail asks; outputs removed
 grep -qx "refused.obj: no report: $work/no-such-checker cannot be run" log ||
     fail "the step without a checker: $(cat log)"
 echo "ok meson: every recipe prints the checker's report of a refusal and its notices"
+
+# The fold's notices and the checker's refusal of a converted object, under each recipe: the
+# line each ends with, with the fold first or not (a case per line: name, object, fold, the last
+# line of a warning, or of a failure with PELTRAX_NOTICES_FAIL, which leaves no output).
+ctors_notice="constructor.o: the object has constructors or destructors (.init_array, 4 bytes)"
+lto_notice="gcc-lto.obj: the object holds GCC's LTO bytecode"
+cp "$repo/tests/real/elf/constructor.o" "$repo/tests/real/mistakes/gcc-lto.obj" "$work/"
+# judge RECIPE LOG STATUS WANTED-STATUS NOTICE LAST-LINE OUTPUT...
+judge() {
+    local recipe=$1 log=$2 status=$3 wanted=$4 notice=$5 last=$6
+    shift 6
+    if [ "$wanted" = 0 ]; then
+        [ "$status" -eq 0 ] || fail "$recipe: failed: $(cat "$log")"
+        [ -s "$1" ] || fail "$recipe: no output"
+    else
+        [ "$status" -ne 0 ] || fail "$recipe: succeeded: $(cat "$log")"
+        for output in "$@"; do
+            [ ! -e "$output" ] || fail "$recipe: $output left after a failure"
+        done
+    fi
+    grep -qF "$notice" "$log" && grep -q "$last" "$log" ||
+        fail "$recipe: not '$notice' then '$last': $(cat "$log")"
+    [ "$(grep -nF "$notice" "$log" | head -n 1 | cut -d: -f1)" -lt "$(grep -n "$last" "$log" | cut -d: -f1)" ] ||
+        fail "$recipe: the notice does not come before '$last': $(cat "$log")"
+}
+ctors_warning='constructor.o: warning: peltrax-fold notices$'
+ctors_failure='constructor.o: warning: peltrax-fold notices; failing as .* asks'
+lto_failure='gcc-lto.obj: converted, but peltrax-check refuses it (peltrax-check status 2)'
+
+mkdir "$work/fold-make"
+cp "$work/constructor.o" "$work/gcc-lto.obj" "$work/fold-make/"
+cd "$work/fold-make"
+fold_make() {  # target [variables...]
+    make -s -f "$repo/recipes/peltrax.mk" PELTRAX="$peltrax" PELTRAX_FOLD="$fold" \
+        PELTRAX_CHECK="$check" "$@" >log 2>&1
+}
+status=0; fold_make PELTRAX_FOLD_FIRST=yes constructor.bin || status=$?
+judge "make, folded" log $status 0 "$ctors_notice" "^$ctors_warning" constructor.bin
+rm -f constructor.bin constructor.rel constructor.folded.obj
+status=0; fold_make PELTRAX_FOLD_FIRST=yes PELTRAX_NOTICES_FAIL=yes constructor.bin || status=$?
+judge "make, folded, notices failing" log $status 1 "$ctors_notice" "^$ctors_failure" \
+    constructor.bin constructor.folded.obj
+status=0; fold_make gcc-lto.bin || status=$?
+judge "make, LTO" log $status 2 "$lto_notice" "^$lto_failure$" gcc-lto.bin gcc-lto.rel
+
+mkdir -p "$work/fold-cmake/src"
+cp "$work/constructor.o" "$work/gcc-lto.obj" "$work/fold-cmake/src/"
+cat >"$work/fold-cmake/src/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.25)
+project(fold_reports NONE)
+list(APPEND CMAKE_MODULE_PATH "$repo/recipes")
+include(Peltrax)
+peltrax_convert(ctors_image constructor.o FOLD)
+peltrax_convert(lto_image gcc-lto.obj)
+CMAKE
+fold_cmake() {  # build target [options...]
+    local build=$work/fold-cmake/$1 target=$2
+    shift 2
+    cmake -S "$work/fold-cmake/src" -B "$build" -G Ninja -DPELTRAX_EXECUTABLE="$peltrax" \
+        -DPELTRAX_FOLD_EXECUTABLE="$fold" -DPELTRAX_CHECK_EXECUTABLE="$check" "$@" >/dev/null &&
+        cmake --build "$build" --target "$target" >"$work/fold-cmake/log" 2>&1
+}
+log=$work/fold-cmake/log
+status=0; fold_cmake warn ctors_image || status=$?
+judge "cmake, folded" "$log" $status 0 "$ctors_notice" "/$ctors_warning" \
+    "$work/fold-cmake/warn/constructor.bin"
+status=0; fold_cmake fail ctors_image -DPELTRAX_NOTICES_FAIL=ON || status=$?
+judge "cmake, folded, notices failing" "$log" $status 1 "$ctors_notice" "/$ctors_failure" \
+    "$work/fold-cmake/fail/constructor.bin" "$work/fold-cmake/fail/constructor.folded.obj"
+status=0; fold_cmake warn lto_image || status=$?
+judge "cmake, LTO" "$log" $status 2 "$lto_notice" "/$lto_failure; outputs removed$" \
+    "$work/fold-cmake/warn/gcc-lto.bin" "$work/fold-cmake/warn/gcc-lto.rel"
+
+mkdir -p "$work/fold-meson/out"
+cp "$work/constructor.o" "$work/gcc-lto.obj" "$work/fold-meson/"
+cd "$work/fold-meson"
+fold_step() {
+    python3 "$repo/recipes/peltrax-meson.py" "$@" 2>log
+}
+status=0
+fold_step --fold "$fold" --check "$check" "$peltrax" constructor.o out/c.bin out/c.rel || status=$?
+judge "meson, folded" log $status 0 "$ctors_notice" "^$ctors_warning" out/c.bin
+status=0
+fold_step --fold "$fold" --check "$check" --notices-fail "$peltrax" constructor.o out/f.bin \
+    out/f.rel || status=$?
+judge "meson, folded, notices failing" log $status 1 "$ctors_notice" "^$ctors_failure" out/f.bin
+status=0
+fold_step --check "$check" "$peltrax" gcc-lto.obj out/l.bin out/l.rel || status=$?
+judge "meson, LTO" log $status 2 "$lto_notice" "^$lto_failure; outputs removed$" out/l.bin out/l.rel
+echo "ok: folded first, the fold's notices are warnings, or fail when asked; a checker's refusal of a converted object fails it"
