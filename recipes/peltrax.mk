@@ -85,8 +85,10 @@ endif
 # The checker's report of the object, or, when no checker runs, a line that says so. Each text
 # goes to standard error in one write with the line after it, so that under make -j no other
 # job's line runs into it.
-peltrax_check = if command -v '$(PELTRAX_CHECK)' >/dev/null 2>&1; then \
-	    report=$$('$(PELTRAX_CHECK)' $< 2>&1); check=$$?; \
+# PELTRAX_CHECK is a command, as PELTRAX is (a runner and a program, say): its first word is the
+# program looked for.
+peltrax_check = if command -v '$(firstword $(PELTRAX_CHECK))' >/dev/null 2>&1; then \
+	    report=$$($(PELTRAX_CHECK) $< 2>&1); check=$$?; \
 	else \
 	    report="$<: no report: $(PELTRAX_CHECK) not found (PELTRAX_CHECK names it)"; check=; \
 	fi

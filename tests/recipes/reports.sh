@@ -61,6 +61,10 @@ grep -qF "notices.obj: $warning; failing as PELTRAX_NOTICES_FAIL asks" log || fa
     fail "make converted a refused object"
 grep -qx "refused.obj: no report: no-such-checker not found (PELTRAX_CHECK names it)" log ||
     fail "make without a checker: $(cat log)"
+# A checker given as a command of two words (a runner, then the program), as PELTRAX may be.
+! make -s PELTRAX="$peltrax" PELTRAX_CHECK="env $check" refused.bin >log 2>&1 ||
+    fail "make converted a refused object"
+expect_refusal "make with a runner" log '^refused.obj: No relocations found. (peltrax status 2)$'
 echo "ok make"
 
 # CMake.
