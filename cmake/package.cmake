@@ -72,13 +72,22 @@ foreach(page ${PELTRAX_MANUAL_PAGES})
         list(APPEND manual_outputs "${configured}.txt")
         install(FILES "${configured}.txt" DESTINATION ${PELTRAX_INSTALL_DOCDIR})
     else()
-        set(installed "${PROJECT_BINARY_DIR}/man/installed/${name}.gz")
-        install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\"
-                \"-DPAGE=${PROJECT_SOURCE_DIR}/${page}\" \"-DOUTPUT=${installed}\"
+        # Each install fills the page in within a folder of its own, named by where it installs
+        # and by chance: installs from one build folder into several prefixes at once (a suite
+        # that runs its tests side by side) would otherwise write over one another's pages.
+        install(CODE "
+            string(SHA256 _peltrax_key \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+            string(RANDOM LENGTH 16 _peltrax_chance)
+            set(_peltrax_pages
+                \"${PROJECT_BINARY_DIR}/man/installing/\${_peltrax_key}-\${_peltrax_chance}\")
+            execute_process(COMMAND \"${CMAKE_COMMAND}\"
+                \"-DPAGE=${PROJECT_SOURCE_DIR}/${page}\" \"-DOUTPUT=\${_peltrax_pages}/${name}.gz\"
                 \"-DPROJECT_VERSION=${PROJECT_VERSION}\"
                 \"-DPELTRAX_PAGE_RECIPE_DIR=\${CMAKE_INSTALL_PREFIX}/${PELTRAX_RECIPE_DIR}\"
-                -P \"${PROJECT_SOURCE_DIR}/cmake/manual-page.cmake\" COMMAND_ERROR_IS_FATAL ANY)")
-        install(FILES "${installed}" DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+                -P \"${PROJECT_SOURCE_DIR}/cmake/manual-page.cmake\" COMMAND_ERROR_IS_FATAL ANY)
+            file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man${section}\"
+                TYPE FILE FILES \"\${_peltrax_pages}/${name}.gz\")
+            file(REMOVE_RECURSE \"\${_peltrax_pages}\")")
     endif()
 endforeach()
 if(WIN32)

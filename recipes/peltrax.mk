@@ -52,6 +52,9 @@ PELTRAX_NOTICES_FAIL ?=
 .DELETE_ON_ERROR:
 .SECONDARY:
 
+# Each run's status is taken after ||, so that a shell that stops at a failed command (sh -e, as
+# .POSIX: or .SHELLFLAGS make it) still reaches the lines that say why.
+#
 # The command line as Make would have shown it, unless make -s.
 peltrax_echo = $(if $(findstring s,$(firstword -$(MAKEFLAGS))),:,echo)
 peltrax_notices_fail = $(filter yes,$(PELTRAX_NOTICES_FAIL))
@@ -60,7 +63,7 @@ ifeq ($(PELTRAX_FOLD_FIRST),yes)
 peltrax_input = .folded.obj
 define peltrax_fold_recipe
 	@$(peltrax_echo) '$(PELTRAX_FOLD) $< $@'
-	@output=$$($(PELTRAX_FOLD) $< $@ 2>&1); status=$$?; \
+	@status=0; output=$$($(PELTRAX_FOLD) $< $@ 2>&1) || status=$$?; \
 	if [ $$status -ne 0 ]; then \
 	    printf '%s\n' "$$output" >&2; \
 	    printf '%s: not folded (peltrax-fold status %s)\n' '$<' $$status >&2; \
@@ -88,7 +91,7 @@ endif
 # PELTRAX_CHECK is a command, as PELTRAX is (a runner and a program, say): its first word is the
 # program looked for.
 peltrax_check = if command -v '$(firstword $(PELTRAX_CHECK))' >/dev/null 2>&1; then \
-	    report=$$($(PELTRAX_CHECK) $< 2>&1); check=$$?; \
+	    check=0; report=$$($(PELTRAX_CHECK) $< 2>&1) || check=$$?; \
 	else \
 	    report="$<: no report: $(PELTRAX_CHECK) not found (PELTRAX_CHECK names it)"; check=; \
 	fi
@@ -96,7 +99,7 @@ peltrax_check = if command -v '$(firstword $(PELTRAX_CHECK))' >/dev/null 2>&1; t
 # Two targets of one pattern rule are made together by one run of the recipe.
 %.bin %.rel: %$(peltrax_input)
 	@$(peltrax_echo) '$(PELTRAX) $< $*.bin $*.rel'
-	@output=$$($(PELTRAX) $< $*.bin $*.rel 2>&1); status=$$?; \
+	@status=0; output=$$($(PELTRAX) $< $*.bin $*.rel 2>&1) || status=$$?; \
 	if [ $$status -ne 0 ]; then \
 	    $(peltrax_check); \
 	    printf '%s\n%s: %s (peltrax status %s)\n' "$$report" '$<' \

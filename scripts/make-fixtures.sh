@@ -113,6 +113,10 @@ i686-w64-mingw32-ld -r -T recipes/flat.ld -o "$out/clang-msvc-constructor.obj" \
 i686-w64-mingw32-gcc "${cflags[@]}" -flto -frandom-seed=lto -fno-ident -c -o "$work/lto.o" \
     "$mistakes/lto.c"
 i686-w64-mingw32-ld -r -T recipes/flat.ld -o "$out/gcc-lto.obj" "$work/lto.o"
+# With -ffat-lto-objects the machine code stands beside the bytecode: that object folds.
+i686-w64-mingw32-gcc "${cflags[@]}" -flto -ffat-lto-objects -frandom-seed=lto -fno-ident -c \
+    -o "$work/lto-fat.o" "$mistakes/lto.c"
+i686-w64-mingw32-ld -r -T recipes/flat.ld -o "$out/gcc-lto-fat.obj" "$work/lto-fat.o"
 # What blocks first: the C blob merged with a file that calls a library and divides in 64 bits,
 # not folded: most of its refused references are the fold's, two are no fix-up's.
 blocking=()

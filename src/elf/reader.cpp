@@ -52,6 +52,23 @@ bool PlaceSymbolTable(ElfFlat* flat, uint32_t index) {
     return InObject(flat->strings, flat->stringsSize);
 }
 
+// Whether a symbol table of the object holds GCC's mark of a slim LTO object.
+bool MarkedSlim(const ElfFlat& flat) {
+    for (uint32_t index = 1; index < flat.sections; ++index) {
+        ElfFlat probe = flat;
+        if (!PlaceSymbolTable(&probe, index)) {
+            continue;
+        }
+        for (uint32_t i = 0; i < probe.symbolCount; ++i) {
+            if (NameIs(ElfSymbolName(probe, probe.symbols + i * ELF32_SIZEOF_SYM),
+                       GccLtoSlimMark)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // The relocation sections of .flat: at most one of the kind the target uses (SHT_REL, or SHT_RELA
 // with its addends), and none of the other; and the symbol table, the one the relocations name or
 // else the object's first.
@@ -179,16 +196,19 @@ ElfFlat ReadElfFlat(bool addendInRecord) {
     // An object of GCC's -flto holds its code as bytecode for the link-time optimizer, which
     // only a linker with the plugin turns into machine code: whatever .flat holds then is no
     // image of the code (ld -r merges the sections with none of it).
+    // A fat object holds the machine code too, and is read as any other.
     for (uint32_t index = 1; index < flat.sections; ++index) {
-        if (NameBegins(ElfSectionName(index), ".gnu.lto_")) {
+        if (NameBegins(ElfSectionName(index), GccLtoSectionPrefix)) {
             flat.otherSection = flat.ltoSections == 0 ? index : flat.otherSection;
             ++flat.ltoSections;
         }
     }
-    if (flat.ltoSections != 0) {
+    if (flat.ltoSections != 0 && MarkedSlim(flat)) {
         flat.finding = ElfFindingLto;
         return flat;
     }
+    flat.ltoSections = 0;
+    flat.otherSection = 0;
     for (uint32_t index = 1; index < flat.sections; ++index) {
         if (NameIs(ElfSectionName(index), ".flat")) {
             flat.index = index;

@@ -30,3 +30,10 @@ bool BytesSpell(const unsigned char* bytes, uint32_t length, const char* text);
 
 // Whether the `length` bytes at a and at b are the same.
 bool SameBytes(const unsigned char* a, const unsigned char* b, uint32_t length);
+
+// GCC's LTO, in either format: the prefix of the sections of its bytecode, and the symbol that
+// marks a slim object, one of bytecode alone. A fat one (-ffat-lto-objects) holds the machine
+// code beside its bytecode, and no such mark; COFF for i386 spells the mark with the leading
+// underscore of C names.
+inline constexpr char GccLtoSectionPrefix[] = ".gnu.lto_";
+inline constexpr char GccLtoSlimMark[] = "__gnu_lto_slim";

@@ -611,6 +611,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             tableShown = true;
             Require(table.empty(), "no relocations, but a table was written");
         } else if (StartsWith(line, "  ") &&
+                   // A section's line holds its name, whose bytes the object chose.
+                   !StartsWith(line, "  section ") &&
                    (line.find(" relocation: table of ") != std::string::npos ||
                     line.find(" relocations: table of ") != std::string::npos)) {
             tableShown = true;

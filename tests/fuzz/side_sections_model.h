@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "coff_fixture.h"
 #include "symbol_walk.h"
@@ -24,20 +25,21 @@ inline bool InFile(const Bytes& object, std::uint64_t offset, std::uint64_t size
     return offset + size <= object.size();
 }
 
-inline std::string SectionNameOf(const Bytes& object, std::uint32_t header) {
+// Up to eight bytes of a name field, ended by a NUL.
+inline std::string ShortName(const Bytes& object, std::uint32_t at) {
     std::string name;
-    for (std::uint32_t i = 0; i < 8 && object[header + i] != 0; ++i) {
-        name += static_cast<char>(object[header + i]);
+    for (std::uint32_t i = 0; i < 8 && object[at + i] != 0; ++i) {
+        name += static_cast<char>(object[at + i]);
     }
-    if (name.size() < 2 || name[0] != '/' ||
-        name.find_first_not_of("0123456789", 1) != std::string::npos) {
-        return name;
-    }
-    const std::uint64_t entry = std::stoull(name.substr(1));
+    return name;
+}
+
+// The entry of the string table at `entry`, or "" for none.
+inline std::string StringTableName(const Bytes& object, std::uint64_t entry) {
     const std::uint64_t table =
         std::uint64_t(GetU32(object, 8)) + std::uint64_t(GetU32(object, 12)) * 18;
     if (!InFile(object, table, 4) || entry < 4) {
-        return std::string();  // no name: nothing begins like a section of either kind
+        return std::string();  // no name, which is no section or symbol the model looks for
     }
     const std::uint32_t size = GetU32(object, static_cast<std::uint32_t>(table));
     if (!InFile(object, table, size) || entry >= size) {
@@ -50,6 +52,37 @@ inline std::string SectionNameOf(const Bytes& object, std::uint32_t header) {
     }
     // An entry that runs to the table's end without its NUL is no name.
     return at < table + size ? entryName : std::string();
+}
+
+inline std::string SectionNameOf(const Bytes& object, std::uint32_t header) {
+    const std::string name = ShortName(object, header);
+    if (name.size() < 2 || name[0] != '/' ||
+        name.find_first_not_of("0123456789", 1) != std::string::npos) {
+        return name;
+    }
+    return StringTableName(object, std::stoull(name.substr(1)));
+}
+
+// Whether a symbol, walked as the records lie (auxiliary records passed over, while the records
+// lie in the file), is GCC's mark of a slim LTO object, __gnu_lto_slim, or the same with a
+// leading underscore.
+inline bool MarkedSlim(const Bytes& object) {
+    const std::vector<bool> auxiliary = AuxiliaryRecords(object);
+    const std::uint64_t table = GetU32(object, 8);
+    const std::uint64_t count = GetU32(object, 12);
+    for (std::uint64_t i = 0; i < count && table + 18 * (i + 1) <= object.size(); ++i) {
+        if (i < auxiliary.size() && auxiliary[i]) {
+            continue;
+        }
+        const auto record = static_cast<std::uint32_t>(table + 18 * i);
+        const std::string name = GetU32(object, record) == 0
+                                     ? StringTableName(object, GetU32(object, record + 4))
+                                     : ShortName(object, record);
+        if (name == "__gnu_lto_slim" || name == "___gnu_lto_slim") {
+            return true;
+        }
+    }
+    return false;
 }
 
 inline ModelSides SidesOf(const Bytes& object) {
@@ -75,6 +108,10 @@ inline ModelSides SidesOf(const Bytes& object) {
                 sides.constructorSize = GetU32(object, header + 16);
             }
         }
+    }
+    // The bytecode of a fat object stands beside its machine code.
+    if (sides.lto != 0 && !MarkedSlim(object)) {
+        sides.lto = 0;
     }
     return sides;
 }

@@ -276,6 +276,7 @@ TEST_F(Check, SectionsBesideFlatThatLeaveTheImageWrongAreTold) {
         std::size_t size;
         int status;
         std::string line;  // the line after the report of the minimal object, if any
+        std::string mark = "___gnu_lto_slim";  // GCC's mark of a slim LTO object, or none
     };
     const Row rows[] = {
         {".ctors", 4, 1,
@@ -293,14 +294,21 @@ TEST_F(Check, SectionsBesideFlatThatLeaveTheImageWrongAreTold) {
          "start code runs in a flat image: call the set-up from the entry\n"},
         {".ctor", 4, 0, ""},
         {".gnu.lto_.opts", 4, 2, lto},
+        {".gnu.lto_.opts", 4, 2, lto, "__gnu_lto_slim"},
+        // A fat object holds machine code beside its bytecode, and no mark.
+        {".gnu.lto_.opts", 4, 0, "", ""},
+        {".gnu.lto_.opts", 4, 0, "", "__gnu_lto_slimmer"},
         {".gnu.lto", 4, 0, ""},
     };
     for (const Row& row : rows) {
         FixtureObject object = MinimalObject();
         object.sections.push_back(FixtureSection{row.name, Bytes(row.size, 0), {}});
+        if (!row.mark.empty()) {
+            object.symbols.push_back(FixtureSymbol{row.mark, 1, 0, 2});
+        }
         Put("in.obj", BuildObject(object));
         const RunResult run = Start({"in.obj"});
-        EXPECT_EQ(run.status, row.status) << row.name;
+        EXPECT_EQ(run.status, row.status) << row.name << " " << row.mark;
         // .flat stands first, its data after the two section headers; an object of bytecode
         // has no code to cut.
         const std::string section =

@@ -176,6 +176,7 @@ TEST_F(FoldProgram, TooLargeObjectIsToldWithItsSizeAndSection) {
 TEST_F(FoldProgram, SectionsBesideFlatAndFixedAddressesAreTold) {
     FixtureObject object = LabelObject();
     object.sections.push_back(FixtureSection{".gnu.lto_.opts", Bytes(4, 0), {}});
+    object.symbols.push_back(FixtureSymbol{"___gnu_lto_slim", 1, 0, 2});
     Put("in.obj", BuildObject(object));
     Put("out.obj", Text("earlier"));
     Expect({"in.obj", "out.obj"}, 2,
@@ -183,6 +184,10 @@ TEST_F(FoldProgram, SectionsBesideFlatAndFixedAddressesAreTold) {
            "code: compile without -flto, or with -ffat-lto-objects, whose objects hold machine "
            "code too\n");
     EXPECT_EQ(Get("out.obj"), Text("earlier"));
+    // Without the mark the object is a fat one: its machine code is folded.
+    object.symbols.pop_back();
+    Put("in.obj", BuildObject(object));
+    Expect({"in.obj", "out.obj"}, 0, Folded);
 
     object.sections[1] = FixtureSection{".ctors", Bytes(4, 0), {}};
     Put("in.obj", BuildObject(object));

@@ -28,7 +28,7 @@ section_names() {
     i686-w64-mingw32-objdump -h "$1" | sed -n 's/^ *[0-9][0-9]* \([^ ]*\) .*/\1/p'
 }
 for object in examples/*.obj tests/real/*/*.obj tests/placed/*.obj; do
-    if [ "$(basename "$object")" = gcc-lto.obj ]; then
+    if [[ $(basename "$object") == gcc-lto*.obj ]]; then
         # GCC's LTO bytecode records the folder it was compiled in, so that the same compiler
         # makes other bytes in another checkout: its sections are compared, by name.
         [ -n "$(section_names "$object")" ] &&
@@ -39,4 +39,4 @@ for object in examples/*.obj tests/real/*/*.obj tests/placed/*.obj; do
     fi
     count=$((count + 1))
 done
-echo "$count objects remade byte for byte (gcc-lto.obj section by section)"
+echo "$count objects remade byte for byte (gcc-lto.obj and gcc-lto-fat.obj section by section)"

@@ -61,6 +61,15 @@ grep -qF "notices.obj: $warning; failing as PELTRAX_NOTICES_FAIL asks" log || fa
     fail "make converted a refused object"
 grep -qx "refused.obj: no report: no-such-checker not found (PELTRAX_CHECK names it)" log ||
     fail "make without a checker: $(cat log)"
+# A makefile whose shell stops at a failed command (.POSIX: runs it with -e): the same lines.
+printf '.POSIX:\ninclude %s/recipes/peltrax.mk\n' "$repo" >posix.mk
+rm -f notices.bin notices.rel
+make -s -f posix.mk PELTRAX="$peltrax" PELTRAX_CHECK="$check" notices.bin >log 2>&1 ||
+    fail "make under sh -e: notices failed the build: $(cat log)"
+expect_notices "make under sh -e" log
+! make -s -f posix.mk PELTRAX="$peltrax" PELTRAX_CHECK="$check" refused.bin >log 2>&1 ||
+    fail "make under sh -e converted a refused object"
+expect_refusal "make under sh -e" log '^refused.obj: No relocations found. (peltrax status 2)$'
 # A checker given as a command of two words (a runner, then the program), as PELTRAX may be.
 ! make -s PELTRAX="$peltrax" PELTRAX_CHECK="env $check" refused.bin >log 2>&1 ||
     fail "make converted a refused object"

@@ -100,7 +100,7 @@ Bytes BuildObject(const FixtureObject& object, FixtureLayout* layout) {
     bytes.resize(bytes.size() + object.optionalHeaderSize, 0);
 
     // Section names longer than eight bytes go into the string table, named "/OFFSET", as
-    // assemblers write them.
+    // assemblers write them; so do longer symbol names, below.
     Bytes strings;
     for (std::uint32_t i = 0; i < sectionCount; ++i) {
         const FixtureSection& section = object.sections[i];
@@ -130,7 +130,15 @@ Bytes BuildObject(const FixtureObject& object, FixtureLayout* layout) {
         }
     }
     for (const FixtureSymbol& symbol : object.symbols) {
-        AppendName(bytes, symbol.name);
+        // A longer name is in the string table: four zero bytes, then its offset there.
+        if (symbol.name.size() > 8) {
+            AppendU32(bytes, 0);
+            AppendU32(bytes, static_cast<std::uint32_t>(4 + strings.size()));
+            strings.insert(strings.end(), symbol.name.begin(), symbol.name.end());
+            strings.push_back(0);
+        } else {
+            AppendName(bytes, symbol.name);
+        }
         AppendU32(bytes, symbol.value);
         AppendU16(bytes, static_cast<std::uint16_t>(symbol.sectionNumber));
         AppendU16(bytes, 0);  // Type

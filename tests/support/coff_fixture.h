@@ -22,7 +22,7 @@ struct FixtureSection {
 };
 
 struct FixtureSymbol {
-    std::string name;
+    std::string name;  // up to eight bytes in the record; a longer one in the string table
     std::uint32_t value = 0;
     std::int16_t sectionNumber = 1;
     std::uint8_t storageClass = 3;  // IMAGE_SYM_CLASS_STATIC

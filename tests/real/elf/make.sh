@@ -62,6 +62,12 @@ ld -m elf_i386 -r --force-group-allocation -T recipes/flat-elf.ld -o "$out/pic.o
 gcc -m32 -fno-pic -O2 -flto -frandom-seed=lto -ffreestanding -fno-asynchronous-unwind-tables -fno-stack-protector \
     -fno-ident -c -o "$work/lto.o" "$here/lto.c"
 ld -m elf_i386 -r --force-group-allocation -T recipes/flat-elf.ld -o "$out/lto.o" "$work/lto.o"
+# With -ffat-lto-objects the machine code stands beside the bytecode: that object folds.
+gcc -m32 -fno-pic -O2 -flto -ffat-lto-objects -frandom-seed=lto -ffreestanding \
+    -fno-asynchronous-unwind-tables -fno-stack-protector -fno-ident -c -o "$work/lto-fat.o" \
+    "$here/lto.c"
+ld -m elf_i386 -r --force-group-allocation -T recipes/flat-elf.ld -o "$out/lto-fat.o" \
+    "$work/lto-fat.o"
 gcc -m32 -fno-pic -O2 -ffreestanding -fno-asynchronous-unwind-tables -fno-stack-protector \
     -fno-ident -c -o "$work/ifunc.o" "$here/ifunc.c"
 ld -m elf_i386 -r --force-group-allocation -T recipes/flat-elf.ld -o "$out/ifunc.o" "$work/ifunc.o"

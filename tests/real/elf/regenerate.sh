@@ -27,15 +27,15 @@ section_names() {
 }
 for object in "$here"/*.o; do
     remade=$work/tests/real/elf/$(basename "$object")
-    if [ "$(basename "$object")" = lto.o ]; then
+    if [[ $(basename "$object") == lto*.o ]]; then
         # GCC's LTO bytecode records the folder it was compiled in, so that the same compiler
         # makes other bytes in another checkout: its sections are compared, by name.
         [ "$(section_names "$object")" = "$(section_names "$remade")" ] ||
-            { echo "lto.o: other sections than the committed object's"; exit 1; }
+            { echo "$(basename "$object"): other sections than the committed object's"; exit 1; }
     else
         cmp "$object" "$remade"
     fi
     count=$((count + 1))
 done
 [ "$count" -ge 7 ] || { echo "only $count ELF objects"; exit 1; }
-echo "$count ELF objects remade byte for byte (lto.o section by section)"
+echo "$count ELF objects remade byte for byte (lto.o and lto-fat.o section by section)"
