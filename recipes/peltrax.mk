@@ -86,8 +86,8 @@ peltrax_input = .obj
 endif
 
 # The checker's report of the object, or, when no checker runs, a line that says so. Each text
-# goes to standard error in one write with the line after it, so that under make -j no other
-# job's line runs into it.
+# goes to standard error with the line after it in one printf, which the shell writes at once
+# when it is short (a few kilobytes), so that under make -j no other job's line runs into it.
 # PELTRAX_CHECK is a command, as PELTRAX is (a runner and a program, say): its first word is the
 # program looked for.
 peltrax_check = if command -v '$(firstword $(PELTRAX_CHECK))' >/dev/null 2>&1; then \

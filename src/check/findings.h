@@ -83,8 +83,7 @@ struct CheckReport {
     uint32_t markerWrittenAt;  // for FoldRefusedMarkerWritten
     bool noFlatSection;        // the sections are listed, and the line that says so
     SideSections side;         // LTO bytecode (the fold refuses the object) and constructors
-    bool tooLarge;             // a file too large to read: its size (0 for a stream) and, where
-    uint64_t fileSize;         // its start holds it, the header of .flat
+    uint64_t fileSize;         // of a file too large to read (0 for a stream)
     // ELF: the fold's plan, its flat and counts, and the section of constructors nothing runs.
     ElfFoldPlan elfPlan;
     uint32_t elfConstructors;

@@ -380,25 +380,22 @@ void JudgeTooLarge(uint64_t fileSize, CheckReport* report) {
     report->message = MessageTooLarge;
     report->verdictStatus = ExitFatal;
     report->status = ExitFatal;
-    report->tooLarge = true;
     report->fileSize = fileSize;
-    report->showSection = false;
-    report->noData = false;
     // The headers lie at the file's start: an i386 COFF object's section table is there, and says
-    // how much of the file .flat takes.
-    if (ObjectSize != 0 && IdentifyObject().kind == KindCoffI386) {
-        Finding finding = FindingNone;
-        Damage damage{};
-        report->flat = FindFlatSection(TargetIdI386, &finding, &damage);
-        report->showSection = report->flat.number != 0;
-        if (report->showSection) {
-            report->section = SectionFactsOf(report->flat);
-        }
+    // how much of the file .flat takes (any other file has no such section).
+    Finding finding = FindingNone;
+    Damage damage{};
+    report->flat = FindFlatSection(TargetIdI386, &finding, &damage);
+    report->showSection = report->flat.number != 0;
+    report->noData = false;
+    if (report->showSection) {
+        report->section = SectionFactsOf(report->flat);
+        // As the converter reads it: a size and no bytes in the file is no data.
+        report->noData = report->section.data == 0 && report->section.size != 0;
     }
 }
 
 void JudgeObject(const char* file, CheckReport* report) {
-    report->tooLarge = false;
     report->lineCount = 0;
     report->elf = false;
     report->showKind = false;

@@ -277,7 +277,8 @@ inline constexpr char ElfOtherSectionText[] =
     "into .flat (NASM: section .flat; GNU as: .section .flat)";
 inline constexpr char ElfCommonText[] =
     "a common symbol has no place yet; merge with flat-elf.ld and GNU ld's -d (ld -m elf_i386 -r "
-    "-d -T flat-elf.ld), which makes common symbols data of .flat, or compile with -fno-common";
+    "-d --force-group-allocation -T flat-elf.ld), which makes common symbols data of .flat, or "
+    "compile with -fno-common";
 inline constexpr char ElfNoSectionText[] =
     "the symbol names a section the object does not have, or a reserved index peltrax-fold does "
     "not know; the object is malformed";

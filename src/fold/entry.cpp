@@ -76,16 +76,16 @@ void PutNotFolded() {
 // What a file too large to read holds, of `fileSize` bytes (0: a stream), and what to do: .flat's
 // share where the headers at its start give it.
 void PutTooLarge(uint64_t fileSize) {
+    // The headers lie at the file's start: an i386 COFF object's section table is there, and
+    // says how much of the file .flat takes (any other file has no such section).
+    Finding finding = FindingNone;
+    Damage damage{};
+    const FlatSection flat = FindFlatSection(TargetIdI386, &finding, &damage);
     PutFileName(InputPath);
     Put(": ");
     if (fileSize != 0) {
         PutDecimal64(fileSize);
         Put(TooLargeBytes);
-        Finding finding = FindingNone;
-        Damage damage{};
-        const FlatSection flat = ObjectSize != 0 && IdentifyObject().kind == KindCoffI386
-                                     ? FindFlatSection(TargetIdI386, &finding, &damage)
-                                     : FlatSection{};
         if (flat.number != 0) {
             Put(TooLargeFlat);
             PutDecimal(ReadU32(flat.header + SectionHeader::SizeOfRawData));

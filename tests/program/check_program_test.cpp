@@ -508,6 +508,17 @@ TEST_F(Check, TooLargeObjectIsToldWithItsSizeAndSection) {
                      "large.obj: " +
                      TooLargeHint + "\n",
                  "");
+    // An uninitialized .flat, a size and no bytes in the file, is told as the converter reads it.
+    Bytes uninitialized = BuildObject(MinimalObject());
+    PutU32(uninitialized, 20 + Fixture::SizeOfRawData, 4096);
+    PutU32(uninitialized, 20 + Fixture::PointerToRawData, 0);
+    uninitialized.resize(2000001, 0);
+    Put("large.obj", uninitialized);
+    const RunResult run = Start({"large.obj"});
+    EXPECT_NE(run.out.find("  section 1 '.flat': 4096 bytes, holds no data (uninitialized: no "
+                           "bytes in the file), aligned to 16 bytes\n"),
+              std::string::npos)
+        << run.out;
 }
 
 // Through a pipe, the size of a file too large to read is not known.
