@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The reference placer that loaders copy: it must refuse every table that does not fit its image
-// before it changes a byte, and add the address modulo 2^32.
+// before it changes a byte, and add the address modulo 2^32, or for a 64-bit image to its 8-byte
+// fields modulo 2^64.
 #include <gtest/gtest.h>
 
 #include "coff_fixture.h"
@@ -62,6 +63,53 @@ TEST(Place, CasesRowByRow) {
             << row.what;
         EXPECT_EQ(image, row.placed) << row.what;
     }
+}
+
+// A 64-bit image: a field at 0 holding 0x10, one at 8 holding 0x00000001FFFFFFF0, and four bytes
+// more.
+const Bytes Image20 = Concat({Words({0x10, 0, 0xFFFFFFF0, 1}), Words({0xAABBCCDD})});
+
+struct Place64Case {
+    const char* what;
+    Bytes table;
+    std::uint64_t base;
+    int result;
+    Bytes placed;
+};
+
+const Place64Case Place64Cases[] = {
+    {"empty table: nothing to place", {}, 0x1000, PELTRAX_PLACED, Image20},
+    {"one field, at an address above 4 GiB", Words({0, 0xFFFFFFFF}), 0x7FFF00000000, PELTRAX_PLACED,
+     Concat({Words({0x10, 0x7FFF, 0xFFFFFFF0, 1}), Words({0xAABBCCDD})})},
+    {"the carry crosses into the upper half", Words({8, 0xFFFFFFFF}), 0x20, PELTRAX_PLACED,
+     Concat({Words({0x10, 0, 0x10, 2}), Words({0xAABBCCDD})})},
+    {"the higher half, modulo 2^64", Words({0, 8, 0xFFFFFFFF}), 0xFFFFFFFF80000000, PELTRAX_PLACED,
+     Concat({Words({0x80000010, 0xFFFFFFFF, 0x7FFFFFF0, 1}), Words({0xAABBCCDD})})},
+    {"field that ends the image", Words({12, 0xFFFFFFFF}), 1, PELTRAX_PLACED,
+     Concat({Words({0x10, 0, 0xFFFFFFF0, 2}), Words({0xAABBCCDD})})},
+    {"field one byte past the end", Words({0, 13, 0xFFFFFFFF}), 1, PELTRAX_FIELD_OUTSIDE, Image20},
+    {"no end value", Words({0, 8}), 1, PELTRAX_NO_END, Image20},
+    {"values after the end value", Words({0, 0xFFFFFFFF, 8, 0xFFFFFFFF}), 1, PELTRAX_NO_END,
+     Image20},
+    {"table cut inside a value", Bytes{0, 0, 0, 0, 0xFF, 0xFF}, 1, PELTRAX_BAD_TABLE_SIZE, Image20},
+};
+
+TEST(Place64, CasesRowByRow) {
+    for (const Place64Case& row : Place64Cases) {
+        Bytes image = Image20;
+        EXPECT_EQ(peltrax_place64(image.data(), image.size(), row.table.data(), row.table.size(),
+                                  row.base),
+                  row.result)
+            << row.what;
+        EXPECT_EQ(image, row.placed) << row.what;
+    }
+    // An image smaller than one 8-byte field holds none, where a 4-byte one would fit.
+    Bytes small(7, 0);
+    const Bytes table = Words({0, 0xFFFFFFFF});
+    EXPECT_EQ(peltrax_place64(small.data(), small.size(), table.data(), table.size(), 1),
+              PELTRAX_FIELD_OUTSIDE);
+    EXPECT_EQ(peltrax_place(small.data(), small.size(), table.data(), table.size(), 1),
+              PELTRAX_PLACED);
 }
 
 }  // namespace
