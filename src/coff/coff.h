@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // src/coff/: the COFF format, constants and names; includes object/ (doc/design.md).
-// The i386 COFF object format as far as the tool reads it: record sizes, field offsets within
-// each record and the values it compares with, under the format's published names. Records in a
-// file are not aligned, so fields are read by offset with the little-endian helpers of
-// object_image.h, never through a structure laid over the bytes. No code here.
+// The COFF object format, of i386 and AMD64 objects, as far as the tool reads it: record sizes,
+// field offsets within each record and the values it compares with, under the format's published
+// names. Records in a file are not aligned, so fields are read by offset with the little-endian
+// helpers of object_image.h, never through a structure laid over the bytes. No code here.
 #pragma once
 
 #include <stdint.h>
@@ -25,6 +25,25 @@ inline constexpr uint16_t IMAGE_REL_I386_TOKEN = 0x000C;
 inline constexpr uint16_t IMAGE_REL_I386_SECREL7 = 0x000D;
 inline constexpr uint16_t IMAGE_REL_I386_REL32 = 0x0014;
 static_assert(IMAGE_REL_I386_DIR32 == 6 && IMAGE_REL_I386_REL32 == 20);
+
+// The relocation types of AMD64 objects. Only ADDR64 is served by a load-address fix-up of the
+// 64-bit table; the relative ones are measured from the field's end plus the digit of their name.
+inline constexpr uint16_t IMAGE_REL_AMD64_ABSOLUTE = 0x0000;
+inline constexpr uint16_t IMAGE_REL_AMD64_ADDR64 = 0x0001;
+inline constexpr uint16_t IMAGE_REL_AMD64_ADDR32 = 0x0002;
+inline constexpr uint16_t IMAGE_REL_AMD64_ADDR32NB = 0x0003;
+inline constexpr uint16_t IMAGE_REL_AMD64_REL32 = 0x0004;
+inline constexpr uint16_t IMAGE_REL_AMD64_REL32_1 = 0x0005;
+inline constexpr uint16_t IMAGE_REL_AMD64_REL32_5 = 0x0009;
+inline constexpr uint16_t IMAGE_REL_AMD64_SECTION = 0x000A;
+inline constexpr uint16_t IMAGE_REL_AMD64_SECREL = 0x000B;
+inline constexpr uint16_t IMAGE_REL_AMD64_SECREL7 = 0x000C;
+inline constexpr uint16_t IMAGE_REL_AMD64_TOKEN = 0x000D;
+inline constexpr uint16_t IMAGE_REL_AMD64_SREL32 = 0x000E;
+inline constexpr uint16_t IMAGE_REL_AMD64_PAIR = 0x000F;
+inline constexpr uint16_t IMAGE_REL_AMD64_SSPAN32 = 0x0010;
+static_assert(IMAGE_REL_AMD64_ADDR64 == 1 && IMAGE_REL_AMD64_REL32 == 4 &&
+              IMAGE_REL_AMD64_REL32_5 == IMAGE_REL_AMD64_REL32_1 + 4);
 
 // Types the format does not publish, which GNU as writes for fields of 8 and 16 bits (and ld
 // reads back): absolute ones of 8, 16 and 32 bits, and relative ones of 8 and 16 bits. They are

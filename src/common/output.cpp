@@ -28,7 +28,7 @@ bool CloseOutput(HANDLE file) {
     return CloseHandle(file) != 0;
 }
 
-bool RefusedAsOutput(const char* path) {
+bool RefusedAsOutput(const char* path, uint16_t coffMachine) {
     const DWORD attributes = GetFileAttributesA(path);
     if (attributes == INVALID_FILE_ATTRIBUTES ||
         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
@@ -69,6 +69,7 @@ bool RefusedAsOutput(const char* path) {
     const uint64_t tableEnd = IMAGE_SIZEOF_FILE_HEADER +
                               uint64_t(LoadU16(header + FileHeader::SizeOfOptionalHeader)) +
                               uint64_t(sections) * IMAGE_SIZEOF_SECTION_HEADER;
-    return LoadU16(header + FileHeader::Machine) == IMAGE_FILE_MACHINE_I386 && sections != 0 &&
+    const uint16_t machine = LoadU16(header + FileHeader::Machine);
+    return (machine == IMAGE_FILE_MACHINE_I386 || machine == coffMachine) && sections != 0 &&
            (high != 0 || tableEnd <= size);
 }

@@ -4,6 +4,8 @@
 // written for a finished one.
 #pragma once
 
+#include <stdint.h>
+
 #include "kernel.h"
 
 // Opens the file for writing, creating it when there is none, and holds it so that no other run
@@ -22,12 +24,12 @@ bool WriteOutput(HANDLE file, const unsigned char* bytes, DWORD count);
 // Closes an output; false when the close reports that the data could not be stored.
 bool CloseOutput(HANDLE file);
 
-// Whether the path names an existing file that is no output the converter may write: one that
-// holds an i386 COFF object as the converter reads one (the machine value IMAGE_FILE_MACHINE_I386
-// and a section table of at least one header inside the file), or an ELF32 relocatable object of
-// a served target, which the fold and the checker read; or, as Windows creates no file over
-// them, a hidden or system file.
+// Whether the path names an existing file that is no output a converter may write: one that
+// holds a COFF object as the converters read one (the machine value IMAGE_FILE_MACHINE_I386, or
+// the converter's own coffMachine, and a section table of at least one header inside the file),
+// or an ELF32 relocatable object of a served target, which the fold and the checker read; or, as
+// Windows creates no file over them, a hidden or system file.
 // Only a regular file is opened, to read its file header; a folder, device or FIFO, a file that
 // cannot be opened for reading, and a missing one hold none. An output that names such a file is
 // most likely the input given in the wrong place.
-bool RefusedAsOutput(const char* path);
+bool RefusedAsOutput(const char* path, uint16_t coffMachine);

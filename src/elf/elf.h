@@ -23,6 +23,7 @@ inline constexpr uint16_t ET_REL = 1;
 inline constexpr uint16_t ET_EXEC = 2;
 inline constexpr uint16_t ET_DYN = 3;
 inline constexpr uint16_t EM_386 = 3;
+inline constexpr uint16_t EM_X86_64 = 62;
 
 // Section header indexes with a meaning of their own.
 inline constexpr uint16_t SHN_UNDEF = 0;
@@ -98,6 +99,9 @@ inline constexpr unsigned char R_386_IRELATIVE = 42;
 inline constexpr unsigned char R_386_GOT32X = 43;
 static_assert(R_386_32 == 1 && R_386_PC32 == 2 && R_386_PLT32 == 4 && R_386_16 == 20 &&
               R_386_GOT32X == 43);
+
+// The x86-64 type of a 64-bit absolute field, which the 64-bit table lists.
+inline constexpr unsigned char R_X86_64_64 = 1;
 
 inline constexpr uint32_t ELF32_SIZEOF_EHDR = 52;
 inline constexpr uint32_t ELF32_SIZEOF_SHDR = 40;

@@ -14,19 +14,28 @@
 
 #include <stdint.h>
 
+#include "target/amd64.h"
 #include "target/i386.h"
 #include "target/types.h"
 
 // The entry of a target by its index: every index names one.
-inline constexpr const Target& TargetOf(TargetId id) {
-    switch (id) {
-    case TargetIdI386:
-        break;
-    }
-    return TargetI386;
+// A program built for one target alone (each converter: PELTRAX_ONE_TARGET names its entry) reads
+// that entry for every index, so that each fact compiles to the fact itself.
+#ifdef PELTRAX_ONE_TARGET
+inline constexpr const Target& TargetOf(TargetId) {
+    return PELTRAX_ONE_TARGET;
 }
+#else
+inline constexpr const Target* Targets[] = {&TargetI386, &TargetAmd64};
+static_assert(TargetIdI386 == 0 && TargetIdAmd64 == 1);
 
-// The target whose COFF (or ELF) objects carry this machine value, or nullptr.
+inline constexpr const Target& TargetOf(TargetId id) {
+    return *Targets[id < sizeof Targets / sizeof Targets[0] ? id : TargetIdI386];
+}
+#endif
+
+// The target whose COFF (or ELF) objects carry this machine value, or nullptr. Only the i386
+// target's objects are read by the companions yet; the AMD64 one is peltrax64's alone.
 inline constexpr const Target* TargetOfCoffMachine(uint16_t machine) {
     return machine == TargetI386.coffMachine ? &TargetI386 : nullptr;
 }

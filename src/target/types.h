@@ -42,6 +42,7 @@ enum NameSpelling : unsigned char {
 // The targets, by the index their texts are kept under.
 enum TargetId : unsigned char {
     TargetIdI386,
+    TargetIdAmd64,
 };
 
 struct Target {

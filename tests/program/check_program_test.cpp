@@ -585,8 +585,8 @@ TEST_F(Check, ElfObjectIsReportedWithWhatTheFoldMakesOfIt) {
         "(dd label, mov eax, label)\n"
         "  symbol 'entry' at .flat+0x0 (global)\n"
         "x.obj: refused with \"Source file is not COFF.\" (status 2)\n"
-        "  an x86-64 COFF object (machine 0x8664, as nasm -f win64 makes): assemble for 32 "
-        "bits (nasm -f win32)\n",
+        "  an x86-64 COFF object (machine 0x8664, as nasm -f win64 makes): peltrax64 converts "
+        "it; peltrax takes i386 objects (nasm -f win32)\n",
         "");
 }
 

@@ -7,6 +7,8 @@ namespace expected {
 
 inline constexpr char Usage[] =
     "flat COFF extractor\r\nusage: PELTRAX input_coff output_code output_reloc\r\n";
+inline constexpr char Usage64[] =
+    "flat COFF extractor\r\nusage: PELTRAX64 input_coff output_code output_reloc\r\n";
 inline constexpr char NotFound[] = "source file not found\r\n";
 inline constexpr char NotCoff[] = "Source file is not COFF.\r\n";
 inline constexpr char NoFlat[] = "Source file doesn't contain .flat section.";

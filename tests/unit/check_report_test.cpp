@@ -29,8 +29,8 @@ const ReportCase ReportCases[] = {
      "  1 relocation: table of 8 bytes\n"},
     {"another machine", [](FixtureObject& o) { o.machine = 0x8664; }, 2,
      "in.obj: refused with \"Source file is not COFF.\" (status 2)\n"
-     "  an x86-64 COFF object (machine 0x8664, as nasm -f win64 makes): assemble for 32 bits "
-     "(nasm -f win32)\n"},
+     "  an x86-64 COFF object (machine 0x8664, as nasm -f win64 makes): peltrax64 converts it; "
+     "peltrax takes i386 objects (nasm -f win32)\n"},
     {"an ARM machine", [](FixtureObject& o) { o.machine = 0x01C0; }, 2,
      "in.obj: refused with \"Source file is not COFF.\" (status 2)\n  not an object file\n"},
     {"no .flat section", [](FixtureObject& o) { o.sections[0].name = ".text"; }, 2,

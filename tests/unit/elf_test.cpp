@@ -581,8 +581,8 @@ TEST(ElfCheck, OtherFilesAreNamedWithWhatToDo) {
     };
     const Case cases[] = {
         {"x86-64 COFF", BuildObject(x8664),
-         "an x86-64 COFF object (machine 0x8664, as nasm -f win64 makes): assemble for 32 bits "
-         "(nasm -f win32)"},
+         "an x86-64 COFF object (machine 0x8664, as nasm -f win64 makes): peltrax64 converts "
+         "it; peltrax takes i386 objects (nasm -f win32)"},
         {"ELF64", BuildElf(elf64),
          "an ELF64 object: build for 32-bit i386 (nasm -f elf32, as --32, gcc -m32), then "
          "peltrax-fold"},
