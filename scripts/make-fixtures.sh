@@ -26,7 +26,7 @@ fi
 root=${1:-.}
 mkdir -p "$root/examples" "$root/tests/placed" "$root/tests/real/c" "$root/tests/real/nasm" \
     "$root/tests/real/gas" "$root/tests/real/llvm" "$root/tests/real/uninitialized" \
-    "$root/tests/real/mistakes"
+    "$root/tests/real/mistakes" "$root/tests/real/amd64"
 # Names are given relative to the repository, so that the file names objects record are the same
 # wherever it is; --reproducible and -mno-incremental-linker-compatible leave NASM's and LLVM's
 # time stamps out (GNU as writes none).
@@ -43,6 +43,8 @@ for source in tests/real/gas/*.s; do
     clang -target i686-pc-windows-msvc -mno-incremental-linker-compatible -c \
         -o "$root/tests/real/llvm/$name.obj" "$source"
 done
+# A 64-bit blob for peltrax64 (tests/real/amd64/oracle.sh assembles it for elf64 too).
+nasm --reproducible -f win64 -o "$root/tests/real/amd64/small.obj" tests/real/amd64/small.asm
 # Uninitialized .flat sections, which the converter refuses as holding no data.
 nasm_object tests/real/uninitialized/bss.asm "$root/tests/real/uninitialized/bss-nasm.obj"
 i686-w64-mingw32-as -o "$root/tests/real/uninitialized/bss-gas.obj" tests/real/uninitialized/bss.s

@@ -2,7 +2,8 @@
 /* The oracle tests' own small tools:
  *   oracle_tools cut SECTION OUT         SECTION's bytes up to the first 4-byte-aligned "2CUT"
  *   oracle_tools table TABLE             each 32-bit little-endian value, 8 hex digits a line
- * (Placing is examples/place.c, the users' own placer.) */
+ *   oracle_tools place64 IMAGE TABLE BASE OUT   IMAGE placed at BASE by peltrax_place64
+ * (Placing a 32-bit image is examples/place.c, the users' own placer.) */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -60,6 +61,22 @@ int main(int argc, char** argv) {
         free(bytes);
         return size % 4 == 0 ? 0 : 1;
     }
-    fputs("usage: oracle_tools cut|table ...\n", stderr);
+    if (argc == 6 && strcmp(argv[1], "place64") == 0) {
+        size_t table_size;
+        unsigned char* table = read_file(argv[3], &table_size);
+        int result;
+        bytes = read_file(argv[2], &size);
+        result =
+            peltrax_place64(bytes, size, table, table_size, (uint64_t)strtoull(argv[4], NULL, 0));
+        if (result != PELTRAX_PLACED) {
+            fprintf(stderr, "peltrax_place64: %d\n", result);
+            return 1;
+        }
+        write_file(argv[5], bytes, size);
+        free(bytes);
+        free(table);
+        return 0;
+    }
+    fputs("usage: oracle_tools cut|table|place64 ...\n", stderr);
     return 2;
 }
