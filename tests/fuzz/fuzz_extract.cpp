@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Fuzz target: the whole run on object bytes held in memory, checked against a model.
+// Fuzz target: the whole run on object bytes held in memory, checked against a model, for both
+// converters: peltrax (i386 objects, DIR32 fields) and peltrax64 (AMD64 objects, ADDR64 fields).
 //
 // The tool's own routines run over the in-memory platform, and what they leave (status, console
 // output, both files) is compared with what a plain model of the format, written without any of
@@ -27,7 +28,15 @@ struct Expected {
 
 using namespace expected;
 
-Expected Model(const Bytes& in) {
+// What a converter takes: its objects' machine and the one relocation type it lists.
+struct ModelTarget {
+    std::uint32_t machine;
+    std::uint32_t absolute;
+};
+constexpr ModelTarget I386{0x014C, 6};
+constexpr ModelTarget Amd64{0x8664, 1};
+
+Expected Model(const Bytes& in, ModelTarget target) {
     const std::uint64_t n = in.size();
     auto inside = [&](std::uint64_t offset, std::uint64_t length) {
         return length == 0 || offset + length <= n;
@@ -46,7 +55,7 @@ Expected Model(const Bytes& in) {
         return {2, TooLarge, {}, {}};
     }
     const std::uint32_t machine = (n > 0 ? in[0] : 0) | (n > 1 ? in[1] << 8 : 0);
-    if (machine != 0x014C) {
+    if (machine != target.machine) {
         return {2, NotCoff, {}, {}};
     }
     if (n < 20) {
@@ -109,7 +118,7 @@ Expected Model(const Bytes& in) {
         }
         const auto section = static_cast<std::int16_t>(u16(symbol + 12));
         if (section != static_cast<std::int32_t>(number) || u32(symbol + 8) != 0 ||
-            u16(record + 8) != 6) {
+            u16(record + 8) != target.absolute) {
             return {2, BadRelocation, result.code, {}};
         }
         result.table.push_back(in[record]);
@@ -121,23 +130,30 @@ Expected Model(const Bytes& in) {
     return result;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
-    const Bytes input(bytes, bytes + size);
+// Runs one converter on the input and holds what it leaves to the model.
+void RequireConversion(const Bytes& input, bool wide) {
     fake::Reset();
     fake::files["in.obj"] = input;
-    const fake::Result got = fake::Run("peltrax in.obj out.bin out.rel");
-    const Expected want = Model(input);
+    const fake::Result got = wide ? fake::Run64("peltrax64 in.obj out.bin out.rel")
+                                  : fake::Run("peltrax in.obj out.bin out.rel");
+    const Expected want = Model(input, wide ? Amd64 : I386);
     Require(got.status == want.status, "exit status");
     Require(got.output == want.output, "console output");
     Require(fake::files["out.bin"] == want.code, "code image");
     Require(fake::files["out.rel"] == want.table, "relocation table");
     Require(fake::files["in.obj"] == input, "the input was changed");
     // Nothing may be written into the area beyond the bytes read.
-    const std::size_t end = size < ObjectImageSize ? size : ObjectImageSize;
+    const std::size_t end = input.size() < ObjectImageSize ? input.size() : ObjectImageSize;
     for (std::size_t at = end; at < end + 4096 && at < ObjectImageSize; ++at) {
         Require(ObjectImage[at] == 0, "a write beyond the bytes read");
     }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+    const Bytes input(bytes, bytes + size);
+    RequireConversion(input, false);
+    RequireConversion(input, true);
     return 0;
 }

@@ -111,6 +111,16 @@ int main(int argc, char** argv) {
     third.sections[2].relocations.push_back({12, 1});
     Write(folder, "third-section", BuildObject(third));
 
+    // The minimal object as an AMD64 one, its field an ADDR64 of 8 bytes: peltrax64 converts it;
+    // with a REL32 it refuses it.
+    FixtureObject amd64 = MinimalObject();
+    amd64.machine = 0x8664;
+    amd64.sections[0].data = Concat({Bytes{0xAA, 0xBB, 0xCC, 0xDD}, Words({0, 0}), Text("2CUT")});
+    amd64.sections[0].relocations = {FixtureRelocation{4, 0, 1}};
+    Write(folder, "amd64", BuildObject(amd64));
+    amd64.sections[0].relocations.push_back({0, 0, 4});
+    Write(folder, "amd64-relative", BuildObject(amd64));
+
     FixtureObject noMarker = MinimalObject();
     noMarker.sections[0].data = Text("abcdef2CUTxyz");
     Write(folder, "no-marker", BuildObject(noMarker));

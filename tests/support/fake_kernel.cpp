@@ -97,6 +97,11 @@ Result Run(const std::string& rawCommandLine) {
     return Call([] { PeltraxEntry(); });
 }
 
+Result Run64(const std::string& rawCommandLine) {
+    commandLine = rawCommandLine;
+    return Call([] { Peltrax64Entry(); });
+}
+
 Result RunCheck(const std::string& rawCommandLine) {
     commandLine = rawCommandLine;
     return Call([] { CheckEntry(); });

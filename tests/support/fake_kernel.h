@@ -52,6 +52,8 @@ Result Call(void (*routine)());
 
 // Runs the tool's entry routine on the raw command line.
 Result Run(const std::string& rawCommandLine);
+// The same, for peltrax64.
+Result Run64(const std::string& rawCommandLine);
 
 // Runs peltrax-check's entry routine on the raw command line.
 Result RunCheck(const std::string& rawCommandLine);
