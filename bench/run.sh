@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The benchmark: measures the three programs against the floor (bench/floor.c: the converter's
+# The benchmark: measures the programs against the floor (bench/floor.c: the converter's
 # work and nothing else, without a C library), with MinGW's objcopy (the section's bytes only, no
 # table) and cp (a process that reads and writes that many bytes) beside them. Prints one table
 # per input, then the targets, and fails when one of them does not hold. Not a test: timing is
@@ -16,7 +16,7 @@ require_packages g++ cmake make valgrind strace time binutils-mingw-w64-i686 lib
 
 rounds=${1:-300}
 cmake --preset native >/dev/null
-cmake --build --preset native --target peltrax peltrax-check peltrax-fold peltrax_dynamic \
+cmake --build --preset native --target peltrax peltrax64 peltrax-check peltrax-fold peltrax_dynamic \
     peltrax-check_dynamic peltrax-fold_dynamic bench_make_input bench_floor bench_floor_calls \
     bench_rounds \
     >/dev/null
@@ -35,6 +35,8 @@ set_input() {  # name size relocations
     input_size[$1]=$2
     input_relocations[$1]=$3
     $tools/bench_make_input "$work/$1.obj" "$2" "$3"
+    # The same object for peltrax64: AMD64's machine and ADDR64 fields.
+    $tools/bench_make_input "$work/$1.64.obj" "$2" "$3" amd64
 }
 set_input small 3072 50
 set_input mid 204800 6000
@@ -43,7 +45,7 @@ set_input data 2000000 9000
 set_input quarter 2000000 16383
 set_input half 2000000 32767
 
-commands=(floor contract peltrax check fold objcopy cp)
+commands=(floor contract peltrax peltrax64 check fold objcopy cp)
 objcopy=$(command -v i686-w64-mingw32-objcopy)
 command_for() {  # tool input
     local in=$work/$2.obj
@@ -51,6 +53,7 @@ command_for() {  # tool input
         floor) echo "$tools/bench_floor $in $work/floor.bin $work/floor.rel" ;;
         contract) echo "$tools/bench_floor_calls $in $work/contract.bin $work/contract.rel" ;;
         peltrax) echo "$programs/peltrax $in $work/out.bin $work/out.rel" ;;
+        peltrax64) echo "$programs/peltrax64 $work/$2.64.obj $work/out64.bin $work/out64.rel" ;;
         check) echo "$programs/peltrax-check $in" ;;
         fold) echo "$programs/peltrax-fold $in $work/folded.obj" ;;
         objcopy) echo "$objcopy -O binary -j .flat $in $work/objcopy.bin" ;;
@@ -84,7 +87,7 @@ heap_allocations() {  # command
 
 declare -A instr calls wall ratio faults rss heap
 for input in "${inputs[@]}" quarter half; do
-    for tool in peltrax check fold; do
+    for tool in peltrax peltrax64 check fold; do
         instr[$input.$tool]=$(instructions "$(command_for $tool $input)")
     done
 done
@@ -165,6 +168,14 @@ for input in mid relocs data; do
     r=$(ratio_of "${instr[$input.peltrax]}" "${instr[$input.floor]}")
     check "$input: peltrax's instructions at most 1.10 of the floor's ($r)" \
         "${instr[$input.peltrax]} <= 1.10 * ${instr[$input.floor]}"
+done
+# peltrax64 is peltrax's run over the AMD64 entry: on the same object, the same work. Its name
+# and its paths are longer (peltrax64, NAME.64.obj, out64.*), which a small run shows: every
+# character of the command line is split and composed, and each path is opened.
+for input in "${inputs[@]}"; do
+    r=$(ratio_of "${instr[$input.peltrax64]}" "${instr[$input.peltrax]}")
+    check "$input: peltrax64 at most 1.06 times peltrax's instructions on the same object ($r)" \
+        "${instr[$input.peltrax64]} <= 1.06 * ${instr[$input.peltrax]}"
 done
 for tool in check fold; do
     for input in "${inputs[@]}"; do
