@@ -7,9 +7,9 @@
 # first, an ELF object's constructors, which its folded object no longer holds, are the fold's
 # notices, warnings in the same way; and an object of GCC's LTO bytecode, which peltrax converts
 # and the checker refuses, fails the build with the checker's report and leaves no output.
-#   reports.sh PELTRAX PELTRAX_CHECK REPO PELTRAX_FOLD
+#   reports.sh PELTRAX PELTRAX_CHECK REPO PELTRAX_FOLD PELTRAX64
 set -euo pipefail
-peltrax=$1 check=$2 repo=$3 fold=$4
+peltrax=$1 check=$2 repo=$3 fold=$4 peltrax64=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -221,3 +221,30 @@ status=0
 fold_step --check "$check" "$peltrax" gcc-lto.obj out/l.bin out/l.rel || status=$?
 judge "meson, LTO" log $status 2 "$lto_notice" "^$lto_failure; outputs removed$" out/l.bin out/l.rel
 echo "ok: folded first, the fold's notices are warnings, or fail when asked; a checker's refusal of a converted object fails it"
+
+# peltrax64 through the recipes, the checker beside it: the checker does not read an AMD64
+# object, and its refusal of one passes the converted image through, with no word.
+mkdir -p "$work/wide/cmake-src" "$work/wide/out"
+cp "$repo/tests/real/amd64/small.obj" "$work/wide/"
+cd "$work/wide"
+printf 'include %s/recipes/peltrax.mk\n' "$repo" >Makefile
+make -s PELTRAX="$peltrax64" PELTRAX_CHECK="$check" small.bin >log 2>&1 ||
+    fail "make with peltrax64: $(cat log)"
+[ -s small.bin ] && [ -s small.rel ] && [ ! -s log ] || fail "make with peltrax64: $(cat log)"
+python3 "$repo/recipes/peltrax-meson.py" --check "$check" "$peltrax64" small.obj out/small.bin \
+    out/small.rel 2>log || fail "the step with peltrax64: $(cat log)"
+[ -s out/small.bin ] && [ ! -s log ] || fail "the step with peltrax64: $(cat log)"
+cp small.obj cmake-src/
+cat >cmake-src/CMakeLists.txt <<CMAKE
+cmake_minimum_required(VERSION 3.25)
+project(wide NONE)
+list(APPEND CMAKE_MODULE_PATH "$repo/recipes")
+include(Peltrax)
+peltrax_convert(small_image small.obj)
+CMAKE
+cmake -S cmake-src -B cmake-build -G Ninja -DPELTRAX_EXECUTABLE="$peltrax64" \
+    -DPELTRAX_CHECK_EXECUTABLE="$check" >/dev/null &&
+    cmake --build cmake-build >log 2>&1 || fail "cmake with peltrax64: $(cat log)"
+[ -s cmake-build/small.bin ] || fail "cmake with peltrax64: no image"
+echo "ok: peltrax64 through each recipe, the checker beside it"
+
