@@ -151,9 +151,10 @@ if(CMAKE_SCRIPT_MODE_FILE)
             message(FATAL_ERROR "peltrax-check found notices")
         endif()
         message(NOTICE "${notices}\n${OBJECT}: warning: peltrax-check notices (status 1)")
-    elseif(check_status STREQUAL "2" AND report MATCHES "^[^\n]*: converts(\n|$)")
-        # Converted, but not machine code: GCC's LTO bytecode, say. A refusal of an object the
-        # checker does not read (an AMD64 one, for peltrax64) says nothing of the image.
+    elseif(check_status STREQUAL "2" AND
+           NOT report MATCHES "^[^\n]*: refused with \"Source file is not COFF.\" \\(status 2\\)")
+        # Converted, but not machine code: GCC's LTO bytecode, say. A refusal of an object as no
+        # COFF object the checker reads (an AMD64 one, for peltrax64) says nothing of the image.
         file(REMOVE "${CODE}" "${TABLE}")
         message(NOTICE "${report}\n${OBJECT}: converted, but peltrax-check refuses it "
             "(peltrax-check status 2); outputs removed")

@@ -131,9 +131,11 @@ def main(argv):
         sys.stderr.write("\n".join(notices) + "\n%s: warning: peltrax-check notices (status 1)%s\n"
                          % (argv[2], ending))
         return 1 if notices_fail else 0
-    if status == 2 and report.split("\n", 1)[0].endswith(": converts"):
-        # Converted, but not machine code: GCC's LTO bytecode, say. A refusal of an object the
-        # checker does not read (an AMD64 one, for peltrax64) says nothing of the image.
+    not_read = report is not None and report.split("\n", 1)[0].endswith(
+        ': refused with "Source file is not COFF." (status 2)')
+    if status == 2 and not not_read:
+        # Converted, but not machine code: GCC's LTO bytecode, say. A refusal of an object as no
+        # COFF object the checker reads (an AMD64 one, for peltrax64) says nothing of the image.
         remove_outputs(code, table)
         sys.stderr.write("%s\n%s: converted, but peltrax-check refuses it "
                          "(peltrax-check status 2); outputs removed\n" % (report, argv[2]))

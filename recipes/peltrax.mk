@@ -41,9 +41,9 @@
 # or, with PELTRAX_NOTICES_FAIL = yes, a failure that deletes the folded object.
 #
 # A checker that refuses what peltrax converted (status 2: an object of GCC's LTO bytecode, whose
-# .flat holds no machine code) fails the build, with its report. Its refusal of an object it does
-# not read (an AMD64 one, which PELTRAX = peltrax64 converts) says nothing of the image, and is
-# passed over.
+# .flat holds no machine code) fails the build, with its report. Its refusal of an object as no
+# COFF object it reads (an AMD64 one, which PELTRAX = peltrax64 converts) says nothing of the
+# image, and is passed over.
 
 PELTRAX ?= peltrax
 PELTRAX_FOLD ?= peltrax-fold
@@ -116,7 +116,8 @@ peltrax_check = if command -v '$(firstword $(PELTRAX_CHECK))' >/dev/null 2>&1; t
 	        "$$(printf '%s\n' "$$report" | sed '1d; /^  /d')" '$<' \
 	        "$(if $(peltrax_notices_fail),; failing as PELTRAX_NOTICES_FAIL asks)" >&2; \
 	    $(if $(peltrax_notices_fail),exit 1;) \
-	elif [ "$$check" = 2 ] && printf '%s\n' "$$report" | head -n 1 | grep -q ': converts$$'; then \
+	elif [ "$$check" = 2 ] && ! printf '%s\n' "$$report" | head -n 1 | \
+	        grep -q ': refused with "Source file is not COFF." (status 2)$$'; then \
 	    printf '%s\n%s: converted, but peltrax-check refuses it (peltrax-check status 2)\n' \
 	        "$$report" '$<' >&2; \
 	    exit 2; \

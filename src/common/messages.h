@@ -7,8 +7,11 @@
 
 #include "analysis/analysis.h"
 
-inline constexpr char MessageUsage[] =
-    "flat COFF extractor\r\nusage: PELTRAX input_coff output_code output_reloc\r\n";
+// The usage text of a converter, which names it: one text for both (peltrax64's is
+// convert/messages.h's).
+#define PELTRAX_CONVERTER_USAGE(name) \
+    "flat COFF extractor\r\nusage: " name " input_coff output_code output_reloc\r\n"
+inline constexpr char MessageUsage[] = PELTRAX_CONVERTER_USAGE("PELTRAX");
 inline constexpr char MessageSourceNotFound[] = "source file not found\r\n";
 inline constexpr char MessageNotCoff[] = "Source file is not COFF.\r\n";
 inline constexpr char MessageNoFlatSection[] = "Source file doesn't contain .flat section.";

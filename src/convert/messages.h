@@ -3,5 +3,6 @@
 // common/messages.h's): its usage text, which names it.
 #pragma once
 
-inline constexpr char Convert64Usage[] =
-    "flat COFF extractor\r\nusage: PELTRAX64 input_coff output_code output_reloc\r\n";
+#include "common/messages.h"
+
+inline constexpr char Convert64Usage[] = PELTRAX_CONVERTER_USAGE("PELTRAX64");

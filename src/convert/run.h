@@ -13,9 +13,10 @@
 #include "kernel.h"
 #include "object/object_image.h"
 
-// The run's files and its ways out. Each converter's entry file includes this once, and its
-// program links that file alone: the names are the file's own (zeroed data, not the initialized
-// data a shared inline variable becomes on Windows).
+// The run, its files and its ways out, of internal linkage: each converter's entry file holds its
+// own, and its program calls only its own entry (the other's falls to the link's garbage
+// collection). The slots are zeroed data, not the initialized data a shared inline variable
+// becomes on Windows.
 namespace {
 
 // A file slot first names its path, an entry of ArgumentList, then holds the open file.
@@ -47,8 +48,6 @@ void CloseOrFail(HANDLE file) {
         FailWithMessage(MessageCannotWrite);
     }
 }
-
-}  // namespace
 
 // One run of a converter from the raw command line to the exit status, for the target its program
 // converts, with that program's usage text. Each program's entry routine is this body with its
@@ -118,3 +117,5 @@ void CloseOrFail(HANDLE file) {
     }
     ExitProcess(ExitSuccess);
 }
+
+}  // namespace

@@ -3,6 +3,8 @@
 // texts of the target tables (target/target.h), which only the companions print.
 #include "diagnose/type_names.h"
 
+#include "coff/coff.h"
+
 namespace {
 
 // i386 COFF: IMAGE_REL_I386_*, from 0 to IMAGE_REL_I386_REL32; the values between that the
@@ -79,6 +81,17 @@ const char* const I386ElfNames[] = {
     "R_386_GOT32X",
 };
 
+// AMD64 COFF: IMAGE_REL_AMD64_*, from 0 to IMAGE_REL_AMD64_SSPAN32, every value published.
+const char* const Amd64CoffNames[] = {
+    "IMAGE_REL_AMD64_ABSOLUTE", "IMAGE_REL_AMD64_ADDR64",  "IMAGE_REL_AMD64_ADDR32",
+    "IMAGE_REL_AMD64_ADDR32NB", "IMAGE_REL_AMD64_REL32",   "IMAGE_REL_AMD64_REL32_1",
+    "IMAGE_REL_AMD64_REL32_2",  "IMAGE_REL_AMD64_REL32_3", "IMAGE_REL_AMD64_REL32_4",
+    "IMAGE_REL_AMD64_REL32_5",  "IMAGE_REL_AMD64_SECTION", "IMAGE_REL_AMD64_SECREL",
+    "IMAGE_REL_AMD64_SECREL7",  "IMAGE_REL_AMD64_TOKEN",   "IMAGE_REL_AMD64_SREL32",
+    "IMAGE_REL_AMD64_PAIR",     "IMAGE_REL_AMD64_SSPAN32",
+};
+static_assert(sizeof Amd64CoffNames / sizeof Amd64CoffNames[0] == IMAGE_REL_AMD64_SSPAN32 + 1);
+
 struct TargetNames {
     const char* const* coff;
     uint32_t coffCount;
@@ -87,20 +100,28 @@ struct TargetNames {
 };
 
 // One entry a target, in the order of TargetId.
+// (The AMD64 target has no ELF types yet: target/amd64.h.)
 const TargetNames Names[] = {
     {I386CoffNames, sizeof I386CoffNames / sizeof I386CoffNames[0], I386ElfNames,
      sizeof I386ElfNames / sizeof I386ElfNames[0]},
+    {Amd64CoffNames, sizeof Amd64CoffNames / sizeof Amd64CoffNames[0], nullptr, 0},
 };
-static_assert(sizeof Names / sizeof Names[0] == TargetIdI386 + 1);
+static_assert(sizeof Names / sizeof Names[0] == TargetCount);
 
 }  // namespace
 
 const char* CoffTypeName(const Target& target, uint32_t type) {
+    if (target.id >= TargetCount) {
+        return nullptr;
+    }
     const TargetNames& names = Names[target.id];
     return type < names.coffCount ? names.coff[type] : nullptr;
 }
 
 const char* ElfTypeName(const Target& target, uint32_t type) {
+    if (target.id >= TargetCount) {
+        return nullptr;
+    }
     const TargetNames& names = Names[target.id];
     return type < names.elfCount ? names.elf[type] : nullptr;
 }

@@ -21,13 +21,17 @@
 // The entry of a target by its index: every index names one.
 // A program built for one target alone (each converter: PELTRAX_ONE_TARGET names its entry) reads
 // that entry for every index, so that each fact compiles to the fact itself.
+// Its own, of internal linkage, so that it is no second body of the lookup the program's other
+// files share.
 #ifdef PELTRAX_ONE_TARGET
+namespace {
 inline constexpr const Target& TargetOf(TargetId) {
     return PELTRAX_ONE_TARGET;
 }
+}  // namespace
 #else
 inline constexpr const Target* Targets[] = {&TargetI386, &TargetAmd64};
-static_assert(TargetIdI386 == 0 && TargetIdAmd64 == 1);
+static_assert(TargetIdI386 == 0 && TargetIdAmd64 == 1 && TargetCount == 2);
 
 inline constexpr const Target& TargetOf(TargetId id) {
     return *Targets[id < sizeof Targets / sizeof Targets[0] ? id : TargetIdI386];

@@ -44,6 +44,7 @@ enum TargetId : unsigned char {
     TargetIdI386,
     TargetIdAmd64,
 };
+inline constexpr unsigned TargetCount = TargetIdAmd64 + 1;
 
 struct Target {
     TargetId id;

@@ -246,5 +246,16 @@ cmake -S cmake-src -B cmake-build -G Ninja -DPELTRAX_EXECUTABLE="$peltrax64" \
     -DPELTRAX_CHECK_EXECUTABLE="$check" >/dev/null &&
     cmake --build cmake-build >log 2>&1 || fail "cmake with peltrax64: $(cat log)"
 [ -s cmake-build/small.bin ] || fail "cmake with peltrax64: no image"
+# Any other refusal of a converted object, by a checker whose verdict is not the converter's,
+# fails the build: only "not COFF" is passed over.
+printf '#!/bin/sh\necho "$1: refused with \\"No relocations found.\\" (status 2)"\nexit 2\n' \
+    >odd-check
+chmod +x odd-check
+cp "$repo/examples/blob.obj" blob.obj
+! make -s PELTRAX="$peltrax" PELTRAX_CHECK="$PWD/odd-check" blob.bin >log 2>&1 ||
+    fail "make passed over a checker's refusal of a converted object"
+grep -q "blob.obj: converted, but peltrax-check refuses it" log || fail "make: $(cat log)"
+! python3 "$repo/recipes/peltrax-meson.py" --check "$PWD/odd-check" "$peltrax" blob.obj \
+    out/blob.bin out/blob.rel 2>log || fail "the step passed over a checker's refusal"
 echo "ok: peltrax64 through each recipe, the checker beside it"
 

@@ -6,6 +6,13 @@
 # for elf64 with .flat at each base, up to the cut.
 #   oracle.sh ORACLE_TOOLS PELTRAX64...   (PELTRAX64: the program, after its runner if any)
 set -euo pipefail
+for tool in nasm ld; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "$tool is not installed: not compared"
+        [ "${CI:-}" = true ] && exit 1
+        exit 77
+    fi
+done
 tools=$1
 shift
 peltrax64=("$@")
