@@ -7,6 +7,7 @@
 #include <string>
 
 #include "coff_fixture.h"
+#include "diagnose/type_names.h"
 #include "fake_kernel.h"
 
 namespace {
@@ -273,6 +274,18 @@ TEST(CheckReport, EachKindOfObjectGetsItsReportAndStatus) {
         EXPECT_EQ(result.output, row.report) << row.what;
         EXPECT_EQ(fake::standardError, "") << row.what;
     }
+}
+
+// Each target's types by their published names: the AMD64 ones from ABSOLUTE to SSPAN32, and no
+// name past the table, nor for the ELF types the AMD64 target does not read yet.
+TEST(TypeNames, EachTargetNamesItsOwnTypes) {
+    EXPECT_STREQ(CoffTypeName(TargetI386, 6), "IMAGE_REL_I386_DIR32");
+    EXPECT_STREQ(CoffTypeName(TargetAmd64, 1), "IMAGE_REL_AMD64_ADDR64");
+    EXPECT_STREQ(CoffTypeName(TargetAmd64, 9), "IMAGE_REL_AMD64_REL32_5");
+    EXPECT_STREQ(CoffTypeName(TargetAmd64, 16), "IMAGE_REL_AMD64_SSPAN32");
+    EXPECT_EQ(CoffTypeName(TargetAmd64, 17), nullptr);
+    EXPECT_EQ(ElfTypeName(TargetAmd64, 1), nullptr);
+    EXPECT_STREQ(ElfTypeName(TargetI386, 1), "R_386_32");
 }
 
 }  // namespace
