@@ -16,6 +16,7 @@ producer_versions() {
     nasm -v
     i686-w64-mingw32-as --version | head -1
     i686-w64-mingw32-gcc --version | head -1
+    i686-w64-mingw32-g++ --version | head -1
     i686-w64-mingw32-ld --version | head -1
     clang --version | head -1
 }
@@ -158,6 +159,12 @@ c_blob clang-gnu clang -target i686-w64-windows-gnu "${clang_flags[@]}"
 nasm_object tests/real/c/mixed.asm "$work/mixed-asm.o"
 extra=("$work/mixed-asm.o")
 c_blob mixed i686-w64-mingw32-gcc -O2 "${gcc_flags[@]}"
+# C++ through the COFF path: a template and an inline static in COMDAT sections of their own,
+# which MinGW's ld -r merges into .flat with flat.ld and no option.
+i686-w64-mingw32-g++ -O0 -ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables \
+    -fno-stack-protector -fno-ident -c -o "$work/template.o" tests/real/c/template.cpp
+i686-w64-mingw32-ld -r -T recipes/flat.ld -o "$root/tests/real/c/gpp-template.obj" \
+    "$work/template.o"
 # What no fix-up serves, as GCC makes it when nothing merges its sections (tests/real/c).
 i686-w64-mingw32-gcc -O2 -ffreestanding -fno-asynchronous-unwind-tables -fno-ident -c \
     -o "$root/tests/real/c/refused.obj" tests/real/c/refused.c
