@@ -40,8 +40,9 @@ const char* ReadObjectOrItsStart(HANDLE input, uint64_t* fileSize) {
     DWORD high = 0;
     const DWORD size = GetFileSize(input, &high);
     // A size that cannot be learned is no size to tell, and a stream's bytes past the limit are
-    // not known: ReadObjectImage refuses either as too large, asking the size again, which the
-    // platform keeps from its first answer.
+    // not known: ReadObjectImage refuses either as too large. It asks the size again, which no
+    // writer can have changed (the input is shared with readers alone), and a stream's is the
+    // count the platform read ahead.
     if ((high == 0 && (size <= ObjectImageSize || size == INVALID_FILE_SIZE)) ||
         GetFileType(input) != FILE_TYPE_DISK) {
         return ReadObjectImage(input);
