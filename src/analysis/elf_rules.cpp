@@ -207,8 +207,8 @@ ElfFoldPlan PlanElfFold(const Target& target) {
         }
         const uint64_t delta = facts.value + uint64_t(facts.addend) -
                                (facts.action == FoldResolve ? facts.fieldOffset : 0);
-        AddEdit(FieldEdit{static_cast<uint32_t>(facts.fieldOffset), i, static_cast<uint32_t>(delta),
-                          facts.action == FoldRetarget});
+        AddEdit(FieldEdit{static_cast<uint32_t>(facts.fieldOffset), i, delta,
+                          FieldBytesOf(target.elfTypes, facts.type), facts.action == FoldRetarget});
     }
     if (plan.kept != 0 && plan.resolved != 0) {
         const uint32_t shared = MarkSharedFields();

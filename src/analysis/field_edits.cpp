@@ -35,6 +35,16 @@ void Mark(uint32_t record) {
 
 }  // namespace
 
+void AddToField(unsigned char* at, uint32_t width, uint64_t delta) {
+    if (width == 8) {
+        const uint64_t sum = LoadU64(at) + delta;
+        StoreU32(at, static_cast<uint32_t>(sum));
+        StoreU32(at + 4, static_cast<uint32_t>(sum >> 32));
+    } else {
+        StoreU32(at, LoadU32(at) + static_cast<uint32_t>(delta));
+    }
+}
+
 void ClearEdits() {
     EditCount = 0;
     for (uint32_t b = 0; b < SharedExtent / 8 + 1 && b < sizeof Shared; ++b) {
@@ -59,8 +69,8 @@ uint32_t MarkSharedFields() {
         }
     }
     HeapSort(ByOffset, EditCount);
-    // Every field is four bytes, so a relative field shares a byte with an absolute one exactly
-    // when an absolute field begins less than four bytes before it, at it, or after it. Two
+    // A relative field shares a byte with an absolute one exactly when an absolute field begins
+    // at or before it and ends past its start, or begins at or after it and before its end. Two
     // sweeps over the fields in offset order find the nearest absolute one on either side.
     uint32_t marked = 0;
     auto mark = [&marked](const FieldEdit& relative) {
@@ -69,25 +79,24 @@ uint32_t MarkSharedFields() {
             ++marked;
         }
     };
-    bool seen = false;
-    uint64_t before = 0;  // the offset of the last absolute field at or before this one
+    uint64_t reach = 0;  // the end of the absolute fields at or before this one
     for (uint32_t i = 0; i < EditCount; ++i) {
         const FieldEdit& edit = Edits[static_cast<uint32_t>(ByOffset[i])];
         if (edit.absolute) {
-            seen = true;
-            before = edit.offset;
-        } else if (seen && uint64_t(edit.offset) < before + 4) {
+            const uint64_t end = uint64_t(edit.offset) + edit.width;
+            reach = end > reach ? end : reach;
+        } else if (uint64_t(edit.offset) < reach) {
             mark(edit);
         }
     }
-    seen = false;
+    bool seen = false;
     uint64_t after = 0;  // the offset of the first absolute field at or after this one
     for (uint32_t i = EditCount; i-- > 0;) {
         const FieldEdit& edit = Edits[static_cast<uint32_t>(ByOffset[i])];
         if (edit.absolute) {
             seen = true;
             after = edit.offset;
-        } else if (seen && after < uint64_t(edit.offset) + 4) {
+        } else if (seen && after < uint64_t(edit.offset) + edit.width) {
             mark(edit);
         }
     }
@@ -110,8 +119,8 @@ uint32_t MarkerWrittenAt(uint32_t data, uint32_t size, uint32_t cut) {
     }
     for (uint32_t i = 0; i < EditCount; ++i) {
         const FieldEdit& edit = Edits[i];
-        if (edit.offset <= size && size - edit.offset >= 4) {
-            StoreU32(Scratch + edit.offset, LoadU32(Scratch + edit.offset) + edit.delta);
+        if (edit.width <= size && edit.offset <= size - edit.width) {
+            AddToField(Scratch + edit.offset, edit.width, edit.delta);
         }
     }
     const uint32_t end = cut & ~uint32_t(3);

@@ -8,15 +8,20 @@
 
 #include <stdint.h>
 
-// One field the fold changes: it adds `delta` to the 32-bit value at `offset` of the section,
-// in record order, as a linker applies its relocations; `absolute`, the table lists it and the
-// placer adds the address to it too.
+// One field the fold changes: it adds `delta` to the value of `width` bytes (4 or 8) at `offset`
+// of the section, modulo its width, in record order, as a linker applies its relocations;
+// `absolute`, the table lists it and the placer adds the address to it too.
 struct FieldEdit {
     uint32_t offset;
     uint32_t record;
-    uint32_t delta;
+    uint64_t delta;
+    uint32_t width;
     bool absolute;
 };
+
+// Adds `delta` to the field of `width` bytes (8, else 4) at `at`, modulo its width: the one
+// arithmetic of every fix-up the folds make.
+void AddToField(unsigned char* at, uint32_t width, uint64_t delta);
 
 // Forgets the edits of an earlier plan.
 void ClearEdits();

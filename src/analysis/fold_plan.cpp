@@ -199,22 +199,19 @@ void JudgeEdits(FoldPlan* plan) {
     if (plan->retargeted == 0 && plan->resolved == 0) {
         return;
     }
-    const TypeTable& types = TargetOf(scope.flat.target).coffTypes;
+    const Target& target = TargetOf(scope.flat.target);
     for (uint32_t i = scope.first; i < scope.end; ++i) {
         const FoldAction action = Actions[i];
         if (action == FoldKeep) {
             // Taken as it stands: the record lies in the file, its field is the table's.
             AddEdit(FieldEdit{
                 ReadU32(scope.records + i * IMAGE_SIZEOF_RELOCATION + Relocation::VirtualAddress),
-                i, 0, true});
+                i, 0, target.fieldSize, true});
         } else if (action == FoldRetarget || action == FoldResolve) {
             RelocationFacts facts;
             JudgeCoffFold(scope, i, &facts);
-            const uint32_t delta =
-                action == FoldRetarget
-                    ? facts.value
-                    : facts.value - (facts.fieldOffset + RelativeBiasOf(types, facts.type));
-            AddEdit(FieldEdit{facts.fieldOffset, i, delta, action == FoldRetarget});
+            AddEdit(FieldEdit{facts.fieldOffset, i, CoffFoldDelta(target, action, facts),
+                              FieldBytesOf(target.coffTypes, facts.type), action == FoldRetarget});
         }
     }
     if (plan->resolved == 0 || MarkSharedFields() == 0) {

@@ -73,8 +73,26 @@ bool FoldServes(FlatSection flat, const RelocationFacts& linked) {
     if (linked.home != HomeFlatStart && linked.home != HomeFlatLabel) {
         return false;
     }
-    const TypeClass kind = ClassOf(TargetOf(flat.target).coffTypes, linked.type);
-    return kind == TypeAbsolute || kind == TypeRelative;
+    const Target& target = TargetOf(flat.target);
+    const TypeClass kind = ClassOf(target.coffTypes, linked.type);
+    return kind == TypeAbsolute || kind == TypeRelative ||
+           (kind == TypeImageRelative && target.foldsImageRelative);
+}
+
+uint64_t CoffFoldDelta(const Target& target, FoldAction action, const RelocationFacts& facts) {
+    if (action == FoldRetarget) {
+        // S + A, relative to the section's start: the placer adds the address.
+        return facts.value;
+    }
+    if (ClassOf(target.coffTypes, facts.type) == TypeImageRelative) {
+        // The offset from the image's base, which is the section's start.
+        return facts.value;
+    }
+    // What a linker puts there: the target's address less the address the displacement is
+    // measured from (the field's end, for REL32), plus the addend that the field holds. Both
+    // addresses move with the image.
+    return uint32_t(facts.value -
+                    (facts.fieldOffset + RelativeBiasOf(target.coffTypes, facts.type)));
 }
 
 FoldAction JudgeCoffFold(const CoffFoldScope& scope, uint32_t index, RelocationFacts* facts) {

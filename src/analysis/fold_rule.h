@@ -64,6 +64,11 @@ bool PlaceCoffFold(const Analysis& analysis, CoffFoldScope* scope, Damage* damag
 // reference of the target's types to a symbol of .flat, as a linker reads it (TakeAsALinker).
 bool FoldServes(FlatSection flat, const RelocationFacts& linked);
 
+// What the fold adds to the field of a record it retargets or resolves (FoldRetarget,
+// FoldResolve), whose facts JudgeCoffFold gave as a linker takes them: the one sum behind the
+// plan's edits and the fold's writes.
+uint64_t CoffFoldDelta(const Target& target, FoldAction action, const RelocationFacts& facts);
+
 // What the fold does with relocation `index` of the section, and its facts as a linker takes
 // them (TakeAsALinker). The auxiliary records must be marked (MarkAuxiliaryRecords).
 FoldAction JudgeCoffFold(const CoffFoldScope& scope, uint32_t index, RelocationFacts* facts);

@@ -27,14 +27,10 @@ ObjectKindFacts IdentifyObject() {
         InObject(FileHeader::Machine, 2) ? ReadU16(FileHeader::Machine) : 0;
     if (IsElf()) {
         facts.machine = InObject(ElfHeader::Machine, 2) ? ReadU16(ElfHeader::Machine) : 0;
-        if (IsElf32() && TargetOfElfMachine(ELFCLASS32, ElfMachine()) == &TargetI386) {
-            facts.kind = KindElf32I386;
-            facts.target = &TargetI386;
-        } else if (InObject(EI_CLASS, 1) && ObjectImage[EI_CLASS] == ELFCLASS64) {
-            facts.kind = KindElf64;
-        } else {
-            facts.kind = KindElfOther;
-        }
+        facts.target = TargetOfElfMachine(ElfClass(), ElfMachine());
+        facts.kind = facts.target == &TargetI386    ? KindElf32I386
+                     : facts.target == &TargetAmd64 ? KindElfX8664
+                                                    : KindElfOther;
     } else if (NameBegins(BoundedName(0, sizeof archive - 1), archive)) {
         facts.kind = KindArchive;
     } else if (NameBegins(BoundedName(0, sizeof image - 1), image)) {
@@ -42,11 +38,9 @@ ObjectKindFacts IdentifyObject() {
     } else if (InObject(0, 4) &&
                (ReadU32(0) == LlvmBitcodeMagic || ReadU32(0) == LlvmWrapperMagic)) {
         facts.kind = KindBitcode;
-    } else if (TargetOfCoffMachine(coffMachine) == &TargetI386) {
-        facts.kind = KindCoffI386;
-        facts.target = &TargetI386;
-    } else if (coffMachine == IMAGE_FILE_MACHINE_AMD64) {
-        facts.kind = KindCoffX8664;
+    } else if (const Target* target = TargetOfCoffMachine(coffMachine)) {
+        facts.kind = target == &TargetI386 ? KindCoffI386 : KindCoffX8664;
+        facts.target = target;
     }
     return facts;
 }

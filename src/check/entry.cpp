@@ -8,8 +8,10 @@
 #include "common/messages.h"
 #include "common/status.h"
 #include "common/text.h"
+#include "diagnose/messages.h"
 #include "kernel.h"
 #include "peltrax_version.h"
+#include "target/target.h"
 
 namespace {
 
@@ -22,6 +24,27 @@ namespace {
     ExitProcess(ExitFatal);
 }
 
+// The text after `prefix` in `argument`, or nullptr when the argument does not begin with it.
+const char* After(const char* argument, const char* prefix) {
+    for (; *prefix != 0; ++argument, ++prefix) {
+        if (*argument != *prefix) {
+            return nullptr;
+        }
+    }
+    return argument;
+}
+
+// The target whose converter --converter names, or nullptr.
+const Target* ConverterNamed(const char* name) {
+    for (unsigned id = 0; id < TargetCount; ++id) {
+        const Target& target = TargetOf(static_cast<TargetId>(id));
+        if (SameText(name, TextsOf(target).converter)) {
+            return &target;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 extern "C" void CheckEntry() {
@@ -29,6 +52,7 @@ extern "C" void CheckEntry() {
         UsageError(CheckCommandLineTooLong, nullptr);
     }
     bool symbols = false;
+    const Target* converter = nullptr;  // each object's own, by its machine
     unsigned objects = 0;
     const char* argument;
     // Options first, wherever they stand: no object is read before every option is known.
@@ -36,6 +60,11 @@ extern "C" void CheckEntry() {
         if (kind == ArgumentOption) {
             if (SameText(argument, "--symbols")) {
                 symbols = true;
+            } else if (const char* name = After(argument, CheckConverterOption)) {
+                converter = ConverterNamed(name);
+                if (converter == nullptr) {
+                    UsageError(CheckUnknownConverter, argument);
+                }
             } else if (AsksForHelp(argument)) {
                 Put(CheckHelp);
                 Finish(ExitSuccess);
@@ -88,7 +117,7 @@ extern "C" void CheckEntry() {
             status = refusal == MessageTooLarge ? ReportTooLarge(argument, fileSize)
                                                 : ReportUnreadable(argument, refusal);
         } else {
-            status = ReportObject(argument, symbols);
+            status = ReportObject(argument, symbols, converter);
         }
         if (status > worst) {
             worst = status;

@@ -67,8 +67,10 @@ struct CheckReport {
     // The verdict: the converter's message (nullptr: it converts) and its status.
     const char* message;
     ExitStatus verdictStatus;
-    ExitStatus status;  // the report's: the verdict's, or 1 for a notice
-    bool showKind;      // the file is no object the converter reads: what it is
+    ExitStatus status;   // the report's: the verdict's, or 1 for a notice
+    bool showKind;       // the file is no object the converter reads: what it is
+    TargetId judgedAs;   // whose converter's rules judged a COFF object
+    bool showConverter;  // an x86-64 object with peltrax64's verdict: say whose it is
     ObjectKindFacts kind;
     // COFF.
     FlatSection flat;
@@ -92,8 +94,9 @@ struct CheckReport {
     uint32_t lineCount;
 };
 
-// Judges the object read into ObjectImage, named `file`, into *report.
-void JudgeObject(const char* file, CheckReport* report);
+// Judges the object read into ObjectImage, named `file`, into *report: a COFF object by the rules
+// of `converter` (nullptr: of its own machine's converter), and any other file by peltrax's.
+void JudgeObject(const char* file, const Target* converter, CheckReport* report);
 
 // Judges a file too large to read, of `fileSize` bytes (0: a stream), whose start, if any, is
 // read into ObjectImage (ReadObjectOrItsStart): the verdict, and the facts of .flat its headers

@@ -30,7 +30,7 @@ void AddLine(CheckReport* report, uint32_t* shown, const Diagnostic& diagnostic)
 // Adds a finding about a place of .flat: the symbol it stands in is looked up only for a line
 // that is shown.
 void AddPlace(CheckReport* report, uint32_t* shown, DiagnosticKind kind, const Analysis& analysis,
-              uint32_t offset, uint32_t value) {
+              uint32_t offset, uint64_t value) {
     if (*shown >= ReportLineLimit) {
         ++*shown;
         return;
@@ -319,8 +319,10 @@ uint32_t JudgePlacerFields(const Analysis& analysis, CheckReport* report) {
             // cut leaves out points at nothing once placed. An offset of the image's end, or
             // one into the marker's bytes, is an end pointer, and offsets outside the section
             // may be meant (label - 8).
-            const uint32_t target = LoadU32(ObjectImage + code.data + field);
-            if (code.markerFound && uint64_t(target) >= uint64_t(length) + CutMarkerSize &&
+            // A field of 64 bits holds its offset in all of them.
+            const unsigned char* const at = ObjectImage + code.data + field;
+            const uint64_t target = width == 8 ? LoadU64(at) : LoadU32(at);
+            if (code.markerFound && target >= uint64_t(length) + CutMarkerSize &&
                 target < code.rawSize) {
                 AddPlace(report, &problems, DiagnosticPointsPastCut, analysis, field, target);
             }
@@ -381,11 +383,11 @@ void JudgeTooLarge(uint64_t fileSize, CheckReport* report) {
     report->verdictStatus = ExitFatal;
     report->status = ExitFatal;
     report->fileSize = fileSize;
-    // The headers lie at the file's start: an i386 COFF object's section table is there, and says
-    // how much of the file .flat takes (any other file has no such section).
+    // The headers lie at the file's start: a COFF object's section table is there, and says how
+    // much of the file .flat takes (any other file has no such section).
     Finding finding = FindingNone;
     Damage damage{};
-    report->flat = FindFlatSection(TargetIdI386, &finding, &damage);
+    report->flat = FindFlatSection(CoffRulesTarget(IdentifyObject()).id, &finding, &damage);
     report->showSection = report->flat.number != 0;
     report->noData = false;
     if (report->showSection) {
@@ -395,7 +397,7 @@ void JudgeTooLarge(uint64_t fileSize, CheckReport* report) {
     }
 }
 
-void JudgeObject(const char* file, CheckReport* report) {
+void JudgeObject(const char* file, const Target* converter, CheckReport* report) {
     report->lineCount = 0;
     report->elf = false;
     report->showKind = false;
@@ -403,14 +405,21 @@ void JudgeObject(const char* file, CheckReport* report) {
     report->codeReady = false;
     report->noFlatSection = false;
     report->foldRefusal = FoldRefusedNothing;
+    report->judgedAs = TargetIdI386;
+    report->showConverter = false;
     // The one dispatch on format and machine: any file but an ELF object of a served target is
     // read as COFF, by the converter's rules, which refuse what is no object of theirs.
     report->kind = IdentifyObject();
-    if (report->kind.kind == KindElf32I386) {
+    if (ServedElf(report->kind)) {
         JudgeElf(*report->kind.target, report);
         return;
     }
-    const Analysis analysis = AnalyzeObject(TargetIdI386);
+    // A COFF object is judged by its machine's converter; a file of no served machine by
+    // peltrax's rules, which say what it is.
+    const Target& target = converter != nullptr ? *converter : CoffRulesTarget(report->kind);
+    report->judgedAs = target.id;
+    report->showConverter = report->kind.kind == KindCoffX8664 && target.id == TargetIdAmd64;
+    const Analysis analysis = AnalyzeObject(target.id);
     // Which symbol indices are auxiliary records, for every line about a relocation below.
     MarkAuxiliaryRecords();
     const bool converts = analysis.finding == FindingNone;
@@ -462,7 +471,7 @@ void JudgeObject(const char* file, CheckReport* report) {
     const bool planned = analysis.codeReady && RecordsReadable(analysis) &&
                          (!converts || analysis.relocations.overflowForm);
     if (planned) {
-        plan = PlanFold(TargetI386);
+        plan = PlanFold(target);
         report->foldRefusal = plan.refusal;
         report->room = plan.room;
         report->markerWrittenAt = plan.markerWrittenAt;

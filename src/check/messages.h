@@ -5,18 +5,23 @@
 
 inline constexpr char CheckProgramName[] = "peltrax-check";
 
-inline constexpr char CheckUsage[] = "usage: peltrax-check [--symbols] OBJECT...\n";
+inline constexpr char CheckUsage[] =
+    "usage: peltrax-check [--symbols] [--converter=peltrax|peltrax64] OBJECT...\n";
 inline constexpr char CheckHelp[] =
-    "usage: peltrax-check [--symbols] OBJECT...\n"
-    "Tells, for each i386 COFF object, what peltrax would do with it and why: the verdict (the\n"
-    "message and status peltrax gives, or \"converts\"), the facts of the .flat section (or the\n"
-    "sections of an object without one), then one line for each relocation peltrax refuses and\n"
-    "each table field a placer refuses or places twice, in the FILE:(.flat+0xOFFSET): form of\n"
-    "compilers and linkers, naming the symbol each stands in. With several objects, a symbol\n"
-    "that one needs and another defines is named as such. For an ELF32 i386 object, what\n"
+    "usage: peltrax-check [--symbols] [--converter=peltrax|peltrax64] OBJECT...\n"
+    "Tells, for each COFF object, what its converter would do with it and why (peltrax for i386\n"
+    "objects, peltrax64 for x86-64 ones): the verdict (the message and status the converter\n"
+    "gives, or \"converts\"), the facts of the .flat section (or the sections of an object\n"
+    "without one), then one line for each relocation the converter refuses and each table field\n"
+    "a placer refuses or places twice, in the FILE:(.flat+0xOFFSET): form of compilers and\n"
+    "linkers, naming the symbol each stands in. With several objects, a symbol that one needs\n"
+    "and another defines is named as such. For an ELF32 i386 or ELF64 x86-64 object, what\n"
     "peltrax-fold makes of it; any other file is named, with what to do.\n"
     "\n"
     "  --symbols    also list the symbols defined in .flat, with their offsets\n"
+    "  --converter=NAME\n"
+    "               give every COFF object the verdict of NAME, peltrax or peltrax64, as a\n"
+    "               build that runs that converter gets it\n"
     "  --help       print this text (/? too)\n"
     "  --version    print the version\n"
     "  --           what follows are objects, even when they begin with -\n"
@@ -29,6 +34,8 @@ inline constexpr char CheckHelp[] =
     "object, it holds GCC's LTO bytecode, it cannot be read, or the arguments are wrong.\n";
 
 inline constexpr char CheckUnknownOption[] = "unknown option";
+inline constexpr char CheckUnknownConverter[] = "no such converter (peltrax or peltrax64)";
+inline constexpr char CheckConverterOption[] = "--converter=";
 inline constexpr char CheckNoObject[] = "no object named";
 inline constexpr char CheckCommandLineTooLong[] = "command line is too long";
 // Printed by the POSIX layer (check/posix_program.cpp) for a name with a quotation mark that
@@ -44,6 +51,10 @@ inline constexpr char CheckConvertsWithWarning[] = ": converts with the warning 
 inline constexpr char CheckRefusedWith[] = ": refused with \"";
 inline constexpr char CheckStatus1[] = "\" (status 1)";
 inline constexpr char CheckStatus2[] = "\" (status 2)";
+
+// Which converter's verdict a report gives, after "  ", where it is not peltrax's.
+inline constexpr char CheckVerdictOfPeltrax64[] =
+    "an x86-64 COFF object: the verdict is peltrax64's; peltrax takes i386 objects";
 
 // The facts of .flat, indented.
 inline constexpr char CheckSection[] = "  section ";
@@ -81,9 +92,9 @@ inline constexpr char CheckOverflowRecord[] = ", and that record as a relocation
 inline constexpr char CheckElfNoRelocations[] = "no relocations";
 inline constexpr char CheckElfRefused[] = " refused by peltrax-fold";
 inline constexpr char CheckElfMakes[] = ": peltrax-fold makes ";
-inline constexpr char CheckElfResolves[] = " of them the form peltrax takes and resolves ";
+inline constexpr char CheckElfForm[] = " of them the form ";
+inline constexpr char CheckElfResolves[] = " takes and resolves ";
 inline constexpr char CheckElfDropping[] = ", dropping ";
-inline constexpr char CheckElfNone[] = " R_386_NONE";
 
 // The count of lines past the limit of a group.
 inline constexpr char CheckMore[] = "  ... and ";

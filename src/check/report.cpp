@@ -11,6 +11,7 @@
 #include "common/text.h"
 #include "diagnose/diagnostic.h"
 #include "diagnose/messages.h"
+#include "diagnose/type_names.h"
 #include "elf/reader.h"
 #include "flat/flat.h"
 #include "object/object_image.h"
@@ -279,7 +280,7 @@ void PutElfReport(const char* file, const CheckReport& report, bool symbols) {
     if (flat.finding != ElfFindingNone) {
         PutFileName(file);
         Put(": ");
-        PutElfFinding(flat);
+        PutElfFinding(*plan.target, flat);
         PutLine();
         return;
     }
@@ -296,13 +297,17 @@ void PutElfReport(const char* file, const CheckReport& report, bool symbols) {
         } else {
             Put(CheckElfMakes);
             PutDecimal(plan.kept);
+            Put(CheckElfForm);
+            Put(TextsOf(*plan.target).converter);
             Put(CheckElfResolves);
             PutDecimal(plan.resolved);
             if (plan.dropped != 0) {
                 // Records that ask for nothing: dropped, and no relative ones.
                 Put(CheckElfDropping);
                 PutDecimal(plan.dropped);
-                Put(CheckElfNone);
+                Put(" ");
+                // NONE is type 0 in every supplement.
+                Put(ElfTypeName(*plan.target, 0));
             }
         }
     }
@@ -367,10 +372,15 @@ ExitStatus ReportTooLarge(const char* file, uint64_t fileSize) {
     return report.status;
 }
 
-ExitStatus ReportObject(const char* file, bool symbols) {
+ExitStatus ReportObject(const char* file, bool symbols, const Target* converter) {
     CheckReport& report = Report;
-    JudgeObject(file, &report);
+    JudgeObject(file, converter, &report);
     PutVerdict(file, report.message, report.verdictStatus);
+    if (report.showConverter) {
+        Put("  ");
+        Put(CheckVerdictOfPeltrax64);
+        PutLine();
+    }
     if (report.showKind) {
         Put("  ");
         PutObjectKind(report.kind);

@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "common/status.h"
+#include "target/target.h"
 
 // The verdict line for an object the converter cannot even read: its message, status 2; and
 // for a folder, that it is one.
@@ -18,5 +19,6 @@ ExitStatus ReportTooLarge(const char* file, uint64_t fileSize);
 
 // The whole report of the object read into ObjectImage: the verdict, the section, every
 // relocation the converter refuses, the fields a placer refuses, damage, and with `symbols` the
-// symbols of .flat.
-ExitStatus ReportObject(const char* file, bool symbols);
+// symbols of .flat. `converter`: the target whose converter gives every COFF object its verdict,
+// or nullptr for each object's own.
+ExitStatus ReportObject(const char* file, bool symbols, const Target* converter);

@@ -60,10 +60,11 @@ bool RefusedAsOutput(const char* path, uint16_t coffMachine) {
     // 20 bytes read reach as far as its machine.
     static_assert(ElfHeader::Machine + 2 <= sizeof header);
     if (LoadU32(header) == ElfMagic) {
-        return header[EI_CLASS] == ELFCLASS32 && header[EI_DATA] == ELFDATA2LSB &&
-               LoadU16(header + ElfHeader::Type) == ET_REL &&
-               (high != 0 || size >= ELF32_SIZEOF_EHDR) &&
-               TargetOfElfMachine(ELFCLASS32, LoadU16(header + ElfHeader::Machine)) != nullptr;
+        const unsigned char elfClass = header[EI_CLASS];
+        return header[EI_DATA] == ELFDATA2LSB && LoadU16(header + ElfHeader::Type) == ET_REL &&
+               (high != 0 ||
+                size >= (elfClass == ELFCLASS64 ? ELF64_SIZEOF_EHDR : ELF32_SIZEOF_EHDR)) &&
+               TargetOfElfMachine(elfClass, LoadU16(header + ElfHeader::Machine)) != nullptr;
     }
     const uint32_t sections = LoadU16(header + FileHeader::NumberOfSections);
     const uint64_t tableEnd = IMAGE_SIZEOF_FILE_HEADER +

@@ -92,7 +92,7 @@ void PutReasonAndHint(const Diagnostic& diagnostic) {
     case ReasonNarrowAbsolute:
         Put(CoffNarrowBefore);
         PutDecimal(refusal.bits);
-        Put(CoffNarrowAbsoluteText);
+        Put(TextsOf(TargetOf(diagnostic.flat.target)).coffNarrowAbsolute);
         return;
     case ReasonNarrowRelative:
         Put(CoffNarrowBefore);
@@ -125,12 +125,12 @@ void PutReasonAndHint(const Diagnostic& diagnostic) {
         Put(CoffFloatConstantText);
         return;
     case ReasonOtherSection:
-        Put(CoffOtherSectionText);
+        Put(TextsOf(TargetOf(diagnostic.flat.target)).coffOtherSection);
         return;
     case ReasonSibling:
         Put(CoffSiblingBefore);
         PutFileName(diagnostic.sibling);
-        Put(CoffSiblingText);
+        Put(TextsOf(TargetOf(diagnostic.flat.target)).coffSibling);
         return;
     case ReasonUnderscore: {
         if (diagnostic.coffRefusal.otherSpellingInObject) {
@@ -151,7 +151,7 @@ void PutReasonAndHint(const Diagnostic& diagnostic) {
         return;
     }
     case ReasonCommon:
-        Put(CoffCommonText);
+        Put(TextsOf(TargetOf(diagnostic.flat.target)).coffCommon);
         return;
     case ReasonWeakDefaultInFlat:
         Put(CoffWeakDefaultText);
@@ -169,7 +169,7 @@ void PutReasonAndHint(const Diagnostic& diagnostic) {
         Put(CoffImageRelativeText);
         return;
     case ReasonNotAbsolute:
-        Put(CoffNotAbsoluteText);
+        Put(TextsOf(TargetOf(diagnostic.flat.target)).coffNotAbsolute);
         return;
     case ReasonMergedSection:
         Put(CoffMergedSectionBefore);

@@ -47,7 +47,7 @@ void PutSectionName(uint32_t number);
 
 // What keeps an ELF object from being folded, as a piece of a line (its finding; nothing for
 // ElfFindingNone).
-void PutElfFinding(const ElfFlat& flat);
+void PutElfFinding(const Target& target, const ElfFlat& flat);
 
 // FILE: the object has constructors or destructors (SECTION, N bytes), which no start code runs
 // ...: the line for an object whose section `index` holds them (ElfConstructorSection).

@@ -50,36 +50,37 @@ void PutWhere(const ElfFlat& flat, const ElfRelocationFacts& facts) {
     }
 }
 
-void PutReason(const ElfRefusalReason& reason) {
+void PutReason(const Target& target, const ElfRefusalReason& reason) {
+    const TargetTexts& texts = TextsOf(target);
     switch (reason.refusal) {
     case ElfRefusedUndefined:
     case ElfRefusedOtherSection:
         if (reason.picName) {
-            Put(ElfPicText);
+            Put(texts.elfPic);
         } else if (reason.helper != HelperNone) {
             Put(HelperTextBefore);
             Put(HelperText(reason.helper));
         } else {
-            Put(reason.refusal == ElfRefusedUndefined ? ElfUndefinedText : ElfOtherSectionText);
+            Put(reason.refusal == ElfRefusedUndefined ? texts.elfUndefined : texts.elfOtherSection);
         }
         return;
     case ElfRefusedAbsolute:
         Put(AbsoluteSymbolText);
         return;
     case ElfRefusedCommon:
-        Put(ElfCommonText);
+        Put(texts.elfCommon);
         return;
     case ElfRefusedNoSection:
         Put(ElfNoSectionText);
         return;
     case ElfRefusedPic:
-        Put(ElfPicText);
+        Put(texts.elfPic);
         return;
     case ElfRefusedTls:
         Put(ElfTlsText);
         return;
     case ElfRefusedNarrow:
-        Put(ElfNarrowText);
+        Put(texts.elfNarrow);
         return;
     case ElfRefusedLinked:
         Put(ElfLinkedText);
@@ -104,7 +105,7 @@ void PutReason(const ElfRefusalReason& reason) {
             Put(HelperTextBefore);
             Put(HelperText(reason.helper));
         } else {
-            Put(ElfGroupMemberText);
+            Put(texts.elfGroupMember);
         }
         return;
     case ElfRefusedNothing:
@@ -176,13 +177,14 @@ void PutElfRefused(const char* file, const Diagnostic& diagnostic) {
     Put(" (");
     PutWhere(flat, facts);
     Put("): ");
-    PutReason(diagnostic.elfReason);
+    PutReason(*diagnostic.target, diagnostic.elfReason);
 }
 
-void PutElfFinding(const ElfFlat& flat) {
+void PutElfFinding(const Target& target, const ElfFlat& flat) {
+    const TargetTexts& texts = TextsOf(target);
     switch (flat.finding) {
     case ElfFindingNotRelocatable:
-        Put(ElfNotRelocatableText);
+        Put(texts.elfNotRelocatable);
         PutDecimal(flat.type);
         Put(flat.type == ET_EXEC ? " (ET_EXEC)" : flat.type == ET_DYN ? " (ET_DYN)" : "");
         Put(ElfNotRelocatableHint);
@@ -203,23 +205,23 @@ void PutElfFinding(const ElfFlat& flat) {
         Put(ElfExtendedText);
         return;
     case ElfFindingNoFlatSection:
-        Put(ElfNoFlatText);
+        Put(texts.elfNoFlat);
         return;
     case ElfFindingNoData:
         Put(ElfNoDataText);
         return;
     case ElfFindingGroup:
-        Put(ElfGroupText);
+        Put(texts.elfGroup);
         return;
     case ElfFindingRela:
-        Put(ElfRelaText);
+        Put(texts.elfRela);
         PutSectionOrIndex(flat.otherSection);
-        Put(ElfRelaHint);
+        Put(texts.elfRelaHint);
         return;
     case ElfFindingManyRelocationSections:
-        Put(ElfManyText);
+        Put(texts.elfMany);
         PutSectionOrIndex(flat.otherSection);
-        Put(ElfManyHint);
+        Put(texts.elfManyHint);
         return;
     case ElfFindingLto:
         Put(LtoText);
@@ -249,11 +251,14 @@ void PutObjectKind(const ObjectKindFacts& kind) {
     case KindElf32I386:
         Put(KindTextElf32);
         return;
+    case KindElfX8664:
+        Put(KindTextElfX8664);
+        return;
     case KindCoffX8664:
         Put(KindTextCoffX8664);
         return;
-    case KindElf64:
-        Put(KindTextElf64);
+    case KindCoffI386:
+        Put(KindTextCoffI386);
         return;
     case KindElfOther:
         Put(KindTextElfOther);
@@ -272,7 +277,6 @@ void PutObjectKind(const ObjectKindFacts& kind) {
     case KindEmpty:
         Put(KindTextEmpty);
         return;
-    case KindCoffI386:
     case KindUnknown:
         break;
     }

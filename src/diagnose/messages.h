@@ -188,20 +188,24 @@ inline constexpr char MarkerWrittenInside[] = ", inside the image of ";
 inline constexpr char MarkerWrittenHint[] =
     ": the folded image would end there; keep that value out of the fields";
 
-// What a file that is no i386 COFF object is, after "  " in the checker's report.
+// What a file that is no COFF object of the converter's is, after "  " in the checker's report.
 inline constexpr char KindTextElf32[] =
     "an ELF32 i386 relocatable object: peltrax reads COFF; peltrax-fold INPUT OUTPUT writes the "
     "COFF object peltrax takes";
+inline constexpr char KindTextElfX8664[] =
+    "an ELF64 x86-64 relocatable object: peltrax64 reads COFF; peltrax-fold INPUT OUTPUT writes "
+    "the COFF object peltrax64 takes";
 inline constexpr char KindTextCoffX8664[] =
     "an x86-64 COFF object (machine 0x8664, as nasm -f win64 makes): peltrax64 converts it; "
     "peltrax takes i386 objects (nasm -f win32)";
-inline constexpr char KindTextElf64[] =
-    "an ELF64 object: build for 32-bit i386 (nasm -f elf32, as --32, gcc -m32), then "
-    "peltrax-fold";
+inline constexpr char KindTextCoffI386[] =
+    "an i386 COFF object (machine 0x14c, as nasm -f win32 makes): peltrax converts it; "
+    "peltrax64 takes x86-64 objects (nasm -f win64)";
 inline constexpr char KindTextElfOther[] =
-    "an ELF file that is no little-endian i386 object, machine ";
+    "an ELF file that is no little-endian i386 or x86-64 object, machine ";
 inline constexpr char KindTextElfOtherHint[] =
-    ": build for 32-bit i386 (nasm -f elf32, as --32, gcc -m32), then peltrax-fold";
+    ": build for i386 (nasm -f elf32, as --32, gcc -m32) or x86-64 (nasm -f elf64, as --64, "
+    "gcc), then peltrax-fold";
 inline constexpr char KindTextArchive[] =
     "an archive (!<arch>), not an object: take the object out of it (ar x) and give that";
 inline constexpr char KindTextPeImage[] =
@@ -357,3 +361,108 @@ inline constexpr char TooLargeHint[] =
     "hands the entry) instead, and leave out what the image does not need, such as debugging "
     "information (strip --strip-debug)";
 static_assert(ObjectImageSize == 2000000, "the texts name the limit");
+
+// The texts of the x86-64 target where its tools and its table differ from the i386 one's: its
+// table lists 64-bit fields, its scripts are flat64.ld and flat-elf64.ld, its ELF linker's
+// emulation elf_x86_64, and its ELF relocations SHT_RELA records.
+inline constexpr char CoffNarrowAbsoluteText64[] =
+    "-bit absolute address: the table lists 64-bit fields, and a 32-bit field cannot hold an "
+    "address above 4 GiB; reach the target RIP-relative (NASM: default rel; GCC: -fpie) or by "
+    "a 64-bit address (dq label, mov rax, label; GCC: -mcmodel=large)";
+inline constexpr char CoffNotAbsoluteText64[] =
+    "only 64-bit absolute addresses can be placed; refer to the label by a 64-bit address (dq "
+    "label, mov rax, label)";
+inline constexpr char CoffOtherSectionText64[] =
+    "the target is in another section, which the image does not hold; put it into .flat (NASM: "
+    "section .flat; GNU as: .section .flat; C: merge the sections with the linker script "
+    "flat64.ld, then peltrax-fold)";
+inline constexpr char CoffSiblingText64[] =
+    ", a sibling object: link the objects together first (ld -r -T flat64.ld), then peltrax-fold";
+inline constexpr char CoffCommonText64[] =
+    "a common symbol (.comm; C with -fcommon), which the linker allocates: merge with ld -r -T "
+    "flat64.ld, which allocates it inside .flat, or define it there (int counter = 0; or compile "
+    "with -fno-common)";
+inline constexpr char ElfNotRelocatableText64[] = "an ELF64 x86-64 file of e_type ";
+inline constexpr char ElfNoFlatText64[] =
+    "no section is named .flat: put the code into .flat (NASM: section .flat; GNU as: .section "
+    ".flat; C: merge the sections with the ELF linker script flat-elf64.ld)";
+inline constexpr char ElfGroupText64[] =
+    ".flat is a member of a section group (SHF_GROUP), which peltrax-fold does not read; merge "
+    "it with ld -m elf_x86_64 -r -d --force-group-allocation -T flat-elf64.ld";
+inline constexpr char ElfRelaText64[] = "the relocations of .flat are in an SHT_REL section, ";
+inline constexpr char ElfRelaHint64[] =
+    ", which x86-64 objects do not use and peltrax-fold does not read";
+inline constexpr char ElfManyText64[] = "more than one SHT_RELA section relocates .flat (";
+inline constexpr char ElfManyHint64[] =
+    " too), which peltrax-fold does not read; merge them with ld -m elf_x86_64 -r";
+inline constexpr char ElfUndefinedText64[] =
+    "the symbol is undefined in the object; reach outside code through a table of pointers "
+    "that the loader fills, or link the object that defines it with ld -m elf_x86_64 -r first";
+inline constexpr char ElfOtherSectionText64[] =
+    "the target is in another section, which the image does not hold; merge the sections into "
+    ".flat with the ELF linker script flat-elf64.ld (ld -m elf_x86_64 -r -d "
+    "--force-group-allocation -T flat-elf64.ld), or put it into .flat (NASM: section .flat; GNU "
+    "as: .section .flat)";
+inline constexpr char ElfCommonText64[] =
+    "a common symbol has no place yet; merge with flat-elf64.ld and GNU ld's -d (ld -m "
+    "elf_x86_64 -r -d --force-group-allocation -T flat-elf64.ld), which makes common symbols "
+    "data of .flat, or compile with -fno-common";
+inline constexpr char ElfPicText64[] =
+    "a GOT or PLT relocation: code reaches the symbol through a table the image does not have; "
+    "for a symbol of the blob, compile with -fpie and hidden visibility (-fvisibility=hidden), "
+    "which reach it RIP-relative; reach outside code through a table of pointers that the "
+    "loader fills";
+inline constexpr char ElfNarrowText64[] =
+    "an absolute field of 32 bits or fewer, which cannot hold an address above 4 GiB, where the "
+    "table lists 64-bit fields; reach the target RIP-relative (NASM: default rel; GCC and clang: "
+    "-fpie) or by a 64-bit address (dq label, mov rax, label; -mcmodel=large)";
+inline constexpr char ElfGroupMemberText64[] =
+    "the target is in a member of a section group (COMDAT: C++ templates and inline statics, "
+    "GCC's target_clones resolvers), which ld -r keeps apart from .flat; merge the objects with "
+    "ld -m elf_x86_64 -r -d --force-group-allocation -T flat-elf64.ld";
+
+// The texts of each target that differ, in the order of TargetId.
+struct TargetTexts {
+    const char* converter;  // the program that converts its COFF objects
+    const char* elfObject;  // what its ELF objects are
+    const char* coffNarrowAbsolute;
+    const char* coffNotAbsolute;
+    const char* coffOtherSection;
+    const char* coffSibling;
+    const char* coffCommon;
+    const char* elfNotRelocatable;
+    const char* elfNoFlat;
+    const char* elfGroup;
+    const char* elfRela;
+    const char* elfRelaHint;
+    const char* elfMany;
+    const char* elfManyHint;
+    const char* elfUndefined;
+    const char* elfOtherSection;
+    const char* elfCommon;
+    const char* elfPic;
+    const char* elfNarrow;
+    const char* elfGroupMember;
+};
+inline constexpr TargetTexts TextsOfTargets[] = {
+    {"peltrax",           "ELF32 i386",          CoffNarrowAbsoluteText,
+     CoffNotAbsoluteText, CoffOtherSectionText,  CoffSiblingText,
+     CoffCommonText,      ElfNotRelocatableText, ElfNoFlatText,
+     ElfGroupText,        ElfRelaText,           ElfRelaHint,
+     ElfManyText,         ElfManyHint,           ElfUndefinedText,
+     ElfOtherSectionText, ElfCommonText,         ElfPicText,
+     ElfNarrowText,       ElfGroupMemberText},
+    {"peltrax64",           "ELF64 x86-64",          CoffNarrowAbsoluteText64,
+     CoffNotAbsoluteText64, CoffOtherSectionText64,  CoffSiblingText64,
+     CoffCommonText64,      ElfNotRelocatableText64, ElfNoFlatText64,
+     ElfGroupText64,        ElfRelaText64,           ElfRelaHint64,
+     ElfManyText64,         ElfManyHint64,           ElfUndefinedText64,
+     ElfOtherSectionText64, ElfCommonText64,         ElfPicText64,
+     ElfNarrowText64,       ElfGroupMemberText64},
+};
+static_assert(sizeof TextsOfTargets / sizeof TextsOfTargets[0] == TargetCount);
+
+// The texts of a target; the i386 ones for an index past the table.
+inline constexpr const TargetTexts& TextsOf(const Target& target) {
+    return TextsOfTargets[target.id < TargetCount ? target.id : TargetIdI386];
+}

@@ -92,6 +92,54 @@ const char* const Amd64CoffNames[] = {
 };
 static_assert(sizeof Amd64CoffNames / sizeof Amd64CoffNames[0] == IMAGE_REL_AMD64_SSPAN32 + 1);
 
+// ELF x86-64: R_X86_64_*, from 0 to R_X86_64_REX_GOTPCRELX, every value published.
+const char* const Amd64ElfNames[] = {
+    "R_X86_64_NONE",
+    "R_X86_64_64",
+    "R_X86_64_PC32",
+    "R_X86_64_GOT32",
+    "R_X86_64_PLT32",
+    "R_X86_64_COPY",
+    "R_X86_64_GLOB_DAT",
+    "R_X86_64_JUMP_SLOT",
+    "R_X86_64_RELATIVE",
+    "R_X86_64_GOTPCREL",
+    "R_X86_64_32",
+    "R_X86_64_32S",
+    "R_X86_64_16",
+    "R_X86_64_PC16",
+    "R_X86_64_8",
+    "R_X86_64_PC8",
+    "R_X86_64_DTPMOD64",
+    "R_X86_64_DTPOFF64",
+    "R_X86_64_TPOFF64",
+    "R_X86_64_TLSGD",
+    "R_X86_64_TLSLD",
+    "R_X86_64_DTPOFF32",
+    "R_X86_64_GOTTPOFF",
+    "R_X86_64_TPOFF32",
+    "R_X86_64_PC64",
+    "R_X86_64_GOTOFF64",
+    "R_X86_64_GOTPC32",
+    "R_X86_64_GOT64",
+    "R_X86_64_GOTPCREL64",
+    "R_X86_64_GOTPC64",
+    "R_X86_64_GOTPLT64",
+    "R_X86_64_PLTOFF64",
+    "R_X86_64_SIZE32",
+    "R_X86_64_SIZE64",
+    "R_X86_64_GOTPC32_TLSDESC",
+    "R_X86_64_TLSDESC_CALL",
+    "R_X86_64_TLSDESC",
+    "R_X86_64_IRELATIVE",
+    "R_X86_64_RELATIVE64",
+    "R_X86_64_PC32_BND",
+    "R_X86_64_PLT32_BND",
+    "R_X86_64_GOTPCRELX",
+    "R_X86_64_REX_GOTPCRELX",
+};
+static_assert(sizeof Amd64ElfNames / sizeof Amd64ElfNames[0] == R_X86_64_REX_GOTPCRELX + 1);
+
 struct TargetNames {
     const char* const* coff;
     uint32_t coffCount;
@@ -100,11 +148,11 @@ struct TargetNames {
 };
 
 // One entry a target, in the order of TargetId.
-// (The AMD64 target has no ELF types yet: target/amd64.h.)
 const TargetNames Names[] = {
     {I386CoffNames, sizeof I386CoffNames / sizeof I386CoffNames[0], I386ElfNames,
      sizeof I386ElfNames / sizeof I386ElfNames[0]},
-    {Amd64CoffNames, sizeof Amd64CoffNames / sizeof Amd64CoffNames[0], nullptr, 0},
+    {Amd64CoffNames, sizeof Amd64CoffNames / sizeof Amd64CoffNames[0], Amd64ElfNames,
+     sizeof Amd64ElfNames / sizeof Amd64ElfNames[0]},
 };
 static_assert(sizeof Names / sizeof Names[0] == TargetCount);
 

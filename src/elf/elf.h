@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // src/elf/: the ELF format, constants and the reader; includes object/ (doc/design.md).
-// The ELF32 relocatable object format as far as the tool reads it: record sizes, field offsets
-// within each record and the values it compares with, under the format's published names (the
-// System V ABI and its i386 supplement). Records are read by offset with the little-endian
-// helpers of object_image.h, never through a structure laid over the bytes. No code here.
+// The ELF relocatable object format, of both classes, as far as the tool reads it: record sizes,
+// field offsets within each record and the values it compares with, under the format's published
+// names (the System V ABI and its i386 and x86-64 supplements). Records are read by offset with the
+// little-endian helpers of object_image.h, never through a structure laid over the bytes. No code
+// here.
 #pragma once
 
 #include <stdint.h>
@@ -100,8 +101,52 @@ inline constexpr unsigned char R_386_GOT32X = 43;
 static_assert(R_386_32 == 1 && R_386_PC32 == 2 && R_386_PLT32 == 4 && R_386_16 == 20 &&
               R_386_GOT32X == 43);
 
-// The x86-64 type of a 64-bit absolute field, which the 64-bit table lists.
+// The relocation types of the x86-64 supplement, by their published names.
+inline constexpr unsigned char R_X86_64_NONE = 0;
 inline constexpr unsigned char R_X86_64_64 = 1;
+inline constexpr unsigned char R_X86_64_PC32 = 2;
+inline constexpr unsigned char R_X86_64_GOT32 = 3;
+inline constexpr unsigned char R_X86_64_PLT32 = 4;
+inline constexpr unsigned char R_X86_64_COPY = 5;
+inline constexpr unsigned char R_X86_64_GLOB_DAT = 6;
+inline constexpr unsigned char R_X86_64_JUMP_SLOT = 7;
+inline constexpr unsigned char R_X86_64_RELATIVE = 8;
+inline constexpr unsigned char R_X86_64_GOTPCREL = 9;
+inline constexpr unsigned char R_X86_64_32 = 10;
+inline constexpr unsigned char R_X86_64_32S = 11;
+inline constexpr unsigned char R_X86_64_16 = 12;
+inline constexpr unsigned char R_X86_64_PC16 = 13;
+inline constexpr unsigned char R_X86_64_8 = 14;
+inline constexpr unsigned char R_X86_64_PC8 = 15;
+inline constexpr unsigned char R_X86_64_DTPMOD64 = 16;
+inline constexpr unsigned char R_X86_64_DTPOFF64 = 17;
+inline constexpr unsigned char R_X86_64_TPOFF64 = 18;
+inline constexpr unsigned char R_X86_64_TLSGD = 19;
+inline constexpr unsigned char R_X86_64_TLSLD = 20;
+inline constexpr unsigned char R_X86_64_DTPOFF32 = 21;
+inline constexpr unsigned char R_X86_64_GOTTPOFF = 22;
+inline constexpr unsigned char R_X86_64_TPOFF32 = 23;
+inline constexpr unsigned char R_X86_64_PC64 = 24;
+inline constexpr unsigned char R_X86_64_GOTOFF64 = 25;
+inline constexpr unsigned char R_X86_64_GOTPC32 = 26;
+inline constexpr unsigned char R_X86_64_GOT64 = 27;
+inline constexpr unsigned char R_X86_64_GOTPCREL64 = 28;
+inline constexpr unsigned char R_X86_64_GOTPC64 = 29;
+inline constexpr unsigned char R_X86_64_GOTPLT64 = 30;
+inline constexpr unsigned char R_X86_64_PLTOFF64 = 31;
+inline constexpr unsigned char R_X86_64_SIZE32 = 32;
+inline constexpr unsigned char R_X86_64_SIZE64 = 33;
+inline constexpr unsigned char R_X86_64_GOTPC32_TLSDESC = 34;
+inline constexpr unsigned char R_X86_64_TLSDESC_CALL = 35;
+inline constexpr unsigned char R_X86_64_TLSDESC = 36;
+inline constexpr unsigned char R_X86_64_IRELATIVE = 37;
+inline constexpr unsigned char R_X86_64_RELATIVE64 = 38;
+inline constexpr unsigned char R_X86_64_PC32_BND = 39;
+inline constexpr unsigned char R_X86_64_PLT32_BND = 40;
+inline constexpr unsigned char R_X86_64_GOTPCRELX = 41;
+inline constexpr unsigned char R_X86_64_REX_GOTPCRELX = 42;
+static_assert(R_X86_64_64 == 1 && R_X86_64_PC32 == 2 && R_X86_64_32 == 10 && R_X86_64_PC64 == 24 &&
+              R_X86_64_IRELATIVE == 37 && R_X86_64_REX_GOTPCRELX == 42);
 
 inline constexpr uint32_t ELF32_SIZEOF_EHDR = 52;
 inline constexpr uint32_t ELF32_SIZEOF_SHDR = 40;
@@ -161,6 +206,56 @@ inline constexpr uint32_t Info = 4;    // u32
 inline constexpr uint32_t Addend = 8;  // i32
 static_assert(Addend + 4 == ELF32_SIZEOF_RELA && Info == ElfRel::Info);
 }  // namespace ElfRela
+
+// ELF64: the same records with fields of 64 bits where addresses, offsets and sizes stand, and
+// the symbol's fields in another order. The reader decodes either class at its edge.
+inline constexpr uint32_t ELF64_SIZEOF_EHDR = 64;
+inline constexpr uint32_t ELF64_SIZEOF_SHDR = 64;
+inline constexpr uint32_t ELF64_SIZEOF_SYM = 24;
+inline constexpr uint32_t ELF64_SIZEOF_REL = 16;
+inline constexpr uint32_t ELF64_SIZEOF_RELA = 24;
+
+// Elf64_Ehdr: e_type and e_machine where Elf32_Ehdr has them.
+namespace Elf64Header {
+inline constexpr uint32_t SectionHeaders = 40;     // u64 e_shoff
+inline constexpr uint32_t SectionHeaderSize = 58;  // u16 e_shentsize
+inline constexpr uint32_t SectionCount = 60;       // u16 e_shnum
+inline constexpr uint32_t SectionNameTable = 62;   // u16 e_shstrndx
+static_assert(SectionNameTable + 2 == ELF64_SIZEOF_EHDR);
+}  // namespace Elf64Header
+
+// Elf64_Shdr.
+namespace Elf64Section {
+inline constexpr uint32_t Name = 0;           // u32
+inline constexpr uint32_t Type = 4;           // u32
+inline constexpr uint32_t Flags = 8;          // u64
+inline constexpr uint32_t Offset = 24;        // u64
+inline constexpr uint32_t Size = 32;          // u64
+inline constexpr uint32_t Link = 40;          // u32
+inline constexpr uint32_t Info = 44;          // u32
+inline constexpr uint32_t AddressAlign = 48;  // u64
+inline constexpr uint32_t EntrySize = 56;     // u64
+static_assert(EntrySize + 8 == ELF64_SIZEOF_SHDR);
+}  // namespace Elf64Section
+
+// Elf64_Sym: st_info, st_other and st_shndx before the value.
+namespace Elf64Symbol {
+inline constexpr uint32_t Name = 0;     // u32
+inline constexpr uint32_t Info = 4;     // u8
+inline constexpr uint32_t Other = 5;    // u8
+inline constexpr uint32_t Section = 6;  // u16
+inline constexpr uint32_t Value = 8;    // u64
+inline constexpr uint32_t Size = 16;    // u64
+static_assert(Size + 8 == ELF64_SIZEOF_SYM);
+}  // namespace Elf64Symbol
+
+// Elf64_Rela: r_info holds the symbol index in its high 32 bits, the type in its low ones.
+namespace Elf64Rela {
+inline constexpr uint32_t Offset = 0;   // u64
+inline constexpr uint32_t Info = 8;     // u64
+inline constexpr uint32_t Addend = 16;  // i64
+static_assert(Addend + 8 == ELF64_SIZEOF_RELA && Info + 8 == ELF64_SIZEOF_REL);
+}  // namespace Elf64Rela
 
 // The largest alignment a COFF section can ask for (IMAGE_SCN_ALIGN_8192BYTES).
 inline constexpr uint32_t ElfLargestCoffAlignment = 8192;

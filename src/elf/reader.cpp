@@ -7,14 +7,148 @@
 
 namespace {
 
-// The header of section `index`, when the whole of it lies in the file.
-bool SectionAt(uint32_t index, uint32_t* header) {
-    return RecordInObject(ReadU32(ElfHeader::SectionHeaders), index, ELF32_SIZEOF_SHDR, header);
+// Where each class keeps the fields the reader reads, and how wide the ones of addresses,
+// offsets and sizes are: the one place that tells ELF32 and ELF64 apart. Every other routine
+// reads a field through the layout of the object's own class.
+struct ElfLayout {
+    unsigned char elfClass;
+    bool wide;  // addresses, offsets and sizes of 64 bits
+    uint32_t headerSize;
+    uint32_t sectionTable;  // e_shoff
+    uint32_t sectionHeaderSize;
+    uint32_t sectionCount;
+    uint32_t sectionNameTable;
+    uint32_t shdrSize;
+    uint32_t symSize;
+    uint32_t relSize;
+    uint32_t relaSize;
+    // Elf_Shdr.
+    uint32_t sectionName, sectionType, sectionFlags, sectionOffset, sectionSize, sectionLink,
+        sectionInfo, sectionAlign, sectionEntrySize;
+    // Elf_Sym.
+    uint32_t symbolName, symbolValue, symbolInfo, symbolSection;
+    // Elf_Rel and Elf_Rela.
+    uint32_t relocationInfo, relocationAddend;
+};
+
+constexpr ElfLayout Elf32Layout{
+    ELFCLASS32,
+    false,
+    ELF32_SIZEOF_EHDR,
+    ElfHeader::SectionHeaders,
+    ElfHeader::SectionHeaderSize,
+    ElfHeader::SectionCount,
+    ElfHeader::SectionNameTable,
+    ELF32_SIZEOF_SHDR,
+    ELF32_SIZEOF_SYM,
+    ELF32_SIZEOF_REL,
+    ELF32_SIZEOF_RELA,
+    ElfSection::Name,
+    ElfSection::Type,
+    ElfSection::Flags,
+    ElfSection::Offset,
+    ElfSection::Size,
+    ElfSection::Link,
+    ElfSection::Info,
+    ElfSection::AddressAlign,
+    ElfSection::EntrySize,
+    ElfSymbol::Name,
+    ElfSymbol::Value,
+    ElfSymbol::Info,
+    ElfSymbol::Section,
+    ElfRel::Info,
+    ElfRela::Addend,
+};
+
+constexpr ElfLayout Elf64Layout{
+    ELFCLASS64,
+    true,
+    ELF64_SIZEOF_EHDR,
+    Elf64Header::SectionHeaders,
+    Elf64Header::SectionHeaderSize,
+    Elf64Header::SectionCount,
+    Elf64Header::SectionNameTable,
+    ELF64_SIZEOF_SHDR,
+    ELF64_SIZEOF_SYM,
+    ELF64_SIZEOF_REL,
+    ELF64_SIZEOF_RELA,
+    Elf64Section::Name,
+    Elf64Section::Type,
+    Elf64Section::Flags,
+    Elf64Section::Offset,
+    Elf64Section::Size,
+    Elf64Section::Link,
+    Elf64Section::Info,
+    Elf64Section::AddressAlign,
+    Elf64Section::EntrySize,
+    Elf64Symbol::Name,
+    Elf64Symbol::Value,
+    Elf64Symbol::Info,
+    Elf64Symbol::Section,
+    Elf64Rela::Info,
+    Elf64Rela::Addend,
+};
+static_assert(ElfHeader::Type == 16 && ElfHeader::Machine == 18,
+              "e_type and e_machine stand at the same offsets in both classes");
+
+// The layout of the object's class: ELF64's for an object that says so, ELF32's for any other,
+// whose reads then fail the checks of the routines that read it.
+const ElfLayout& Layout() {
+    return ObjectSize > EI_CLASS && ObjectImage[EI_CLASS] == ELFCLASS64 ? Elf64Layout : Elf32Layout;
 }
 
-uint32_t SectionField(uint32_t index, uint32_t field) {
+// A field of an address, an offset or a size, at `offset` of the object, narrowed to the 32 bits
+// that offsets in the largest object the tool reads need: a value past them reads as
+// 0xFFFFFFFF, which no range check of the object passes.
+uint32_t ReadWord(uint32_t offset) {
+    if (!Layout().wide) {
+        return ReadU32(offset);
+    }
+    const uint64_t value = ReadU64(offset);
+    return value > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(value);
+}
+
+// The same field in full, for the values that may be wide: a symbol's value, a field's offset.
+uint64_t ReadWideWord(uint32_t offset) {
+    return Layout().wide ? ReadU64(offset) : ReadU32(offset);
+}
+
+// The header of section `index`, when the whole of it lies in the file.
+bool SectionAt(uint32_t index, uint32_t* header) {
+    const ElfLayout& layout = Layout();
+    return RecordInObject(ReadWord(layout.sectionTable), index, layout.shdrSize, header);
+}
+
+// The fields of a section header, by the layout's offsets.
+uint32_t SectionType(uint32_t header) {
+    return ReadU32(header + Layout().sectionType);
+}
+uint32_t SectionOffset(uint32_t header) {
+    return ReadWord(header + Layout().sectionOffset);
+}
+uint32_t SectionSize(uint32_t header) {
+    return ReadWord(header + Layout().sectionSize);
+}
+uint32_t SectionLink(uint32_t header) {
+    return ReadU32(header + Layout().sectionLink);
+}
+uint32_t SectionInfo(uint32_t header) {
+    return ReadU32(header + Layout().sectionInfo);
+}
+uint32_t SectionEntrySize(uint32_t header) {
+    return ReadWord(header + Layout().sectionEntrySize);
+}
+// The flags the tool reads are all in the low 32 bits, in either class.
+uint32_t SectionFlags(uint32_t header) {
+    return ReadU32(header + Layout().sectionFlags);
+}
+uint32_t SectionAlign(uint32_t header) {
+    return ReadWord(header + Layout().sectionAlign);
+}
+
+uint32_t SectionField(uint32_t index, uint32_t (*field)(uint32_t)) {
     uint32_t header;
-    return SectionAt(index, &header) ? ReadU32(header + field) : 0;
+    return SectionAt(index, &header) ? field(header) : 0;
 }
 
 ElfFlat Damaged(ElfFlat flat, ElfDamagedPart part, uint32_t offset, uint32_t size) {
@@ -30,25 +164,25 @@ ElfFlat Damaged(ElfFlat flat, ElfDamagedPart part, uint32_t offset, uint32_t siz
 bool PlaceSymbolTable(ElfFlat* flat, uint32_t index) {
     uint32_t header;
     if (index == 0 || index >= flat->sections || !SectionAt(index, &header) ||
-        ReadU32(header + ElfSection::Type) != SHT_SYMTAB) {
+        SectionType(header) != SHT_SYMTAB) {
         return false;
     }
-    const uint32_t offset = ReadU32(header + ElfSection::Offset);
-    const uint32_t size = ReadU32(header + ElfSection::Size);
-    const uint32_t entry = ReadU32(header + ElfSection::EntrySize);
-    if ((entry != ELF32_SIZEOF_SYM && entry != 0) || !InObject(offset, size)) {
+    const uint32_t offset = SectionOffset(header);
+    const uint32_t size = SectionSize(header);
+    const uint32_t entry = SectionEntrySize(header);
+    if ((entry != Layout().symSize && entry != 0) || !InObject(offset, size)) {
         return false;
     }
-    const uint32_t link = ReadU32(header + ElfSection::Link);
+    const uint32_t link = SectionLink(header);
     uint32_t strings;
     if (link == 0 || link >= flat->sections || !SectionAt(link, &strings) ||
-        ReadU32(strings + ElfSection::Type) != SHT_STRTAB) {
+        SectionType(strings) != SHT_STRTAB) {
         return false;
     }
     flat->symbols = offset;
-    flat->symbolCount = size / ELF32_SIZEOF_SYM;
-    flat->strings = ReadU32(strings + ElfSection::Offset);
-    flat->stringsSize = ReadU32(strings + ElfSection::Size);
+    flat->symbolCount = size / Layout().symSize;
+    flat->strings = SectionOffset(strings);
+    flat->stringsSize = SectionSize(strings);
     return InObject(flat->strings, flat->stringsSize);
 }
 
@@ -60,7 +194,7 @@ bool MarkedSlim(const ElfFlat& flat) {
             continue;
         }
         for (uint32_t i = 0; i < probe.symbolCount; ++i) {
-            if (NameIs(ElfSymbolName(probe, probe.symbols + i * ELF32_SIZEOF_SYM),
+            if (NameIs(ElfSymbolName(probe, probe.symbols + i * Layout().symSize),
                        GccLtoSlimMark)) {
                 return true;
             }
@@ -74,29 +208,28 @@ bool MarkedSlim(const ElfFlat& flat) {
 // else the object's first.
 ElfFlat PlaceRelocations(ElfFlat flat) {
     const uint32_t kind = flat.addendInRecord ? SHT_RELA : SHT_REL;
-    const uint32_t recordSize = flat.addendInRecord ? ELF32_SIZEOF_RELA : ELF32_SIZEOF_REL;
+    const uint32_t recordSize = flat.addendInRecord ? Layout().relaSize : Layout().relSize;
     uint32_t rel = 0;
     uint32_t firstSymbolTable = 0;
     for (uint32_t index = 1; index < flat.sections; ++index) {
         uint32_t header;
         if (!SectionAt(index, &header)) {
-            return Damaged(flat, ElfDamagedSectionTable, ReadU32(ElfHeader::SectionHeaders),
-                           flat.sections * ELF32_SIZEOF_SHDR);
+            return Damaged(flat, ElfDamagedSectionTable, ReadWord(Layout().sectionTable),
+                           flat.sections * Layout().shdrSize);
         }
-        const uint32_t type = ReadU32(header + ElfSection::Type);
+        const uint32_t type = SectionType(header);
         if (type == SHT_SYMTAB && firstSymbolTable == 0) {
             firstSymbolTable = index;
         }
         // A relocation section relocates the section its sh_info names: one that names none (0,
         // or past the table) is no object a linker reads, and its records, whatever they were
         // meant to relocate, would go unapplied.
-        const uint32_t relocated = ReadU32(header + ElfSection::Info);
+        const uint32_t relocated = SectionInfo(header);
         if ((type == SHT_REL || type == SHT_RELA) &&
             (relocated == 0 || relocated >= flat.sections)) {
-            return Damaged(flat, ElfDamagedRelocationTarget, header, ELF32_SIZEOF_SHDR);
+            return Damaged(flat, ElfDamagedRelocationTarget, header, Layout().shdrSize);
         }
-        if ((type != SHT_REL && type != SHT_RELA) ||
-            ReadU32(header + ElfSection::Info) != flat.index) {
+        if ((type != SHT_REL && type != SHT_RELA) || SectionInfo(header) != flat.index) {
             continue;
         }
         if (type != kind) {
@@ -114,24 +247,23 @@ ElfFlat PlaceRelocations(ElfFlat flat) {
     if (rel != 0) {
         uint32_t header;
         SectionAt(rel, &header);
-        const uint32_t offset = ReadU32(header + ElfSection::Offset);
-        const uint32_t size = ReadU32(header + ElfSection::Size);
-        const uint32_t entry = ReadU32(header + ElfSection::EntrySize);
+        const uint32_t offset = SectionOffset(header);
+        const uint32_t size = SectionSize(header);
+        const uint32_t entry = SectionEntrySize(header);
         if ((entry != recordSize && entry != 0) || size % recordSize != 0 ||
             !InObject(offset, size)) {
             return Damaged(flat, ElfDamagedRelocations, offset, size);
         }
         flat.relocations = offset;
         flat.relocationCount = size / recordSize;
-        const uint32_t link = ReadU32(header + ElfSection::Link);
+        const uint32_t link = SectionLink(header);
         if (!PlaceSymbolTable(&flat, link)) {
-            return Damaged(flat, ElfDamagedSymbolTable, SectionField(link, ElfSection::Offset),
-                           SectionField(link, ElfSection::Size));
+            return Damaged(flat, ElfDamagedSymbolTable, SectionField(link, SectionOffset),
+                           SectionField(link, SectionSize));
         }
     } else if (firstSymbolTable != 0 && !PlaceSymbolTable(&flat, firstSymbolTable)) {
-        return Damaged(flat, ElfDamagedSymbolTable,
-                       SectionField(firstSymbolTable, ElfSection::Offset),
-                       SectionField(firstSymbolTable, ElfSection::Size));
+        return Damaged(flat, ElfDamagedSymbolTable, SectionField(firstSymbolTable, SectionOffset),
+                       SectionField(firstSymbolTable, SectionSize));
     }
     return flat;
 }
@@ -146,20 +278,26 @@ bool IsElf() {
     return ObjectSize >= 4 && ReadU32(0) == ElfMagic;
 }
 
-bool IsElf32() {
-    return IsElf() && ObjectSize >= ELF32_SIZEOF_EHDR && ObjectImage[EI_CLASS] == ELFCLASS32 &&
+bool IsElfObject() {
+    return IsElf() && ObjectSize >= Layout().headerSize &&
+           (ObjectImage[EI_CLASS] == ELFCLASS32 || ObjectImage[EI_CLASS] == ELFCLASS64) &&
            ObjectImage[EI_DATA] == ELFDATA2LSB;
 }
 
+unsigned char ElfClass() {
+    return IsElfObject() ? ObjectImage[EI_CLASS] : 0;
+}
+
 uint16_t ElfMachine() {
-    return IsElf32() ? ReadU16(ElfHeader::Machine) : 0;
+    return IsElfObject() ? ReadU16(ElfHeader::Machine) : 0;
 }
 
 ElfFlat ReadElfFlat(bool addendInRecord) {
     ElfFlat flat{};
     flat.addendInRecord = addendInRecord;
-    if (!IsElf32()) {
-        return Damaged(flat, ElfDamagedHeader, 0, ELF32_SIZEOF_EHDR);
+    const ElfLayout& layout = Layout();
+    if (!IsElfObject()) {
+        return Damaged(flat, ElfDamagedHeader, 0, layout.headerSize);
     }
     flat.type = ReadU16(ElfHeader::Type);
     flat.machine = ReadU16(ElfHeader::Machine);
@@ -167,9 +305,9 @@ ElfFlat ReadElfFlat(bool addendInRecord) {
         flat.finding = ElfFindingNotRelocatable;
         return flat;
     }
-    flat.sections = ReadU16(ElfHeader::SectionCount);
-    const uint32_t names = ReadU16(ElfHeader::SectionNameTable);
-    const uint32_t table = ReadU32(ElfHeader::SectionHeaders);
+    flat.sections = ReadU16(layout.sectionCount);
+    const uint32_t names = ReadU16(layout.sectionNameTable);
+    const uint32_t table = ReadWord(layout.sectionTable);
     // Objects with 65,280 sections or more give the counts in section 0, a form not read here.
     if ((flat.sections == 0 && table != 0) || names == SHN_XINDEX) {
         flat.finding = ElfFindingExtendedNumbering;
@@ -179,19 +317,18 @@ ElfFlat ReadElfFlat(bool addendInRecord) {
         flat.finding = ElfFindingNoFlatSection;
         return flat;
     }
-    if (ReadU16(ElfHeader::SectionHeaderSize) != ELF32_SIZEOF_SHDR) {
-        return Damaged(flat, ElfDamagedHeader, 0, ELF32_SIZEOF_EHDR);
+    if (ReadU16(layout.sectionHeaderSize) != layout.shdrSize) {
+        return Damaged(flat, ElfDamagedHeader, 0, layout.headerSize);
     }
     uint32_t last;
     if (!SectionAt(flat.sections - 1, &last)) {
-        return Damaged(flat, ElfDamagedSectionTable, table, flat.sections * ELF32_SIZEOF_SHDR);
+        return Damaged(flat, ElfDamagedSectionTable, table, flat.sections * Layout().shdrSize);
     }
     uint32_t nameHeader;
     if (names == SHN_UNDEF || names >= flat.sections || !SectionAt(names, &nameHeader) ||
-        !InObject(ReadU32(nameHeader + ElfSection::Offset),
-                  ReadU32(nameHeader + ElfSection::Size))) {
-        return Damaged(flat, ElfDamagedNameTable, SectionField(names, ElfSection::Offset),
-                       SectionField(names, ElfSection::Size));
+        !InObject(SectionOffset(nameHeader), SectionSize(nameHeader))) {
+        return Damaged(flat, ElfDamagedNameTable, SectionField(names, SectionOffset),
+                       SectionField(names, SectionSize));
     }
     // An object of GCC's -flto holds its code as bytecode for the link-time optimizer, which
     // only a linker with the plugin turns into machine code: whatever .flat holds then is no
@@ -221,11 +358,11 @@ ElfFlat ReadElfFlat(bool addendInRecord) {
     }
     uint32_t header;
     SectionAt(flat.index, &header);
-    flat.data = ReadU32(header + ElfSection::Offset);
-    flat.size = ReadU32(header + ElfSection::Size);
-    flat.alignment = ReadU32(header + ElfSection::AddressAlign);
-    flat.flags = ReadU32(header + ElfSection::Flags);
-    if (ReadU32(header + ElfSection::Type) == SHT_NOBITS) {
+    flat.data = SectionOffset(header);
+    flat.size = SectionSize(header);
+    flat.alignment = SectionAlign(header);
+    flat.flags = SectionFlags(header);
+    if (SectionType(header) == SHT_NOBITS) {
         flat.finding = ElfFindingNoData;
         return flat;
     }
@@ -246,25 +383,35 @@ ElfFlat ReadElfFlat(bool addendInRecord) {
 
 bool ElfSymbolAt(const ElfFlat& flat, uint32_t index, uint32_t* symbol) {
     return flat.symbols != 0 && index < flat.symbolCount &&
-           RecordInObject(flat.symbols, index, ELF32_SIZEOF_SYM, symbol);
+           RecordInObject(flat.symbols, index, Layout().symSize, symbol);
 }
 
 ElfRecord ReadElfRecord(const ElfFlat& flat, uint32_t index) {
     ElfRecord facts{};
-    const uint32_t size = flat.addendInRecord ? ELF32_SIZEOF_RELA : ELF32_SIZEOF_REL;
+    const uint32_t size = flat.addendInRecord ? Layout().relaSize : Layout().relSize;
     uint32_t record;
     if (index >= flat.relocationCount || !RecordInObject(flat.relocations, index, size, &record)) {
         return facts;
     }
     facts.found = true;
     facts.record = record;
-    facts.fieldOffset = ReadU32(record + ElfRel::Offset);
-    const uint32_t info = ReadU32(record + ElfRel::Info);
-    facts.symbolIndex = info >> 8;
-    facts.type = info & 0xFF;
+    const ElfLayout& layout = Layout();
+    facts.fieldOffset = ReadWideWord(record + ElfRel::Offset);
+    // r_info: the symbol index above the type, in 24 and 8 bits of ELF32, 32 and 32 of ELF64.
+    if (layout.wide) {
+        const uint64_t info = ReadU64(record + layout.relocationInfo);
+        facts.symbolIndex = static_cast<uint32_t>(info >> 32);
+        facts.type = static_cast<uint32_t>(info);
+    } else {
+        const uint32_t info = ReadU32(record + layout.relocationInfo);
+        facts.symbolIndex = info >> 8;
+        facts.type = info & 0xFF;
+    }
     facts.addendInRecord = flat.addendInRecord;
     if (flat.addendInRecord) {
-        facts.addend = static_cast<int32_t>(ReadU32(record + ElfRela::Addend));
+        facts.addend = layout.wide
+                           ? static_cast<int64_t>(ReadU64(record + layout.relocationAddend))
+                           : static_cast<int32_t>(ReadU32(record + layout.relocationAddend));
     }
     return facts;
 }
@@ -277,42 +424,44 @@ ElfSymbolFacts ReadElfSymbol(const ElfFlat& flat, uint32_t index) {
     }
     facts.found = true;
     facts.record = symbol;
-    facts.section = ReadU16(symbol + ElfSymbol::Section);
-    facts.value = ReadU32(symbol + ElfSymbol::Value);
-    facts.type = ObjectImage[symbol + ElfSymbol::Info] & 0xF;
-    facts.binding = ObjectImage[symbol + ElfSymbol::Info] >> 4;
+    const ElfLayout& layout = Layout();
+    facts.section = ReadU16(symbol + layout.symbolSection);
+    facts.value = ReadWideWord(symbol + layout.symbolValue);
+    facts.type = ObjectImage[symbol + layout.symbolInfo] & 0xF;
+    facts.binding = ObjectImage[symbol + layout.symbolInfo] >> 4;
     return facts;
 }
 
 NameRange ElfSectionName(uint32_t index) {
-    const uint32_t names = ReadU16(ElfHeader::SectionNameTable);
+    const uint32_t names = ReadU16(Layout().sectionNameTable);
     uint32_t header;
     uint32_t nameHeader;
     if (!SectionAt(index, &header) || !SectionAt(names, &nameHeader)) {
         return NoName;
     }
-    return TableEntry(ReadU32(nameHeader + ElfSection::Offset),
-                      ReadU32(nameHeader + ElfSection::Size), ReadU32(header + ElfSection::Name));
+    return TableEntry(SectionOffset(nameHeader), SectionSize(nameHeader),
+                      ReadU32(header + Layout().sectionName));
 }
 
 NameRange ElfSymbolName(const ElfFlat& flat, uint32_t symbol) {
-    if (!InObject(symbol, ELF32_SIZEOF_SYM)) {
+    if (!InObject(symbol, Layout().symSize)) {
         return NoName;
     }
-    const uint16_t section = ReadU16(symbol + ElfSymbol::Section);
-    if ((ObjectImage[symbol + ElfSymbol::Info] & 0xF) == STT_SECTION && section < SHN_LORESERVE &&
+    const ElfLayout& layout = Layout();
+    const uint16_t section = ReadU16(symbol + layout.symbolSection);
+    if ((ObjectImage[symbol + layout.symbolInfo] & 0xF) == STT_SECTION && section < SHN_LORESERVE &&
         section < flat.sections) {
         return ElfSectionName(section);
     }
-    return TableEntry(flat.strings, flat.stringsSize, ReadU32(symbol + ElfSymbol::Name));
+    return TableEntry(flat.strings, flat.stringsSize, ReadU32(symbol + layout.symbolName));
 }
 
 bool ElfFlatSymbol(const ElfFlat& flat, uint32_t symbol) {
-    if (flat.index == 0 || !InObject(symbol, ELF32_SIZEOF_SYM) ||
-        ReadU16(symbol + ElfSymbol::Section) != flat.index) {
+    if (flat.index == 0 || !InObject(symbol, Layout().symSize) ||
+        ReadU16(symbol + Layout().symbolSection) != flat.index) {
         return false;
     }
-    const unsigned char type = ObjectImage[symbol + ElfSymbol::Info] & 0xF;
+    const unsigned char type = ObjectImage[symbol + Layout().symbolInfo] & 0xF;
     if (type == STT_SECTION || type == STT_FILE) {
         return false;
     }
@@ -322,12 +471,12 @@ bool ElfFlatSymbol(const ElfFlat& flat, uint32_t symbol) {
 
 uint32_t ElfConstructorSection(const ElfFlat& flat) {
     for (uint32_t index = 1; index < flat.sections; ++index) {
-        const uint32_t type = SectionField(index, ElfSection::Type);
+        const uint32_t type = SectionField(index, SectionType);
         const NameRange name = ElfSectionName(index);
         const bool constructors = type == SHT_INIT_ARRAY || type == SHT_FINI_ARRAY ||
                                   type == SHT_PREINIT_ARRAY || NameBegins(name, ".ctors") ||
                                   NameBegins(name, ".dtors");
-        if (constructors && SectionField(index, ElfSection::Size) != 0) {
+        if (constructors && SectionField(index, SectionSize) != 0) {
             return index;
         }
     }
@@ -335,14 +484,14 @@ uint32_t ElfConstructorSection(const ElfFlat& flat) {
 }
 
 uint32_t ElfSectionSize(uint32_t index) {
-    return SectionField(index, ElfSection::Size);
+    return SectionField(index, SectionSize);
 }
 
 uint32_t ElfSectionFlags(uint32_t index) {
-    return SectionField(index, ElfSection::Flags);
+    return SectionField(index, SectionFlags);
 }
 
 bool ElfSymbolGlobal(uint32_t symbol) {
-    return InObject(symbol, ELF32_SIZEOF_SYM) &&
-           (ObjectImage[symbol + ElfSymbol::Info] >> 4) != STB_LOCAL;
+    return InObject(symbol, Layout().symSize) &&
+           (ObjectImage[symbol + Layout().symbolInfo] >> 4) != STB_LOCAL;
 }

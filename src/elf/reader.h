@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The reader of ELF32 relocatable objects: finds the section .flat, its one relocation section
-// and its symbol table, and decodes their records into facts of every width. It judges nothing:
-// the rules (analysis/elf_rules.h) judge each relocation by the target's table, and peltrax-fold
-// and peltrax-check act on that one judgement. Every routine is safe on any object and any
-// arguments, returns what it found and prints nothing.
+// The reader of ELF relocatable objects, ELF32 and ELF64 alike: finds the section .flat, its one
+// relocation section and its symbol table, and decodes their records into facts of every width. It
+// judges nothing: the rules (analysis/elf_rules.h) judge each relocation by the target's table, and
+// peltrax-fold and peltrax-check act on that one judgement. Every routine is safe on any object and
+// any arguments, returns what it found and prints nothing.
 #pragma once
 
 #include <stdint.h>
@@ -13,9 +13,11 @@
 // Whether the object in ObjectImage begins with the ELF magic number.
 bool IsElf();
 
-// Whether it is an ELF32 little-endian file whose header lies in the file, of any e_type and
-// machine: what the reader takes. Its machine, e_machine, says which target it is for.
-bool IsElf32();
+// Whether it is a little-endian ELF file of either class whose header lies in the file, of any
+// e_type and machine: what the reader takes. Its class and its machine, e_machine, say which
+// target it is for (0 for a file the reader does not take).
+bool IsElfObject();
+unsigned char ElfClass();
 uint16_t ElfMachine();
 
 // What keeps the object from being folded as a whole, before its relocations.
@@ -72,7 +74,7 @@ struct ElfFlat {
     uint32_t stringsSize;
 };
 
-// Reads the object in ObjectImage (IsElf32 must hold, or the finding is ElfFindingDamaged);
+// Reads the object in ObjectImage (IsElfObject must hold, or the finding is ElfFindingDamaged);
 // addendInRecord: the relocation sections the target uses are SHT_RELA, else SHT_REL.
 ElfFlat ReadElfFlat(bool addendInRecord);
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "fold/elf_fold.h"
 
+#include "analysis/field_edits.h"
+
 #include "coff/coff.h"
 #include "elf/elf.h"
 #include "flat/flat.h"
@@ -9,17 +11,6 @@ namespace {
 
 constexpr uint32_t SectionTableAt = ElfFoldedSectionTableAt;
 constexpr uint32_t DataAt = ElfFoldedDataAt;
-
-// Adds to the field of `size` bytes (4 or 8) at `at`, modulo its width.
-void AddToField(unsigned char* at, uint32_t size, uint64_t delta) {
-    if (size == 8) {
-        const uint64_t sum = LoadU64(at) + delta;
-        StoreU32(at, static_cast<uint32_t>(sum));
-        StoreU32(at + 4, static_cast<uint32_t>(sum >> 32));
-    } else {
-        StoreU32(at, LoadU32(at) + static_cast<uint32_t>(delta));
-    }
-}
 
 // The COFF alignment flags for an ELF alignment that the reader took: a power of two up to
 // 8192, or 0 and 1 for none.
@@ -141,9 +132,10 @@ uint32_t WriteElfFold(const ElfFoldPlan& plan) {
             continue;
         }
         const NameRange name = ElfSymbolName(flat, symbol);
-        const bool function = (ObjectImage[symbol + ElfSymbol::Info] & 0xF) == STT_FUNC;
+        const ElfSymbolFacts facts = ReadElfSymbol(flat, i);
+        const bool function = facts.type == STT_FUNC;
         WriteSymbol(symbols + written * IMAGE_SIZEOF_SYMBOL, ObjectImage + name.offset, name.length,
-                    static_cast<uint32_t>(ReadElfSymbol(flat, i).value),
+                    static_cast<uint32_t>(facts.value),
                     function ? IMAGE_SYM_DTYPE_FUNCTION << SymbolDerivedTypeShift : 0,
                     ElfSymbolGlobal(symbol) ? IMAGE_SYM_CLASS_EXTERNAL : IMAGE_SYM_CLASS_STATIC,
                     strings, &stringAt);

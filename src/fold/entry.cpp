@@ -10,6 +10,8 @@
 #include "common/status.h"
 #include "common/text.h"
 #include "diagnose/diagnostic.h"
+#include "diagnose/messages.h"
+#include "diagnose/type_names.h"
 #include "elf/reader.h"
 #include "fold/elf_fold.h"
 #include "fold/fold.h"
@@ -66,6 +68,7 @@ void PutNotFolded() {
         PutLine();
     }
     PutNotFolded();
+    Put(TextsOf(TargetOf(plan.scope.flat.target)).converter);
     Put(FoldConverterRefuses);
     PutMessageText(MessageOf(plan.finding));
     Put("\"");
@@ -76,11 +79,12 @@ void PutNotFolded() {
 // What a file too large to read holds, of `fileSize` bytes (0: a stream), and what to do: .flat's
 // share where the headers at its start give it.
 void PutTooLarge(uint64_t fileSize) {
-    // The headers lie at the file's start: an i386 COFF object's section table is there, and
-    // says how much of the file .flat takes (any other file has no such section).
+    // The headers lie at the file's start: a COFF object's section table is there, and says how
+    // much of the file .flat takes (any other file has no such section).
     Finding finding = FindingNone;
     Damage damage{};
-    const FlatSection flat = FindFlatSection(TargetIdI386, &finding, &damage);
+    const FlatSection flat =
+        FindFlatSection(CoffRulesTarget(IdentifyObject()).id, &finding, &damage);
     PutFileName(InputPath);
     Put(": ");
     if (fileSize != 0) {
@@ -215,13 +219,13 @@ void WriteFolded(const FoldOutput& output) {
     WriteParts(parts, sizeof parts / sizeof parts[0]);
 }
 
-// An ELF32 i386 object: folded into a COFF object of its .flat, or refused.
+// An ELF object of a served target: folded into a COFF object of its .flat, or refused.
 [[noreturn]] void FoldElf(const Target& target) {
     const ElfFoldPlan plan = PlanElfFold(target);
     switch (plan.refusal) {
     case ElfFoldRefusedObject:
         PutNotFolded();
-        PutElfFinding(plan.flat);
+        PutElfFinding(target, plan.flat);
         PutLine();
         Finish(ExitFatal);
     case ElfFoldRefusedRelocations: {
@@ -264,6 +268,8 @@ void WriteFolded(const FoldOutput& output) {
     PutFileName(InputPath);
     Put(": ");
     Put(FoldReportElf);
+    Put(TextsOf(target).elfObject);
+    Put(FoldReportElfInto);
     PutDecimal(plan.flat.relocationCount);
     Put(plan.flat.relocationCount == 1 ? FoldReportRelocationInto : FoldReportRelocationsInto);
     PutDecimal(plan.kept);
@@ -273,6 +279,9 @@ void WriteFolded(const FoldOutput& output) {
     if (plan.dropped != 0) {
         Put(", ");
         PutDecimal(plan.dropped);
+        Put(" ");
+        // NONE is type 0 in every supplement.
+        Put(ElfTypeName(target, 0));
         Put(FoldReportElfDropped);
     }
     Put(FoldReportElfClose);
@@ -298,6 +307,8 @@ void PutReport(const FoldPlan& plan, const FoldOutput& output) {
         PutDecimal(total);
         Put(total == 1 ? FoldReportRelocation : FoldReportRelocations);
         Put(FoldAlreadyInForm);
+        Put(TextsOf(TargetOf(plan.scope.flat.target)).converter);
+        Put(FoldAlreadyTakes);
     } else {
         Put(FoldFolded);
         PutDecimal(total);
@@ -382,11 +393,12 @@ extern "C" void FoldEntry() {
     // The one dispatch on format and machine: an ELF object of a served target is made into the
     // COFF object the converter takes; anything else is read as COFF, by the converter's rules.
     const ObjectKindFacts kind = IdentifyObject();
-    if (kind.kind == KindElf32I386) {
+    if (ServedElf(kind)) {
         FoldElf(*kind.target);
     }
-    // The rules decide; the run acts on what they found.
-    const FoldPlan plan = PlanFold(TargetI386);
+    // The rules decide; the run acts on what they found. A file of no served machine is read by
+    // the i386 rules, which say what it is.
+    const FoldPlan plan = PlanFold(CoffRulesTarget(kind));
     switch (plan.refusal) {
     case FoldRefusedObject:
         NotFoldedObject(plan);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "fold/fold.h"
 
+#include "analysis/field_edits.h"
+
 #include "object/object_image.h"
 
 namespace {
@@ -24,7 +26,7 @@ FoldOutput ApplyFold(const FoldPlan& plan) {
     // place, so that no record is written before it has been read.
     uint32_t kept = 0;
     const CoffFoldScope& scope = plan.scope;
-    const TypeTable& types = TargetOf(scope.flat.target).coffTypes;
+    const Target& target = TargetOf(scope.flat.target);
     for (uint32_t i = scope.first; i < scope.end; ++i) {
         const FoldAction action = PlannedAction(i);
         const uint32_t from = scope.records + i * IMAGE_SIZEOF_RELOCATION;
@@ -40,16 +42,12 @@ FoldOutput ApplyFold(const FoldPlan& plan) {
         RelocationFacts facts;
         JudgeCoffFold(scope, i, &facts);
         unsigned char* const field = FieldAt(plan, facts.fieldOffset);
+        AddToField(field, FieldBytesOf(target.coffTypes, facts.type),
+                   CoffFoldDelta(target, action, facts));
         if (action == FoldResolve) {
-            // What a linker puts there: the target's address less the address the displacement
-            // is measured from (the field's end, for REL32), plus the addend that the field
-            // holds. Both addresses move with the image.
-            StoreU32(field, LoadU32(field) + facts.value -
-                                (facts.fieldOffset + RelativeBiasOf(types, facts.type)));
             continue;
         }
         // FoldRetarget: the only other action of a plan that refused nothing.
-        StoreU32(field, LoadU32(field) + facts.value);
         StoreU32(to + Relocation::VirtualAddress, facts.fieldOffset);
         StoreU32(to + Relocation::SymbolTableIndex, plan.base);
         StoreU16(to + Relocation::Type, facts.type);

@@ -41,7 +41,8 @@ inline constexpr char FoldUnquotable[] =
 
 // After the input's name and ": ".
 inline constexpr char FoldNotFolded[] = "not folded: ";
-inline constexpr char FoldConverterRefuses[] = "peltrax refuses the object with \"";
+// After the converter's name (peltrax, peltrax64).
+inline constexpr char FoldConverterRefuses[] = " refuses the object with \"";
 inline constexpr char FoldRefusedCountText[] =
     " relocations cannot be served by a load-address fix-up; ";
 inline constexpr char FoldLeftAsItWas[] = " is left as it was";
@@ -71,7 +72,8 @@ inline constexpr char FoldMoreLinesEnd[] = " more";
 //   nothing to fold: T relocations in the form peltrax takes
 inline constexpr char FoldFolded[] = "folded ";
 inline constexpr char FoldNothing[] = "nothing to fold: ";
-inline constexpr char FoldAlreadyInForm[] = " in the form peltrax takes";
+inline constexpr char FoldAlreadyInForm[] = " in the form ";
+inline constexpr char FoldAlreadyTakes[] = " takes";
 inline constexpr char FoldReportRelocation[] = " relocation";
 inline constexpr char FoldReportRelocations[] = " relocations";
 inline constexpr char FoldReportRelocationInto[] = " relocation into ";
@@ -84,12 +86,13 @@ inline constexpr char FoldReportOverflowMadePlain[] = ", the count's overflow fo
 // The report of an ELF object's fold, after the input's name and ": ":
 //   folded an ELF32 i386 object into COFF: T relocations into K (R relative ones resolved),
 //   S symbols of .flat
-// with ", N R_386_NONE dropped" after the resolved ones when there are such records, which ask
-// for nothing and are no relative ones.
-inline constexpr char FoldReportElf[] = "folded an ELF32 i386 object into COFF: ";
+// (an ELF64 x86-64 object likewise) with ", N R_386_NONE dropped" (R_X86_64_NONE) after the
+// resolved ones when there are such records, which ask for nothing and are no relative ones.
+inline constexpr char FoldReportElf[] = "folded an ";
+inline constexpr char FoldReportElfInto[] = " object into COFF: ";
 inline constexpr char FoldReportElfResolvedOne[] = " relative one resolved";
 inline constexpr char FoldReportElfResolved[] = " relative ones resolved";
-inline constexpr char FoldReportElfDropped[] = " R_386_NONE dropped";
+inline constexpr char FoldReportElfDropped[] = " dropped";
 inline constexpr char FoldReportElfClose[] = "), ";
 inline constexpr char FoldReportElfSymbols[] = " of .flat";
 // In the refusal's last line: "R of T relocations cannot be served ...".

@@ -59,6 +59,10 @@ inline uint32_t ReadU32(uint32_t offset) {
     return offset <= ObjectImageStorage - 4 ? LoadU32(ObjectImage + offset) : 0;
 }
 
+inline uint64_t ReadU64(uint32_t offset) {
+    return offset <= ObjectImageStorage - 8 ? LoadU64(ObjectImage + offset) : 0;
+}
+
 // True when the size bytes at offset lie within the bytes read. A range of 0 bytes is never
 // outside, since nothing of it is read. Written so that no sum can wrap around 2^32.
 inline bool InObject(uint32_t offset, uint32_t size) {

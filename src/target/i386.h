@@ -89,4 +89,6 @@ inline constexpr Target TargetI386{
     TypeTable{i386_types::CoffTypes,
               sizeof i386_types::CoffTypes / sizeof i386_types::CoffTypes[0]},
     TypeTable{i386_types::ElfTypes, sizeof i386_types::ElfTypes / sizeof i386_types::ElfTypes[0]},
+    // DIR32NB stands in unwind and debugging data, which the scripts keep out of .flat.
+    false,
 };

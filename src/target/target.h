@@ -38,15 +38,17 @@ inline constexpr const Target& TargetOf(TargetId id) {
 }
 #endif
 
-// The target whose COFF (or ELF) objects carry this machine value, or nullptr. Only the i386
-// target's objects are read by the companions yet; the AMD64 one is peltrax64's alone.
+// The target whose COFF (or ELF) objects carry this machine value, or nullptr.
 inline constexpr const Target* TargetOfCoffMachine(uint16_t machine) {
-    return machine == TargetI386.coffMachine ? &TargetI386 : nullptr;
+    return machine == TargetI386.coffMachine    ? &TargetI386
+           : machine == TargetAmd64.coffMachine ? &TargetAmd64
+                                                : nullptr;
 }
 
 inline constexpr const Target* TargetOfElfMachine(unsigned char elfClass, uint16_t machine) {
-    return elfClass == TargetI386.elfClass && machine == TargetI386.elfMachine ? &TargetI386
-                                                                               : nullptr;
+    return elfClass == TargetI386.elfClass && machine == TargetI386.elfMachine     ? &TargetI386
+           : elfClass == TargetAmd64.elfClass && machine == TargetAmd64.elfMachine ? &TargetAmd64
+                                                                                   : nullptr;
 }
 
 // The type's entry in a table, or nullptr for a value past it.

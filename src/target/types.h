@@ -58,4 +58,7 @@ struct Target {
     NameSpelling coffSpelling;
     TypeTable coffTypes;
     TypeTable elfTypes;
+    // The fold resolves a COFF image-relative reference into .flat to the offset from the
+    // section's start, the image's base being its start; where false, it refuses one.
+    bool foldsImageRelative;
 };

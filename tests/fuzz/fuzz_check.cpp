@@ -32,6 +32,17 @@ constexpr std::uint32_t CutMarker = 0x54554332;  // "2CUT", read as a little-end
 // The most lines the report shows of one group of diagnostics before it says how many more.
 constexpr std::uint32_t LineLimit = 20;
 
+// The width of the fields of the input's table: 8 for an AMD64 COFF object, which peltrax64
+// converts and the checker judges as peltrax64 does, and 4 for any other file, which peltrax reads.
+std::uint32_t Width = 4;
+
+// A field of the table's width, at `at` of the bytes.
+std::uint64_t FieldValue(const Bytes& bytes, std::uint32_t at) {
+    return Width == 8
+               ? std::uint64_t(GetU32(bytes, at)) | std::uint64_t(GetU32(bytes, at + 4)) << 32
+               : GetU32(bytes, at);
+}
+
 // The verdict line the report must begin with, from what the converter printed and its status.
 std::string Verdict(unsigned status, std::string message) {
     if (message.size() >= 2 && message.compare(message.size() - 2, 2, "\r\n") == 0) {
@@ -98,13 +109,14 @@ std::uint64_t TrailingBytes(const std::string& line) {
 // the cut and inside the section points into data the image leaves out.
 bool PlacesCleanly(Bytes code, const Bytes& table, bool markerFound, std::uint32_t rawSize) {
     const Bytes unplaced = code;
-    if (peltrax_place(code.data(), code.size(), table.data(), table.size(), 0x00400000) !=
-        PELTRAX_PLACED) {
+    if ((Width == 8 ? peltrax_place64(code.data(), code.size(), table.data(), table.size(),
+                                      0x00007fff00000000ull)
+                    : peltrax_place(code.data(), code.size(), table.data(), table.size(),
+                                    0x00400000)) != PELTRAX_PLACED) {
         return false;
     }
     for (std::size_t at = 0; at + 4 < table.size(); at += 4) {
-        const std::uint32_t target =
-            peltrax_read32(unplaced.data() + peltrax_read32(table.data() + at));
+        const std::uint64_t target = FieldValue(unplaced, peltrax_read32(table.data() + at));
         // At the cut or into the marker's four bytes is the image's end: no data left out.
         if (markerFound && target >= code.size() + 4 && target < rawSize) {
             return false;
@@ -116,7 +128,7 @@ bool PlacesCleanly(Bytes code, const Bytes& table, bool markerFound, std::uint32
     }
     std::sort(fields.begin(), fields.end());
     for (std::size_t i = 1; i < fields.size(); ++i) {
-        if (fields[i] - fields[i - 1] < 4) {
+        if (fields[i] - fields[i - 1] < Width) {
             return false;
         }
     }
@@ -279,10 +291,10 @@ std::vector<ExpectedLine> ConvertedDiagnostics(const Bytes& object, const ModelC
     };
     const std::string end = Hex(length);
     for (const std::uint32_t field : fields) {
-        if (std::uint64_t(field) + 4 <= length) {
+        if (std::uint64_t(field) + Width <= length) {
             // An offset of the image's end is an end pointer, and one outside the section may be
             // meant (label - 8): only one into the part the cut leaves out points at nothing.
-            const std::uint32_t target = GetU32(object, cut.data + field);
+            const std::uint64_t target = FieldValue(object, cut.data + field);
             if (cut.markerFound && target >= length + 4 && target < cut.rawSize) {
                 problem(field, "field holds " + Hex(target) + ", past the cut at " + end +
                                    ": it points into data the image leaves out; keep what it "
@@ -305,7 +317,7 @@ std::vector<ExpectedLine> ConvertedDiagnostics(const Bytes& object, const ModelC
     for (std::size_t i = 1; i < sorted.size(); ++i) {
         if (sorted[i] == sorted[i - 1]) {
             problem(sorted[i], "field listed twice: placing adds the address to it twice");
-        } else if (sorted[i] - sorted[i - 1] < 4) {
+        } else if (sorted[i] - sorted[i - 1] < Width) {
             problem(sorted[i], "field overlaps the field at " + Hex(sorted[i - 1]) +
                                    ": placing adds the address into both");
         }
@@ -461,9 +473,13 @@ std::string ElfFoldedLine(const ElfCount& count) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     const Bytes input(bytes, bytes + size);
+    const bool elf = input.size() >= 4 && input[0] == 0x7F && input[1] == 'E' && input[2] == 'L' &&
+                     input[3] == 'F';
+    Width = !elf && input.size() >= 2 && GetU16(input, 0) == 0x8664 ? 8 : 4;
     fake::Reset();
     fake::files["in.obj"] = input;
-    const fake::Result converted = fake::Run("peltrax in.obj out.bin out.rel");
+    const fake::Result converted = Width == 8 ? fake::Run64("peltrax64 in.obj out.bin out.rel")
+                                              : fake::Run("peltrax in.obj out.bin out.rel");
     const Bytes code = fake::files["out.bin"];
     const Bytes table = fake::files["out.rel"];
     Require(converted.exited && converted.status <= 2, "the converter's end");
@@ -491,7 +507,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         const Bytes output = fake::files["out.obj"];
         fake::Reset();
         fake::files["in.obj"] = output;
-        foldConverted = fake::Run("peltrax in.obj out.bin out.rel");
+        // The fold writes an object of the input's machine, which one converter takes.
+        foldConverted = output.size() >= 2 && GetU16(output, 0) == 0x8664
+                            ? fake::Run64("peltrax64 in.obj out.bin out.rel")
+                            : fake::Run("peltrax in.obj out.bin out.rel");
         foldCode = fake::files["out.bin"];
     }
 
@@ -499,8 +518,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     // follows from them: a fast path that misses a line shows here which line it missed.
     // The sections beside .flat: bytecode in place of code, which only the report's line names,
     // and constructors, told after the other diagnostics.
-    const bool elf = input.size() >= 4 && input[0] == 0x7F && input[1] == 'E' && input[2] == 'L' &&
-                     input[3] == 'F';
     const bool readAsCoff = !elf && converted.output != "Source file is not COFF.\r\n";
     const ModelSides sides = readAsCoff ? SidesOf(input) : ModelSides{};
     const ExpectedLine ltoLine{false, 0, LtoLineEnd(sides), LtoLineStart};

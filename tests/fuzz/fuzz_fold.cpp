@@ -45,8 +45,11 @@ fake::Result RunOn(const Bytes& input, bool fold) {
     const std::size_t size = input.size() < ObjectImageSize ? input.size() : ObjectImageSize;
     ASAN_POISON_MEMORY_REGION(ObjectImage + size, sizeof ObjectImage - size);
 #endif
-    const fake::Result result = fold ? fake::RunFold("peltrax-fold in.obj out.obj")
-                                     : fake::Run("peltrax in.obj out.bin out.rel");
+    // The converter of the object's machine: peltrax64 for an AMD64 one, peltrax for any other.
+    const bool amd64 = input.size() >= 2 && (input[0] | input[1] << 8) == 0x8664;
+    const fake::Result result = fold    ? fake::RunFold("peltrax-fold in.obj out.obj")
+                                : amd64 ? fake::Run64("peltrax64 in.obj out.bin out.rel")
+                                        : fake::Run("peltrax in.obj out.bin out.rel");
 #ifdef FOLD_FUZZ_POISON
     ASAN_UNPOISON_MEMORY_REGION(ObjectImage, sizeof ObjectImage);
 #endif
@@ -56,9 +59,11 @@ fake::Result RunOn(const Bytes& input, bool fold) {
 // What the fold must do with one relocation record of .flat, as far as the record and the symbol
 // it names tell, without the tool's code.
 enum class Fate {
-    Keep,      // IMAGE_REL_I386_DIR32 against a symbol of .flat at value 0: the converter takes it
-    Retarget,  // any other DIR32: pointed at the section's start, if the fold serves it at all
-    Resolve,   // IMAGE_REL_I386_REL32: resolved, if the fold serves it at all
+    Keep,      // the absolute type (IMAGE_REL_I386_DIR32, IMAGE_REL_AMD64_ADDR64) against a
+               // symbol of .flat at value 0: the converter takes it
+    Retarget,  // any other of that type: pointed at the section's start, if the fold serves it
+    Resolve,   // IMAGE_REL_I386_REL32; IMAGE_REL_AMD64_REL32 to REL32_5 and ADDR32NB: resolved,
+               // if the fold serves it at all
     Refuse,    // any other type, or a symbol that is an auxiliary record: refused
 };
 
@@ -75,7 +80,8 @@ struct FoldModel {
     std::vector<Fate> fates;  // from first on
     std::uint32_t kept = 0, retargeted = 0, resolved = 0, refused = 0;
     bool namesAuxiliary = false;
-    std::uint32_t base = 0;  // the symbol that retargeted records must name
+    std::uint32_t absolute = 6;  // the absolute type of the object's machine
+    std::uint32_t base = 0;      // the symbol that retargeted records must name
     bool baseAdded = false;  // it is added at the table's end: the object has no symbol of .flat
                              // at value 0
 };
@@ -83,9 +89,11 @@ struct FoldModel {
 FoldModel ModelFold(const Bytes& in) {
     FoldModel model;
     const std::uint64_t n = in.size();
-    if (n < 20 || n > ObjectImageSize || GetU16(in, 0) != 0x014C) {
+    if (n < 20 || n > ObjectImageSize || (GetU16(in, 0) != 0x014C && GetU16(in, 0) != 0x8664)) {
         return model;
     }
+    const bool amd64 = GetU16(in, 0) == 0x8664;
+    model.absolute = amd64 ? 1 : 6;
     const std::uint32_t sections = GetU16(in, 2);
     const std::uint64_t sectionTable = 20 + GetU16(in, 16);
     std::uint32_t number = 0;
@@ -135,12 +143,12 @@ FoldModel ModelFold(const Bytes& in) {
         Fate fate = Fate::Refuse;
         if (inFile && IsAuxiliary(auxiliary, index)) {
             model.namesAuxiliary = true;
-        } else if (inFile && type == 6 && ofFlat(symbol) &&
+        } else if (inFile && type == model.absolute && ofFlat(symbol) &&
                    GetU32(in, static_cast<std::uint32_t>(symbol + 8)) == 0) {
             fate = Fate::Keep;
-        } else if (type == 6) {
+        } else if (type == model.absolute) {
             fate = Fate::Retarget;
-        } else if (type == 20) {
+        } else if (amd64 ? type >= 3 && type <= 9 : type == 20) {
             fate = Fate::Resolve;
         }
         model.fates.push_back(fate);
@@ -172,7 +180,8 @@ std::string FoldLine(const FoldModel& model) {
     const std::uint32_t total = model.end - model.first;
     if (model.retargeted == 0 && model.resolved == 0 && !model.overflowForm) {
         return "in.obj: nothing to fold: " + Count(total, "relocation", "relocations") +
-               " in the form peltrax takes: out.obj\n";
+               (model.absolute == 1 ? " in the form peltrax64 takes: out.obj\n"
+                                    : " in the form peltrax takes: out.obj\n");
     }
     return "in.obj: folded " + std::to_string(total) +
            (total == 1 ? " relocation into " : " relocations into ") +
@@ -204,7 +213,7 @@ void RequireFoldedRecords(const Bytes& in, const Bytes& out, const FoldModel& mo
                     "a record the converter takes was not kept as it stood");
         } else if (fate == Fate::Retarget) {
             Require(GetU32(out, to) == GetU32(in, from) && GetU32(out, to + 4) == model.base &&
-                        GetU16(out, to + 8) == 6,
+                        GetU16(out, to + 8) == model.absolute,
                     "a retargeted record does not name the base symbol at its field");
         } else {
             continue;
@@ -260,7 +269,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     // resolved by its type and symbol alone, or the fold would have refused the object.
     if (!elf && model.read) {
         Require(!model.namesAuxiliary && model.refused == 0,
-                "the fold took a relocation that is neither DIR32 nor REL32, or names an "
+                "the fold took a relocation of a type it does not serve, or one that names an "
                 "auxiliary record");
         // Constructors that nothing runs are told after the line, naming their section.
         const std::string line = FoldLine(model);

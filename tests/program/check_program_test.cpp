@@ -26,7 +26,7 @@ const std::string TooLargeHint =
     "information (strip --strip-debug)";
 
 const std::string UsageLines =
-    "usage: peltrax-check [--symbols] OBJECT...\n"
+    "usage: peltrax-check [--symbols] [--converter=peltrax|peltrax64] OBJECT...\n"
     "Try 'peltrax-check --help' for more information.\n";
 
 // The report of the minimal object under a name.
@@ -71,7 +71,11 @@ TEST_F(Check, HelpAndVersionGoToStandardOutputWithStatus0) {
     const RunResult help = Start({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
-    EXPECT_EQ(help.out.rfind("usage: peltrax-check [--symbols] OBJECT...\n", 0), 0u) << help.out;
+    EXPECT_EQ(
+        help.out.rfind(
+            "usage: peltrax-check [--symbols] [--converter=peltrax|peltrax64] OBJECT...\n", 0),
+        0u)
+        << help.out;
     for (const char* option : {"--symbols", "--help", "--version", "--"}) {
         EXPECT_NE(help.out.find("\n  " + std::string(option) + " "), std::string::npos) << option;
     }
@@ -572,7 +576,7 @@ TEST_F(Check, ElfObjectIsReportedWithWhatTheFoldMakesOfIt) {
             return x8664;
         }()));
     ExpectResult(
-        Start({"--symbols", "in.o", "x.obj"}), 2,
+        Start({"--symbols", "--converter=peltrax", "in.o", "x.obj"}), 2,
         "in.o: refused with \"Source file is not COFF.\" (status 2)\n"
         "  an ELF32 i386 relocatable object: peltrax reads COFF; peltrax-fold INPUT OUTPUT "
         "writes the COFF object peltrax takes\n"

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # On every object given (files, or every file below a folder), peltrax-check's verdict is what
-# peltrax does: its first line quotes peltrax's message and status, and its exit status is
-# peltrax's (for an object peltrax converts with status 0, 1 only with a field a placer refuses,
+# its converter does (peltrax64 for an AMD64 COFF object, peltrax for any other file): its first
+# line quotes the converter's message and status, and its exit status is the converter's (for an object peltrax converts with status 0, 1 only with a field a placer refuses,
 # a relocation that names an auxiliary record or constructors that nothing runs; 2 for an object
 # of GCC's LTO bytecode, whatever peltrax makes of it).
-#   verdicts.sh [--runner RUNNER] PELTRAX PELTRAX_CHECK INPUT...
+#   verdicts.sh [--runner RUNNER] PELTRAX PELTRAX64 PELTRAX_CHECK INPUT...
 set -euo pipefail
 absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
 runner=()
@@ -13,8 +13,8 @@ if [ "$1" = --runner ]; then
     runner=("$(absolute "$2")")
     shift 2
 fi
-peltrax=$(absolute "$1") check=$(absolute "$2")
-shift 2
+peltrax32=$(absolute "$1") peltrax64=$(absolute "$2") check=$(absolute "$3")
+shift 3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
@@ -22,6 +22,11 @@ count=0
 while IFS= read -r -d '' object; do
     cp "$object" "$work/in.obj"
     rm -f "$work/out.bin" "$work/out.rel"
+    # IMAGE_FILE_MACHINE_AMD64, 0x8664, little-endian at the file's start.
+    peltrax=$peltrax32
+    if [ "$(head -c 2 "$object" | od -An -tx1 | tr -d ' \n')" = 6486 ]; then
+        peltrax=$peltrax64
+    fi
     set +e
     (cd "$work" && "${runner[@]}" "$peltrax" in.obj out.bin out.rel >converted 2>&1)
     converted=$?
@@ -55,4 +60,4 @@ while IFS= read -r -d '' object; do
     count=$((count + 1))
 done < <(find "$@" -type f -print0 | sort -z)
 [ "$failed" -eq 0 ] || exit 1
-echo "$count objects: peltrax-check's verdict is peltrax's status and message"
+echo "$count objects: peltrax-check's verdict is its converter's status and message"

@@ -28,10 +28,42 @@ const ReportCase ReportCases[] = {
      "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
      "  cut marker at 0x8: image of 8 bytes\n"
      "  1 relocation: table of 8 bytes\n"},
-    {"another machine", [](FixtureObject& o) { o.machine = 0x8664; }, 2,
-     "in.obj: refused with \"Source file is not COFF.\" (status 2)\n"
-     "  an x86-64 COFF object (machine 0x8664, as nasm -f win64 makes): peltrax64 converts it; "
-     "peltrax takes i386 objects (nasm -f win32)\n"},
+    // Type 6 is DIR32 of i386 objects, and REL32_2 of AMD64 ones: peltrax64's verdict.
+    {"an AMD64 object", [](FixtureObject& o) { o.machine = 0x8664; }, 2,
+     "in.obj: refused with \"No relocations found.\" (status 2)\n"
+     "  an x86-64 COFF object: the verdict is peltrax64's; peltrax takes i386 objects\n"
+     "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
+     "  cut marker at 0x8: image of 8 bytes\n"
+     "  1 relocation, 1 refused (1 resolved by peltrax-fold, 0 that no load-address fix-up "
+     "serves): the table file stays empty\n"
+     "in.obj:(.flat+0x4): IMAGE_REL_AMD64_REL32_2 against '.flat' (.flat+0x0): a relative "
+     "reference inside .flat, left for a linker (LLVM and GCC leave calls so, ld -r the calls "
+     "between files); peltrax-fold resolves it\n"},
+    {"an AMD64 object with its absolute type",
+     [](FixtureObject& o) {
+         o.machine = 0x8664;
+         o.sections[0].data = {0xAA, 0xBB, 0xCC, 0xDD, 0, 0, 0, 0, 0, 0, 0, 0, '2', 'C', 'U', 'T'};
+         o.sections[0].relocations[0].type = 1;  // IMAGE_REL_AMD64_ADDR64
+     },
+     0,
+     "in.obj: converts\n"
+     "  an x86-64 COFF object: the verdict is peltrax64's; peltrax takes i386 objects\n"
+     "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
+     "  cut marker at 0xc: image of 12 bytes\n"
+     "  1 relocation: table of 8 bytes\n"},
+    {"an AMD64 object whose 64-bit field straddles the image's end",
+     [](FixtureObject& o) {
+         o.machine = 0x8664;
+         o.sections[0].relocations[0].type = 1;  // IMAGE_REL_AMD64_ADDR64, at 4 of 8 bytes
+     },
+     1,
+     "in.obj: converts\n"
+     "  an x86-64 COFF object: the verdict is peltrax64's; peltrax takes i386 objects\n"
+     "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
+     "  cut marker at 0x8: image of 8 bytes\n"
+     "  1 relocation: table of 8 bytes\n"
+     "in.obj:(.flat+0x4): field straddles the image's end at 0x8: a placer refuses the table; "
+     "keep the whole field before the marker\n"},
     {"an ARM machine", [](FixtureObject& o) { o.machine = 0x01C0; }, 2,
      "in.obj: refused with \"Source file is not COFF.\" (status 2)\n  not an object file\n"},
     {"no .flat section", [](FixtureObject& o) { o.sections[0].name = ".text"; }, 2,
@@ -276,15 +308,77 @@ TEST(CheckReport, EachKindOfObjectGetsItsReportAndStatus) {
     }
 }
 
+// --converter gives every COFF object the named converter's verdict, as a build that runs that
+// converter gets it: an object of the other machine is refused and named, with the converter
+// that takes it; an ELF object is judged by its machine whatever the option.
+TEST(CheckReport, ConverterOptionGivesThatConvertersVerdict) {
+    FixtureObject amd64 = MinimalObject();
+    amd64.machine = 0x8664;
+    amd64.sections[0].data = {0xAA, 0xBB, 0xCC, 0xDD, 0, 0, 0, 0, 0, 0, 0, 0, '2', 'C', 'U', 'T'};
+    amd64.sections[0].relocations[0].type = 1;  // IMAGE_REL_AMD64_ADDR64
+    const std::string i386Converts =
+        "in.obj: converts\n"
+        "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
+        "  cut marker at 0x8: image of 8 bytes\n"
+        "  1 relocation: table of 8 bytes\n";
+    const std::string amd64Converts =
+        "in.obj: converts\n"
+        "  an x86-64 COFF object: the verdict is peltrax64's; peltrax takes i386 objects\n"
+        "  section 1 '.flat': 16 bytes of data at 0x3c, aligned to 16 bytes\n"
+        "  cut marker at 0xc: image of 12 bytes\n"
+        "  1 relocation: table of 8 bytes\n";
+    struct Case {
+        const char* what;
+        Bytes object;
+        const char* options;
+        unsigned status;
+        std::string report;
+    };
+    const Case cases[] = {
+        {"i386, its own", BuildObject(MinimalObject()), "", 0, i386Converts},
+        {"i386, peltrax", BuildObject(MinimalObject()), "--converter=peltrax ", 0, i386Converts},
+        {"i386, peltrax64", BuildObject(MinimalObject()), "--converter=peltrax64 ", 2,
+         "in.obj: refused with \"Source file is not COFF.\" (status 2)\n"
+         "  an i386 COFF object (machine 0x14c, as nasm -f win32 makes): peltrax converts it; "
+         "peltrax64 takes x86-64 objects (nasm -f win64)\n"},
+        {"AMD64, its own", BuildObject(amd64), "", 0, amd64Converts},
+        {"AMD64, peltrax64", BuildObject(amd64), "--converter=peltrax64 ", 0, amd64Converts},
+        {"AMD64, peltrax", BuildObject(amd64), "--converter=peltrax ", 2,
+         "in.obj: refused with \"Source file is not COFF.\" (status 2)\n"
+         "  an x86-64 COFF object (machine 0x8664, as nasm -f win64 makes): peltrax64 converts "
+         "it; peltrax takes i386 objects (nasm -f win32)\n"},
+    };
+    for (const Case& c : cases) {
+        fake::Reset();
+        fake::files["in.obj"] = c.object;
+        const fake::Result result =
+            fake::RunCheck(std::string("peltrax-check ") + c.options + "in.obj");
+        EXPECT_EQ(result.status, c.status) << c.what;
+        EXPECT_EQ(result.output, c.report) << c.what;
+    }
+    // A converter of no such name is a usage error, before any object is read.
+    fake::Reset();
+    fake::files["in.obj"] = BuildObject(MinimalObject());
+    const fake::Result wrong = fake::RunCheck("peltrax-check --converter=peltrax32 in.obj");
+    EXPECT_EQ(wrong.status, 2u);
+    EXPECT_EQ(wrong.output, "");
+    EXPECT_EQ(fake::standardError,
+              "peltrax-check: no such converter (peltrax or peltrax64) '--converter=peltrax32'\n"
+              "usage: peltrax-check [--symbols] [--converter=peltrax|peltrax64] OBJECT...\n"
+              "Try 'peltrax-check --help' for more information.\n");
+}
+
 // Each target's types by their published names: the AMD64 ones from ABSOLUTE to SSPAN32, and no
-// name past the table, nor for the ELF types the AMD64 target does not read yet.
+// name past the table; the x86-64 ELF ones from NONE to REX_GOTPCRELX.
 TEST(TypeNames, EachTargetNamesItsOwnTypes) {
     EXPECT_STREQ(CoffTypeName(TargetI386, 6), "IMAGE_REL_I386_DIR32");
     EXPECT_STREQ(CoffTypeName(TargetAmd64, 1), "IMAGE_REL_AMD64_ADDR64");
     EXPECT_STREQ(CoffTypeName(TargetAmd64, 9), "IMAGE_REL_AMD64_REL32_5");
     EXPECT_STREQ(CoffTypeName(TargetAmd64, 16), "IMAGE_REL_AMD64_SSPAN32");
     EXPECT_EQ(CoffTypeName(TargetAmd64, 17), nullptr);
-    EXPECT_EQ(ElfTypeName(TargetAmd64, 1), nullptr);
+    EXPECT_STREQ(ElfTypeName(TargetAmd64, 1), "R_X86_64_64");
+    EXPECT_STREQ(ElfTypeName(TargetAmd64, 42), "R_X86_64_REX_GOTPCRELX");
+    EXPECT_EQ(ElfTypeName(TargetAmd64, 43), nullptr);
     EXPECT_STREQ(ElfTypeName(TargetI386, 1), "R_386_32");
 }
 

@@ -566,8 +566,6 @@ TEST(ElfCheck, ReportsWhatTheFoldMakesOfTheObject) {
 
 // Files that are no i386 COFF object: the converter's verdict, then what the file is.
 TEST(ElfCheck, OtherFilesAreNamedWithWhatToDo) {
-    FixtureObject x8664 = MinimalObject();
-    x8664.machine = 0x8664;
     ElfFixture elf64 = MinimalElf();
     elf64.elfClass = 2;
     ElfFixture arm = MinimalElf();
@@ -580,15 +578,15 @@ TEST(ElfCheck, OtherFilesAreNamedWithWhatToDo) {
         std::string line;
     };
     const Case cases[] = {
-        {"x86-64 COFF", BuildObject(x8664),
-         "an x86-64 COFF object (machine 0x8664, as nasm -f win64 makes): peltrax64 converts "
-         "it; peltrax takes i386 objects (nasm -f win32)"},
-        {"ELF64", BuildElf(elf64),
-         "an ELF64 object: build for 32-bit i386 (nasm -f elf32, as --32, gcc -m32), then "
+        // An ELF64 object of the i386 machine is of no served target.
+        {"ELF64 of EM_386", BuildElf(elf64),
+         "an ELF file that is no little-endian i386 or x86-64 object, machine 3: build for i386 "
+         "(nasm -f elf32, as --32, gcc -m32) or x86-64 (nasm -f elf64, as --64, gcc), then "
          "peltrax-fold"},
         {"ARM ELF", BuildElf(arm),
-         "an ELF file that is no little-endian i386 object, machine 40: build for 32-bit i386"},
-        {"big-endian ELF", BuildElf(bigEndian), "an ELF file that is no little-endian i386"},
+         "an ELF file that is no little-endian i386 or x86-64 object, machine 40: build for i386"},
+        {"big-endian ELF", BuildElf(bigEndian),
+         "an ELF file that is no little-endian i386 or x86-64 object"},
         {"an archive", Text("!<arch>\nmember.o/      "),
          "an archive (!<arch>), not an object: take the object out of it (ar x) and give that"},
         {"a PE image", Concat({Text("MZ"), Bytes(62, 0)}),
