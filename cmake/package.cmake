@@ -19,7 +19,7 @@
 include(CMakePackageConfigHelpers)
 
 set(PELTRAX_RECIPES recipes/peltrax.mk recipes/Peltrax.cmake recipes/peltrax-meson.py
-    recipes/flat.ld recipes/flat-elf.ld)
+    recipes/flat.ld recipes/flat-elf.ld recipes/flat64.ld recipes/flat-elf64.ld)
 set(PELTRAX_EXAMPLES examples/place.c examples/blob.asm examples/blob.obj)
 # The C blob of the README's walkthrough, and the host it runs in with its interface header.
 set(PELTRAX_C_EXAMPLES examples/c/blob.h examples/c/entry.c examples/c/steps.c examples/c/data.c)
@@ -153,7 +153,7 @@ install(TARGETS peltrax_place EXPORT PeltraxTargets)
 
 # The CMake package: find_package(Peltrax) gives the programs as imported targets
 # (Peltrax::peltrax), the placer header (Peltrax::place), the linker scripts by name
-# (PELTRAX_FLAT_LD, PELTRAX_FLAT_ELF_LD) and peltrax_convert(). The version file accepts any 1.x for a request of
+# (PELTRAX_FLAT_LD, PELTRAX_FLAT_ELF_LD and the 64-bit ones) and peltrax_convert(). The version file accepts any 1.x for a request of
 # 1.y with y not above x, whatever the consumer's pointer size: the package holds programs that
 # run on the build machine, never code linked into the consumer's (a 32-bit kernel, say).
 configure_package_config_file(cmake/PeltraxConfig.cmake.in

@@ -24,7 +24,8 @@ doc=share/doc/peltrax
 same=(loader/peltrax_place.h=include/peltrax/peltrax_place.h
     loader/forward/peltrax_place.h=include/peltrax_place.h)
 expected=("$doc/LICENSE.txt" "$doc/README.md")
-for recipe in peltrax.mk Peltrax.cmake peltrax-meson.py flat.ld flat-elf.ld; do
+for recipe in peltrax.mk Peltrax.cmake peltrax-meson.py flat.ld flat-elf.ld flat64.ld \
+    flat-elf64.ld; do
     same+=("recipes/$recipe=share/peltrax/$recipe")
 done
 for example in place.c blob.asm blob.obj c/blob.h c/entry.c c/steps.c c/data.c host/host.c \

@@ -20,7 +20,12 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/src" "$work/bin" "$work/c"
 cmake --install "$(dirname "$peltrax")" --prefix "$work/prefix" >/dev/null
 export PKG_CONFIG_PATH=$work/prefix/share/pkgconfig
-cmp "$(pkg-config --variable=flat_ld peltrax)" "$repo/recipes/flat.ld"
+# Each linker script by its variable, the script's name with _ for - and the extension left out.
+for script in flat flat-elf flat64 flat-elf64; do
+    variable=${script//-/_}_ld
+    cmp "$(pkg-config --variable="$variable" peltrax)" "$repo/recipes/$script.ld" ||
+        { echo "peltrax.pc's $variable is not recipes/$script.ld"; exit 1; }
+done
 # Another peltrax on PATH, which the block must not take for the package's.
 printf '#!/bin/sh\nexit 9\n' >"$work/bin/peltrax"
 chmod +x "$work/bin/peltrax"
