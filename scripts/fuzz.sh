@@ -26,7 +26,7 @@ for target in extract split check fold elf; do
     mkdir -p "$corpus"
     cp tests/fuzz/corpus/$seeds/* "$corpus/"
     if [ "$target" != split ]; then
-        for object in examples/*.obj tests/real/*/*.obj tests/real/elf/*.o; do
+        for object in examples/*.obj tests/real/*/*.obj tests/real/elf/*.o tests/real/amd64/*.o; do
             cp "$object" "$corpus/$(echo "$object" | tr / -)"
         done
     fi

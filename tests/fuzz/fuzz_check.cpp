@@ -35,6 +35,8 @@ constexpr std::uint32_t LineLimit = 20;
 // The width of the fields of the input's table: 8 for an AMD64 COFF object, which peltrax64
 // converts and the checker judges as peltrax64 does, and 4 for any other file, which peltrax reads.
 std::uint32_t Width = 4;
+// Whether the input is an ELF64 object, whose fold the report tells in the x86-64 target's texts.
+bool ElfWide = false;
 
 // A field of the table's width, at `at` of the bytes.
 std::uint64_t FieldValue(const Bytes& bytes, std::uint32_t at) {
@@ -439,11 +441,13 @@ ElfCount ReadElfCount(const std::vector<std::string>& lines) {
             return count;
         }
         if (ReadText(line, &at, ": peltrax-fold makes ") && ReadNumber(line, &at, &count.kept) &&
-            ReadText(line, &at, " of them the form peltrax takes and resolves ") &&
+            ReadText(line, &at,
+                     ElfWide ? " of them the form peltrax64 takes and resolves "
+                             : " of them the form peltrax takes and resolves ") &&
             ReadNumber(line, &at, &count.resolved)) {
             if (ReadText(line, &at, ", dropping ")) {
                 Require(ReadNumber(line, &at, &count.dropped) && count.dropped != 0 &&
-                            ReadText(line, &at, " R_386_NONE"),
+                            ReadText(line, &at, ElfWide ? " R_X86_64_NONE" : " R_386_NONE"),
                         "an ELF count with a part that is none");
             }
             Require(at == line.size() && count.kept + count.resolved + count.dropped == count.total,
@@ -458,13 +462,15 @@ ElfCount ReadElfCount(const std::vector<std::string>& lines) {
 // The beginning of the fold's line for an ELF object it folds, as far as the checker's relocation
 // line gives it: the counts, up to the symbols.
 std::string ElfFoldedLine(const ElfCount& count) {
-    std::string line =
-        "in.obj: folded an ELF32 i386 object into COFF: " + std::to_string(count.total) +
-        (count.total == 1 ? " relocation into " : " relocations into ") +
-        std::to_string(count.kept) + " (" + std::to_string(count.resolved) +
-        (count.resolved == 1 ? " relative one resolved" : " relative ones resolved");
+    std::string line = std::string(ElfWide ? "in.obj: folded an ELF64 x86-64 object into COFF: "
+                                           : "in.obj: folded an ELF32 i386 object into COFF: ") +
+                       std::to_string(count.total) +
+                       (count.total == 1 ? " relocation into " : " relocations into ") +
+                       std::to_string(count.kept) + " (" + std::to_string(count.resolved) +
+                       (count.resolved == 1 ? " relative one resolved" : " relative ones resolved");
     if (count.dropped != 0) {
-        line += ", " + std::to_string(count.dropped) + " R_386_NONE dropped";
+        line += ", " + std::to_string(count.dropped) +
+                (ElfWide ? " R_X86_64_NONE dropped" : " R_386_NONE dropped");
     }
     return line + "), ";
 }
@@ -476,6 +482,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const bool elf = input.size() >= 4 && input[0] == 0x7F && input[1] == 'E' && input[2] == 'L' &&
                      input[3] == 'F';
     Width = !elf && input.size() >= 2 && GetU16(input, 0) == 0x8664 ? 8 : 4;
+    ElfWide = elf && input.size() > 4 && input[4] == 2;
     fake::Reset();
     fake::files["in.obj"] = input;
     const fake::Result converted = Width == 8 ? fake::Run64("peltrax64 in.obj out.bin out.rel")

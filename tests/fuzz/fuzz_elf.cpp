@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Fuzz target: the ELF reader, through the fold and the checker, on bytes held in memory that
-// are made to begin as an ELF32 i386 object (the magic number, the class, the byte order and the
-// machine set), so that every run reaches the reader. Whatever the rest, the fold ends with
+// are made to begin as an object of a served target (the magic number, the class, the byte order
+// and the machine set): ELF64 x86-64 where the input says ELF64, ELF32 i386 otherwise, so that
+// every run reaches the reader in one class or the other. Whatever the rest, the fold ends with
 // status 0 or 2 and never reads past the bytes read (under AddressSanitizer the rest of the area
 // is poisoned); on a refusal it leaves no file; what it writes, the converter takes with status
 // 0 or 1, and folding that again changes nothing. The checker gives the converter's verdict and
@@ -42,7 +43,9 @@ fake::Result RunOn(const Bytes& input, Program program) {
 #endif
     const fake::Result result =
         program == Program::Fold      ? fake::RunFold("peltrax-fold in.obj out.obj")
-        : program == Program::Convert ? fake::Run("peltrax in.obj out.bin out.rel")
+        : program == Program::Convert ? (input.size() >= 2 && (input[0] | input[1] << 8) == 0x8664
+                                             ? fake::Run64("peltrax64 in.obj out.bin out.rel")
+                                             : fake::Run("peltrax in.obj out.bin out.rel"))
                                       : fake::RunCheck("peltrax-check --symbols in.obj");
 #ifdef ELF_FUZZ_POISON
     ASAN_UNPOISON_MEMORY_REGION(ObjectImage, sizeof ObjectImage);
@@ -54,16 +57,17 @@ fake::Result RunOn(const Bytes& input, Program program) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     Bytes input(bytes, bytes + size);
-    if (input.size() < 52) {
-        input.resize(52, 0);
+    const bool wide = input.size() > 4 && input[4] == 2;  // ELFCLASS64
+    if (input.size() < (wide ? 64u : 52u)) {
+        input.resize(wide ? 64 : 52, 0);
     }
     input[0] = 0x7F;
     input[1] = 'E';
     input[2] = 'L';
     input[3] = 'F';
-    input[4] = 1;   // ELFCLASS32
-    input[5] = 1;   // ELFDATA2LSB
-    input[18] = 3;  // EM_386
+    input[4] = wide ? 2 : 1;    // ELFCLASS64, ELFCLASS32
+    input[5] = 1;               // ELFDATA2LSB
+    input[18] = wide ? 62 : 3;  // EM_X86_64, EM_386
     input[19] = 0;
 
     const fake::Result checked = RunOn(input, Program::Check);

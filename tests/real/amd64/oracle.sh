@@ -1,33 +1,107 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# peltrax64 against GNU ld: the NASM blob of this folder, assembled for win64 (the committed
-# small.obj) and converted by peltrax64, then placed by peltrax_place64 at four bases (one above
-# 4 GiB, one in the higher half), is the same bytes as GNU ld links of the same source assembled
-# for elf64 with .flat at each base, up to the cut.
-#   oracle.sh ORACLE_TOOLS PELTRAX64...   (PELTRAX64: the program, after its runner if any)
+# The 64-bit path against GNU ld, which already knows the answer. The NASM blob assembled for
+# win64 (small.obj) converts as it stands; every other object of this folder that peltrax-fold
+# takes (NASM -f elf64, GNU as --64, GCC -fpie and -mcmodel=large, clang, MinGW's GCC) is folded
+# first. Each image, placed by peltrax_place64 at four bases (one above 4 GiB, one in the higher
+# half), must be what GNU ld links of the original object there (ld -m elf_x86_64 for ELF,
+# MinGW's ld for COFF), up to the cut; folding the folded object again changes nothing. The
+# refused objects give the lines of NAME.expected with status 2, and a file already standing at
+# the output's name stays as it was.
+#   oracle.sh ORACLE_TOOLS FOLD COMMAND...
+#   (FOLD: peltrax-fold; COMMAND: peltrax64, after its runner if any, which runs the fold too)
 set -euo pipefail
-for tool in nasm ld; do
+for tool in nasm ld x86_64-w64-mingw32-ld x86_64-w64-mingw32-objcopy; do
     if ! command -v "$tool" >/dev/null; then
         echo "$tool is not installed: not compared"
         [ "${CI:-}" = true ] && exit 1
         exit 77
     fi
 done
-tools=$1
-shift
+tools=$1 fold=$2
+shift 2
+runner=("${@:1:$#-1}")
 peltrax64=("$@")
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cd "$work"
-cp "$here/small.obj" small.obj
-"${peltrax64[@]}" small.obj image.bin table.rel
-[ -s table.rel ] || { echo "no table: nothing is placed"; exit 1; }
-nasm -f elf64 -o small.o "$here/small.asm"
-for base in 0x1000 0x400000 0x7fff00000000 0xffffffff80000000; do
-    "$tools" place64 image.bin table.rel "$base" placed.bin
-    ld -m elf_x86_64 --oformat binary --section-start=.flat="$base" -e entry -o linked.bin small.o
-    cmp placed.bin <(head -c "$(stat -c %s image.bin)" linked.bin) ||
-        { echo "placed at $base, not what ld links there"; exit 1; }
+bases="0x1000 0x400000 0x7fff00000000 0xffffffff80000000"
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+# GNU ld links .flat alone at the base: ELF objects as the text of a flat binary, COFF ones as a
+# PE image whose .flat objcopy gives.
+linked_at() {
+    local object=$1 base=$2 out=$3
+    case $object in
+        *.o)
+            printf 'SECTIONS {\n  .text : { *(.flat) }\n  /DISCARD/ : { *(*) }\n}\n' >"$work/link.ld"
+            ld -m elf_x86_64 --oformat binary -e 0 -Ttext="$base" -T "$work/link.ld" -o "$out" \
+                "$object"
+            ;;
+        *)
+            printf 'SECTIONS {\n  .flat %s : { *(.flat) }\n  /DISCARD/ : { *(*) }\n}\n' "$base" \
+                >"$work/link.ld"
+            x86_64-w64-mingw32-ld --image-base=0 -e 0 -T "$work/link.ld" -o "$work/linked.exe" \
+                "$object"
+            x86_64-w64-mingw32-objcopy -O binary -j .flat "$work/linked.exe" "$out"
+            ;;
+    esac
+}
+
+run_fold() {
+    cp "$1" "$work/in.o"
+    set +e
+    (cd "$work" && "${runner[@]}" "$fold" in.o folded.obj >"$work/fold.out" 2>"$work/fold.err")
+    fold_status=$?
+    set -e
+    [ ! -s "$work/fold.err" ] || fail "$1: the fold wrote to stderr: $(cat "$work/fold.err")"
+}
+
+# Converts $1 and places its image at each base against ld's link of the object $2.
+placed_as_linked() {
+    local coff=$1 object=$2
+    cp "$coff" "$work/conv.obj"
+    rm -f "$work/image.bin" "$work/table.rel"
+    (cd "$work" && "${peltrax64[@]}" conv.obj image.bin table.rel >"$work/stdout" 2>&1) ||
+        fail "$object: peltrax64 refused it: $(cat "$work/stdout")"
+    [ -s "$work/table.rel" ] || fail "$object: no table: nothing is placed"
+    for base in $bases; do
+        "$tools" place64 "$work/image.bin" "$work/table.rel" "$base" "$work/placed.bin"
+        linked_at "$object" "$base" "$work/linked.bin"
+        cmp "$work/placed.bin" <(head -c "$(stat -c %s "$work/image.bin")" "$work/linked.bin") ||
+            fail "$object: placed at $base, not what ld links there"
+    done
+}
+
+placed_as_linked "$here/small.obj" "$here/small.obj"
+echo "ok small.obj: converted by peltrax64 and placed at $bases as GNU ld links it"
+
+count=0
+for object in "$here"/nasm-small.o "$here"/gas-small.o "$here"/c-*.o "$here"/c-*.obj; do
+    run_fold "$object"
+    [ "$fold_status" -eq 0 ] || fail "$object: the fold gave status $fold_status: $(cat "$work/fold.out")"
+    cp "$work/folded.obj" "$work/folded.keep"
+    placed_as_linked "$work/folded.keep" "$object"
+    cp "$work/folded.keep" "$work/again.o"
+    (cd "$work" && "${runner[@]}" "$fold" again.o again.obj >"$work/again.out") ||
+        fail "$object: folding the folded object was refused: $(cat "$work/again.out")"
+    cmp "$work/again.obj" "$work/folded.keep" || fail "$object: folding the folded object changed it"
+    echo "ok $(basename "$object"): $(sed 's/^in.o: //; s/: folded.obj$//' "$work/fold.out"); placed as ld links"
+    count=$((count + 1))
 done
-echo "small.obj: converted by peltrax64 and placed at 4 bases up to the higher half, as GNU ld links it"
+[ "$count" -ge 9 ] || fail "only $count objects folded"
+
+for name in refused-abs32 refused-got refused-apart; do
+    printf 'an earlier output\n' >"$work/folded.obj"
+    cp "$work/folded.obj" "$work/earlier"
+    run_fold "$here/$name.o"
+    [ "$fold_status" -eq 2 ] || fail "$name.o: the fold gave status $fold_status"
+    sed 's/^in\.o/'"$name"'.o/' "$work/fold.out" | diff -u "$here/$name.expected" - ||
+        fail "$name.o: the fold's lines differ"
+    cmp "$work/folded.obj" "$work/earlier" || fail "$name.o: the earlier output was changed"
+    echo "ok $name.o: refused, $(grep -c '(.flat+' "$work/fold.out") relocations named, the earlier output kept"
+done
