@@ -5,11 +5,13 @@
 #   no_heap.sh peltrax-linked-dynamically example.obj
 #   no_heap.sh --report peltrax-check-linked-dynamically OBJECT...   (a report of each object)
 #   no_heap.sh --fold peltrax-fold-linked-dynamically object.obj     (the object folded)
+#   no_heap.sh --place peltrax-place-linked-dynamically image table  (placed high: the note too)
 set -eu
 mode=convert
 case $1 in
     --report) mode=report; shift ;;
     --fold) mode=fold; shift ;;
+    --place) mode=place; shift ;;
 esac
 if ! command -v valgrind >/dev/null; then
     echo "valgrind is not installed (apt-get install valgrind)"
@@ -38,6 +40,10 @@ case $mode in
         valgrind "$synonyms" --error-exitcode=99 --log-file="$work/log" "$1" "$2" "$work/out.obj" \
             >"$work/stdout"
         ;;
+    place)
+        valgrind "$synonyms" --error-exitcode=99 --log-file="$work/log" "$1" "$2" "$3" 0xffffffd8 \
+            "$work/placed.bin" >"$work/stdout"
+        ;;
     convert)
         valgrind "$synonyms" --error-exitcode=99 --log-file="$work/log" "$1" "$2" "$work/out.bin" \
             "$work/out.rel" >"$work/stdout"
@@ -47,5 +53,6 @@ grep -E "total heap usage|ERROR SUMMARY" "$work/log"
 grep -q "total heap usage: 0 allocs, 0 frees, 0 bytes allocated" "$work/log"
 case $mode in
     fold) [ -s "$work/out.obj" ] && grep -q "folded" "$work/stdout" ;;
+    place) cmp -s "$work/placed.bin" "$2" && exit 1; grep -q ": note: " "$work/stdout" ;;
     convert) [ -s "$work/out.bin" ] && [ -s "$work/out.rel" ] && [ ! -s "$work/stdout" ] ;;
 esac
