@@ -79,5 +79,20 @@ while IFS= read -r text; do
 done < <(grep -v -E '^inline constexpr char Check(Usage|Help|ProgramName|UnknownOption|NoObject|CommandLineTooLong|Unquotable)\[' "$repo/src/check/messages.h" |
     header_texts /dev/stdin)
 [ "$missing" -eq 0 ]
-echo "peltrax-fold.1 and peltrax-check.1: no warnings; every message named"
+# peltrax-place(1) names every text of the placing program's messages (place/messages.h), each
+# constant with its pieces joined, but the help and usage texts, which the page gives otherwise,
+# and the name and affixes of the files written aside, which it names whole.
+place_rendered=$(MANWIDTH=200 man -l "$pages/peltrax-place.1" 2>/dev/null | col -bx | tr -s ' \n' ' ')
+count=0
+while IFS= read -r text; do
+    count=$((count + 1))
+    case $place_rendered in
+        *"$text"*) ;;
+        *) echo "peltrax-place.1 does not name: $text"; missing=1 ;;
+    esac
+done < <(grep -v -E '^inline constexpr char Place(Usage|Help|ProgramName|TemporaryName|TemporarySuffix)\[' "$repo/src/place/messages.h" |
+    header_texts /dev/stdin | sed 's/\\n$//')
+[ "$count" -ge 30 ] || { echo "only $count texts of peltrax-place found"; missing=1; }
+[ "$missing" -eq 0 ]
+echo "peltrax-fold.1, peltrax-check.1 and peltrax-place.1: no warnings; every message named"
 echo "groff -man -ww: no warnings in $*; each shows peltrax $version; every message named"
