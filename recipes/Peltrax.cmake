@@ -4,7 +4,8 @@
 #   find_package(Peltrax 1.0 REQUIRED)      (an installed package: lib/cmake/Peltrax)
 #   include(Peltrax)                        (or this file's folder in CMAKE_MODULE_PATH)
 #
-#   peltrax_convert(<target> <object> [FOLD] [CODE <file>] [TABLE <file>])
+#   peltrax_convert(<target> <object> [FOLD] [CODE <file>] [TABLE <file>]
+#                   [PLACE_ADDRESS <address> [PLACED <file>] [PLACE_64]])
 #
 # adds a target that turns one object into its code image and relocation table. <object> is
 #   - a file (relative to the current source folder), which may be the output of a custom
@@ -33,6 +34,19 @@
 # PELTRAX_FOLD_EXECUTABLE when set; else the package's Peltrax::peltrax-fold; else peltrax-fold on
 # PATH.
 #
+# PLACE_ADDRESS (hexadecimal after 0x, or decimal), or else the variable PELTRAX_PLACE_ADDRESS
+# when it is set (-DPELTRAX_PLACE_ADDRESS=0x100000): the target also writes the image as it must
+# lie at that address, for a fixed-address build, by peltrax-place, into PLACED (relative to the
+# current binary folder; by default <name>.placed.bin beside the code image); PLACE_64 places the
+# image and table of peltrax64 (peltrax-place --64). It is placed again when the image, the
+# table or the address changes. peltrax-place replaces its output only whole; when it refuses
+# (its own checks of the table, or an address it does not take) the output is left as it was,
+# and its line is printed with one that names the output:
+#   /path/boot.placed.bin: not placed (peltrax-place status 2)
+# Its note of fields whose sums pass the top of the address space is printed as it is. The
+# program: PELTRAX_PLACE_EXECUTABLE when set; else the package's Peltrax::peltrax-place; else
+# peltrax-place on PATH.
+#
 # The failure line follows peltrax-check's report of the object, which says why: the refused
 # relocations, one a line, with what to change. A conversion that succeeds is checked too: the
 # checker's notices (a field a placer refuses, one that points past the cut, constructors that
@@ -51,6 +65,9 @@
 # Run as a script (cmake -P), this file is the step itself:
 #   cmake -DPELTRAX=... -DOBJECT=... -DCODE=... -DTABLE=... [-DFOLD=... -DFOLDED=...]
 #         [-DCHECK=... [-DNOTICES_FAIL=ON]] -P Peltrax.cmake
+# and the placing step:
+#   cmake -DPLACE=... -DCODE=... -DTABLE=... -DADDRESS_FILE=... -DPLACED=... [-DPLACE_64=ON]
+#         -P Peltrax.cmake
 
 # The path as an argument from the folder: relative to it when that is shorter.
 function(_peltrax_argument path folder out)
@@ -63,6 +80,36 @@ function(_peltrax_argument path folder out)
         set(${out} "${path}" PARENT_SCOPE)
     endif()
 endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE AND PLACE)
+    # The address is read from the file that the configure step keeps, so that the placed image
+    # depends on it.
+    file(STRINGS "${ADDRESS_FILE}" address LIMIT_COUNT 1)
+    cmake_path(GET PLACED PARENT_PATH folder)
+    file(MAKE_DIRECTORY "${folder}")
+    set(arguments)
+    if(PLACE_64)
+        list(APPEND arguments --64)
+    endif()
+    list(APPEND arguments --)
+    foreach(path IN ITEMS "${CODE}" "${TABLE}")
+        _peltrax_argument("${path}" "${folder}" argument)
+        list(APPEND arguments "${argument}")
+    endforeach()
+    _peltrax_argument("${PLACED}" "${folder}" placed_argument)
+    execute_process(COMMAND "${PLACE}" ${arguments} "${address}" "${placed_argument}"
+        WORKING_DIRECTORY "${folder}"
+        RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    string(STRIP "${output}" output)
+    if(NOT status EQUAL 0)
+        message(NOTICE "${output}\n${PLACED}: not placed (peltrax-place status ${status})")
+        message(FATAL_ERROR "peltrax-place failed")
+    endif()
+    if(NOT output STREQUAL "")
+        message(NOTICE "${output}")
+    endif()
+    return()
+endif()
 
 if(CMAKE_SCRIPT_MODE_FILE)
     list(LENGTH OBJECT count)
@@ -173,10 +220,15 @@ endif()
 if(NOT TARGET Peltrax::peltrax-check)
     find_program(PELTRAX_CHECK_EXECUTABLE peltrax-check)
 endif()
+if(NOT TARGET Peltrax::peltrax-place)
+    find_program(PELTRAX_PLACE_EXECUTABLE peltrax-place)
+endif()
+set(PELTRAX_PLACE_ADDRESS "" CACHE STRING
+    "The address peltrax_convert places each image at, when it names none (empty: none)")
 option(PELTRAX_NOTICES_FAIL "peltrax_convert fails on the notices of peltrax-check" OFF)
 
 function(peltrax_convert target object)
-    cmake_parse_arguments(PARSE_ARGV 2 arg "FOLD" "CODE;TABLE" "")
+    cmake_parse_arguments(PARSE_ARGV 2 arg "FOLD;PLACE_64" "CODE;TABLE;PLACE_ADDRESS;PLACED" "")
     if(PELTRAX_EXECUTABLE)
         set(program "${PELTRAX_EXECUTABLE}")
     elseif(TARGET Peltrax::peltrax)
@@ -257,5 +309,38 @@ function(peltrax_convert target object)
         DEPENDS ${depends} "${program}" "${_peltrax_step}"
         COMMENT "peltrax ${shown}"
         VERBATIM)
-    add_custom_target(${target} ALL DEPENDS "${arg_CODE}" "${arg_TABLE}")
+    set(placed)
+    if(NOT DEFINED arg_PLACE_ADDRESS AND NOT PELTRAX_PLACE_ADDRESS STREQUAL "")
+        set(arg_PLACE_ADDRESS "${PELTRAX_PLACE_ADDRESS}")
+    endif()
+    if(DEFINED arg_PLACE_ADDRESS)
+        if(PELTRAX_PLACE_EXECUTABLE)
+            set(place "${PELTRAX_PLACE_EXECUTABLE}")
+        elseif(TARGET Peltrax::peltrax-place)
+            set(place "$<TARGET_FILE:Peltrax::peltrax-place>")
+        else()
+            message(FATAL_ERROR
+                "peltrax_convert: peltrax-place not found; set PELTRAX_PLACE_EXECUTABLE")
+        endif()
+        if(NOT arg_PLACED)
+            cmake_path(GET arg_CODE PARENT_PATH folder)
+            set(arg_PLACED "${folder}/${shown}.placed.bin")
+        endif()
+        cmake_path(ABSOLUTE_PATH arg_PLACED BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" NORMALIZE)
+        # The address in a file of its own, rewritten only when it changes (file(CONFIGURE)
+        # keeps a file whose contents stay), so that a change places the image again under
+        # every generator.
+        set(address_file "${CMAKE_CURRENT_BINARY_DIR}/${target}.place-address")
+        file(CONFIGURE OUTPUT "${address_file}" CONTENT "${arg_PLACE_ADDRESS}\n")
+        add_custom_command(
+            OUTPUT "${arg_PLACED}"
+            COMMAND "${CMAKE_COMMAND}" "-DPLACE=${place}" "-DCODE=${arg_CODE}"
+                "-DTABLE=${arg_TABLE}" "-DADDRESS_FILE=${address_file}" "-DPLACED=${arg_PLACED}"
+                "-DPLACE_64=${arg_PLACE_64}" -P "${_peltrax_step}"
+            DEPENDS "${arg_CODE}" "${arg_TABLE}" "${address_file}" "${place}" "${_peltrax_step}"
+            COMMENT "peltrax-place ${shown} at ${arg_PLACE_ADDRESS}"
+            VERBATIM)
+        set(placed "${arg_PLACED}")
+    endif()
+    add_custom_target(${target} ALL DEPENDS "${arg_CODE}" "${arg_TABLE}" ${placed})
 endfunction()

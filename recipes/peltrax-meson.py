@@ -2,6 +2,7 @@
 """The conversion step for Meson (or any build that runs a command per conversion):
 
     python3 peltrax-meson.py [--fold PELTRAX_FOLD] [--check PELTRAX_CHECK [--notices-fail]]
+                             [--place PELTRAX_PLACE ADDRESS [--place-64]]
                              PELTRAX OBJECT CODE TABLE
 
 runs peltrax on OBJECT and, when it fails (a missing cut marker included), removes both
@@ -27,6 +28,15 @@ the checker's are, then "OBJECT: warning: peltrax-fold notices", or with --notic
 
 A checker that refuses what peltrax converted (status 2: GCC's LTO bytecode, which is no machine
 code) fails the step, with its report, and removes both outputs.
+
+With --place, for a fixed-address build, the converted image is also written as it must lie at
+ADDRESS (hexadecimal after 0x, or decimal: a Meson option of the project, say), by peltrax-place,
+into NAME.placed.bin beside the code image, which the custom_target names as its third output;
+--place-64 places the image and table of peltrax64 (peltrax-place --64). peltrax-place replaces
+its output only whole: when it refuses (its own checks of the table, or an address it does not
+take), the placed image is left as it was, its lines are printed with one that names the
+object, and the code image and table are removed, so that the step runs again. Its note of
+fields whose sums pass the top of the address space is printed as it is.
 """
 import os
 import subprocess
@@ -50,7 +60,8 @@ def remove_outputs(code, table):
 
 
 USAGE = ("usage: peltrax-meson.py [--fold PELTRAX_FOLD] [--check PELTRAX_CHECK "
-         "[--notices-fail]] PELTRAX OBJECT CODE TABLE\n")
+         "[--notices-fail]] [--place PELTRAX_PLACE ADDRESS [--place-64]] "
+         "PELTRAX OBJECT CODE TABLE\n")
 
 
 def check(checker, obj, folder):
@@ -64,22 +75,28 @@ def check(checker, obj, folder):
 
 
 def main(argv):
-    fold = checker = None
-    notices_fail = False
+    fold = checker = place = address = None
+    notices_fail = place_64 = False
     options = argv[1:]
-    while options and options[0] in ("--fold", "--check", "--notices-fail"):
+    while options and options[0] in ("--fold", "--check", "--notices-fail", "--place",
+                                     "--place-64"):
         option = options.pop(0)
         if option == "--notices-fail":
             notices_fail = True
-        elif not options:
+        elif option == "--place-64":
+            place_64 = True
+        elif not options or (option == "--place" and len(options) < 2):
             sys.stderr.write(USAGE)
             return 2
         elif option == "--fold":
             fold = program_path(options.pop(0))
+        elif option == "--place":
+            place = program_path(options.pop(0))
+            address = options.pop(0)
         else:
             checker = program_path(options.pop(0))
     argv = argv[:1] + options
-    if len(argv) != 5 or (notices_fail and checker is None):
+    if len(argv) != 5 or (notices_fail and checker is None) or (place_64 and place is None):
         sys.stderr.write(USAGE)
         return 2
     program = program_path(argv[1])
@@ -130,7 +147,8 @@ def main(argv):
             ending = "; failing as --notices-fail asks; outputs removed"
         sys.stderr.write("\n".join(notices) + "\n%s: warning: peltrax-check notices (status 1)%s\n"
                          % (argv[2], ending))
-        return 1 if notices_fail else 0
+        if notices_fail:
+            return 1
     not_read = report is not None and report.split("\n", 1)[0].endswith(
         ': refused with "Source file is not COFF." (status 2)')
     if status == 2 and not not_read:
@@ -140,6 +158,20 @@ def main(argv):
         sys.stderr.write("%s\n%s: converted, but peltrax-check refuses it "
                          "(peltrax-check status 2); outputs removed\n" % (report, argv[2]))
         return 2
+    if place is not None:
+        placed = os.path.splitext(code)[0] + ".placed.bin"
+        run = subprocess.run([place] + (["--64"] if place_64 else []) + ["--"] +
+                             [shortest(p, folder) for p in (code, table)] +
+                             [address, shortest(placed, folder)],
+                             cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        output = run.stdout.decode("utf-8", "replace")
+        if run.returncode != 0:
+            remove_outputs(code, table)
+            sys.stderr.write(output)
+            sys.stderr.write("%s: not placed (peltrax-place status %d); outputs removed\n"
+                             % (argv[2], run.returncode))
+            return run.returncode if 0 < run.returncode < 256 else 1
+        sys.stdout.write(output)
     return 0
 
 

@@ -122,3 +122,42 @@ peltrax_check = if command -v '$(firstword $(PELTRAX_CHECK))' >/dev/null 2>&1; t
 	        "$$report" '$<' >&2; \
 	    exit 2; \
 	fi
+
+# With PELTRAX_PLACE_ADDRESS set (hexadecimal after 0x, or decimal: 0x100000, say), NAME.placed.bin
+# is the image as it must lie at that address, for a fixed-address build: peltrax-place writes it
+# from NAME.bin and NAME.rel.
+#   PELTRAX_PLACE_ADDRESS = 0x100000
+#   all: boot.placed.bin
+# PELTRAX_PLACE names the program; PELTRAX_PLACE_FLAGS = --64 places the image and table of
+# PELTRAX = peltrax64. peltrax-place replaces its output only whole, and leaves it as it was when
+# it refuses (its own checks of the table, or an address it does not take), with its lines on
+# standard error and one that names the output:
+#   boot.rel: not placed: ...; boot.placed.bin is left as it was
+#   boot.placed.bin: not placed (peltrax-place status 2)
+# Its note of fields whose sums pass the top of the address space goes to standard output. The
+# address and the flags are kept in .peltrax-place-address, which is rewritten only when they
+# change, so that a change of either places the image again.
+PELTRAX_PLACE ?= peltrax-place
+PELTRAX_PLACE_ADDRESS ?=
+PELTRAX_PLACE_FLAGS ?=
+
+ifneq ($(strip $(PELTRAX_PLACE_ADDRESS)),)
+peltrax_place_setting := $(strip $(PELTRAX_PLACE_FLAGS) $(PELTRAX_PLACE_ADDRESS))
+peltrax_place_stamp := .peltrax-place-address
+$(shell [ "$$(cat $(peltrax_place_stamp) 2>/dev/null)" = '$(peltrax_place_setting)' ] || \
+    printf '%s\n' '$(peltrax_place_setting)' >$(peltrax_place_stamp))
+# Made by the $(shell) above when Make reads the makefile, after it has looked at the folder.
+$(peltrax_place_stamp): ;
+%.placed.bin: %.bin %.rel $(peltrax_place_stamp)
+	@$(peltrax_echo) '$(strip $(PELTRAX_PLACE) $(PELTRAX_PLACE_FLAGS) $*.bin $*.rel $(PELTRAX_PLACE_ADDRESS) $@)'
+	@status=0; output=$$($(PELTRAX_PLACE) $(PELTRAX_PLACE_FLAGS) $*.bin $*.rel \
+	    $(PELTRAX_PLACE_ADDRESS) $@ 2>&1) || status=$$?; \
+	if [ $$status -ne 0 ]; then \
+	    printf '%s\n%s: not placed (peltrax-place status %s)\n' "$$output" '$@' $$status >&2; \
+	    exit $$status; \
+	fi; \
+	[ -z "$$output" ] || printf '%s\n' "$$output"
+else
+%.placed.bin:
+	@echo '$@: no address to place at: set PELTRAX_PLACE_ADDRESS' >&2; exit 2
+endif
