@@ -155,6 +155,7 @@ TEST_F(PlaceProgram, AddressesTakenAndRefused) {
         }
         EXPECT_EQ(field, t.field) << arguments[arguments.size() - 2];
     }
+    std::filesystem::remove(dir / "placed.bin");
     const std::string notAnAddress =
         "ADDRESS is hexadecimal after 0x or decimal with no leading 0, not";
     const std::string past64 = "ADDRESS is at most 0xffffffffffffffff, not";
