@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // src/common/: what the programs share; includes analysis/ and below (doc/design.md).
-// The exit statuses of the three programs: one set of values, which each program's manual page
-// gives its meaning.
+// The exit statuses of the programs: one set of values, which each program's manual page gives
+// its meaning. peltrax64 is peltrax's, and peltrax-place keeps peltrax-fold's: 0 OUTPUT written
+// (its note printed), 2 refused, unreadable or not written, or bad arguments, with OUTPUT as it
+// was, 3 OUTPUT written but its note lost.
 //
 //   status   peltrax                      peltrax-check                 peltrax-fold
 //   0        both files written           every object converts        OUTPUT written
