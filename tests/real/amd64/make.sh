@@ -31,6 +31,7 @@ here=tests/real/amd64
 nasm --reproducible -f win64 -o "$out/small.obj" "$here/small.asm"
 nasm --reproducible -f elf64 -o "$out/nasm-small.o" "$here/small.asm"
 as --64 -o "$out/gas-small.o" "$here/small.s"
+nasm --reproducible -f win64 -o "$out/refused-win64.obj" "$here/refused-win64.asm"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

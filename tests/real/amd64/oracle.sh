@@ -95,13 +95,13 @@ for object in "$here"/nasm-small.o "$here"/gas-small.o "$here"/c-*.o "$here"/c-*
 done
 [ "$count" -ge 9 ] || fail "only $count objects folded"
 
-for name in refused-abs32 refused-got refused-apart; do
+for name in refused-abs32.o refused-got.o refused-apart.o refused-win64.obj; do
     printf 'an earlier output\n' >"$work/folded.obj"
     cp "$work/folded.obj" "$work/earlier"
-    run_fold "$here/$name.o"
-    [ "$fold_status" -eq 2 ] || fail "$name.o: the fold gave status $fold_status"
-    sed 's/^in\.o/'"$name"'.o/' "$work/fold.out" | diff -u "$here/$name.expected" - ||
-        fail "$name.o: the fold's lines differ"
-    cmp "$work/folded.obj" "$work/earlier" || fail "$name.o: the earlier output was changed"
-    echo "ok $name.o: refused, $(grep -c '(.flat+' "$work/fold.out") relocations named, the earlier output kept"
+    run_fold "$here/$name"
+    [ "$fold_status" -eq 2 ] || fail "$name: the fold gave status $fold_status"
+    sed 's/^in\.o/'"$name"'/' "$work/fold.out" | diff -u "$here/${name%.*}.expected" - ||
+        fail "$name: the fold's lines differ"
+    cmp "$work/folded.obj" "$work/earlier" || fail "$name: the earlier output was changed"
+    echo "ok $name: refused, $(grep -c '(.flat+' "$work/fold.out") relocations named, the earlier output kept"
 done
