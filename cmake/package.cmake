@@ -26,6 +26,8 @@ set(PELTRAX_C_EXAMPLES examples/c/blob.h examples/c/entry.c examples/c/steps.c e
 set(PELTRAX_HOST_EXAMPLES examples/host/host.c examples/host/host_api.h)
 # The ELF path's further blob (doc/c.md): 64-bit division, memory routines, NASM beside C.
 set(PELTRAX_ELF_EXAMPLES examples/elf/wide.c examples/elf/mix.asm)
+# The 64-bit blob in NASM (doc/amd64.md), which the same host runs built for x86-64.
+set(PELTRAX_AMD64_EXAMPLES examples/amd64/steps.asm)
 # The pages under doc/ that the README links.
 file(GLOB PELTRAX_DOC_PAGES RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS doc/*.md doc/*.svg)
 
@@ -105,6 +107,7 @@ install(FILES ${PELTRAX_EXAMPLES} DESTINATION ${PELTRAX_EXAMPLE_DIR})
 install(FILES ${PELTRAX_C_EXAMPLES} DESTINATION ${PELTRAX_EXAMPLE_DIR}/c)
 install(FILES ${PELTRAX_HOST_EXAMPLES} DESTINATION ${PELTRAX_EXAMPLE_DIR}/host)
 install(FILES ${PELTRAX_ELF_EXAMPLES} DESTINATION ${PELTRAX_EXAMPLE_DIR}/elf)
+install(FILES ${PELTRAX_AMD64_EXAMPLES} DESTINATION ${PELTRAX_EXAMPLE_DIR}/amd64)
 
 # The README and its pages, with their links pointed at where the install puts each file
 # (cmake/installed-docs.cmake); the licence is the copyright file natively, LICENSE.txt in the zip.

@@ -22,7 +22,8 @@ for folder in build/native build/windows build/asan; do
     fi
 done
 
-windows_packages=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386)
+# wine64 runs the 64-bit example host (tests/package/host.sh) and the 64-bit walkthrough's.
+windows_packages=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 wine64)
 # Wine's 32-bit half comes from the i386 architecture.
 if [ "$(id -u)" -eq 0 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
     dpkg --add-architecture i386
@@ -35,6 +36,8 @@ require_packages g++ cmake make libgtest-dev valgrind xxd nasm clang clang-forma
 require_packages g++-multilib
 # LLVM's linker, for the ELF walkthrough's lld blocks (doc/c.md).
 require_packages lld
+# MinGW for x86-64, for the 64-bit blobs and the 64-bit Windows host (doc/amd64.md).
+require_packages gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64
 
 windows_dir=
 if require_packages "${windows_packages[@]}"; then

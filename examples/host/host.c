@@ -1,10 +1,13 @@
 /* SPDX-License-Identifier: MIT */
 /* A small host for code images: places an image made by peltrax with loader/peltrax_place.h at
  * each address it is given, in memory that may be executed, and calls its entry as host_api.h
- * says, step after step, until the entry returns a negative value.
+ * says, step after step, until the entry returns a negative value. Built for x86-64, it runs the
+ * 64-bit images of peltrax64 (placed with peltrax_place64) in the same way.
  *
  *   i686-w64-mingw32-gcc -O2 -I ../../loader -I . -o host.exe host.c
  *   gcc -m32 -O2 -I ../../loader -I . -o host host.c          (32-bit Linux and the like)
+ *   x86_64-w64-mingw32-gcc -O2 -I ../../loader -I . -o host64.exe host.c   (64-bit images)
+ *   gcc -O2 -I ../../loader -I . -o host64 host.c             (64-bit images, x86-64 Linux)
  *   host.exe IMAGE TABLE ALIGNMENT ADDRESS...
  *
  * ADDRESS is "system" (where VirtualAlloc, or mmap, puts a new region) or a number in C notation
@@ -16,8 +19,10 @@
  * otherwise.
  * A 32-bit Windows program; under Linux, run it with wine, or build it with gcc -m32 (the
  * package gcc-multilib on Debian), which needs no MinGW: the two differ only in how they take
- * memory that may be executed.
+ * memory that may be executed. The 64-bit programs take addresses above 4 GiB too; the Windows
+ * one runs under 64-bit Wine (wine64 on Debian).
  */
+#include <inttypes.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -107,6 +112,17 @@ static void give_back(unsigned char* region, size_t size) {
 }
 #endif
 
+/* Places the image where it lies, with the placer of its width: a 64-bit host runs the images of
+ * peltrax64, whose table lists 64-bit fields. */
+static int place(unsigned char* base, size_t image_size, const unsigned char* table,
+                 size_t table_size) {
+#if UINTPTR_MAX > 0xFFFFFFFFu
+    return peltrax_place64(base, image_size, table, table_size, (uint64_t)(uintptr_t)base);
+#else
+    return peltrax_place(base, image_size, table, table_size, (uint32_t)(uintptr_t)base);
+#endif
+}
+
 /* Places the image at the address and calls it until it returns a negative value. */
 static void run_at(const char* address, size_t image_size, size_t table_size,
                    unsigned long alignment) {
@@ -120,9 +136,13 @@ static void run_at(const char* address, size_t image_size, size_t table_size,
         /* Regions start at multiples of the granularity: take the one that holds the address.
          * Below the first such multiple that region would start at 0, and a request for address
          * 0 asks the system to put the region anywhere: refuse it. */
-        const uintptr_t wanted = (uintptr_t)strtoul(address, NULL, 0);
+        const unsigned long long number = strtoull(address, NULL, 0);
+        const uintptr_t wanted = (uintptr_t)number;
         const uintptr_t granularity = region_granularity();
         const uintptr_t start = wanted & ~(granularity - 1);
+        if (wanted != number) {
+            refuse("the address does not fit in a pointer: ", address);
+        }
         if (start == 0) {
             fprintf(stderr,
                     "host: cannot have memory at %s: below 0x%lx, the first address a region can "
@@ -141,14 +161,13 @@ static void run_at(const char* address, size_t image_size, size_t table_size,
         refuse("the address is not a multiple of the image's alignment: ", address);
     }
     memcpy(base, image, image_size);
-    if (peltrax_place(base, image_size, table, table_size, (uint32_t)(uintptr_t)base) !=
-        PELTRAX_PLACED) {
+    if (place(base, image_size, table, table_size) != PELTRAX_PLACED) {
         refuse("the relocation table does not fit the image, at ", address);
     }
 #ifdef _WIN32
     FlushInstructionCache(GetCurrentProcess(), base, image_size);
 #endif
-    printf("== %s at 0x%08lx\n", address, (unsigned long)(uintptr_t)base);
+    printf("== %s at 0x%08" PRIxPTR "\n", address, (uintptr_t)base);
     for (step = 0; step < HOST_STEP_LIMIT && returned >= 0; step++) {
         printf("step %ld\n", (long)step);
         fflush(stdout);

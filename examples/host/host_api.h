@@ -22,6 +22,15 @@
  * From assembly the table is a run of 32-bit function pointers at the offsets HOST_API_PRINT,
  * HOST_API_PRINT_NUMBER and HOST_API_CALL: `push text` / `call [ebx + 0]` / `add esp, 4` with
  * the table's address in ebx.
+ *
+ * A 64-bit image (x86-64) is called the same way but for the convention, which is the one that
+ * 64-bit Windows C compilers use by default, and that GCC and clang give any function marked
+ * ms_abi, so that one image runs in a Windows host and a Linux one alike: the first four
+ * arguments in rcx, rdx, r8 and r9, with 32 bytes above the return address that the caller
+ * reserves for the callee; the result in rax; rbx, rbp, rdi, rsi, r12 to r15 and xmm6 to xmm15
+ * kept; the stack aligned to 16 bytes before the call; the direction flag clear. The table is a
+ * run of 64-bit function pointers: `lea rcx, [rel text]` / `call [rbx + 0]` with the table's
+ * address in rbx, rsp a multiple of 16 at the call and the 32 bytes above it reserved.
  */
 #ifndef HOST_API_H
 #define HOST_API_H
@@ -29,7 +38,11 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#if defined(__x86_64__)
+#define HOST_CALL __attribute__((ms_abi))
+#else
 #define HOST_CALL __attribute__((cdecl))
+#endif
 #define HOST_STEP_LIMIT 100
 
 /* A host or an image written in C++ sees the same types with C's linkage, so that the pointers
@@ -48,10 +61,14 @@ struct host_api {
     int32_t(HOST_CALL* call)(int32_t(HOST_CALL* function)(int32_t), int32_t argument);
 };
 
+#if defined(__x86_64__)
+enum { HOST_API_PRINT = 0, HOST_API_PRINT_NUMBER = 8, HOST_API_CALL = 16 };
+#else
 enum { HOST_API_PRINT = 0, HOST_API_PRINT_NUMBER = 4, HOST_API_CALL = 8 };
+#endif
 
 /* C11 spells the assertion _Static_assert, C++11 static_assert. */
-#if defined(__i386__)
+#if defined(__i386__) || defined(__x86_64__)
 #ifdef __cplusplus
 #define HOST_API_ASSERT static_assert
 #else

@@ -36,7 +36,8 @@ expected=(usr/include/peltrax/peltrax_place.h usr/include/peltrax_place.h usr/sh
     usr/share/doc/peltrax/examples/c/entry.c usr/share/doc/peltrax/examples/c/steps.c
     usr/share/doc/peltrax/examples/c/data.c usr/share/doc/peltrax/examples/host/host.c
     usr/share/doc/peltrax/examples/host/host_api.h usr/share/doc/peltrax/examples/elf/wide.c
-    usr/share/doc/peltrax/examples/elf/mix.asm usr/share/pkgconfig/peltrax.pc)
+    usr/share/doc/peltrax/examples/elf/mix.asm usr/share/doc/peltrax/examples/amd64/steps.asm
+    usr/share/pkgconfig/peltrax.pc)
 # The pages the README links, beside it as in the sources.
 while IFS= read -r page; do
     expected+=("usr/share/doc/peltrax/$page")
