@@ -53,20 +53,22 @@ elf_blob c-gcc-pie-O2 gcc -O2 -fpie -fno-tree-loop-distribute-patterns
 elf_blob c-gcc-large-O0 gcc -O0 -fno-pic -mcmodel=large
 elf_blob c-gcc-large-O2 gcc -O2 -fno-pic -mcmodel=large -fno-tree-loop-distribute-patterns
 elf_blob c-clang clang --target=x86_64-unknown-none-elf -O2 -fpie
-# MinGW's default code model reaches data through .refptr stubs in COMDAT sections:
+# MinGW's default code model reaches data through .refptr stubs in COMDAT sections, which
+# flat64.ld merges into .flat as constant data (and .flat takes their COMDAT mark):
 # -mcmodel=small reaches it RIP-relative.
 coff_blob() {
     local name=$1
     shift
     for file in entry steps data; do
-        x86_64-w64-mingw32-gcc "$@" -mcmodel=small "${freestanding[@]}" -c -o "$work/$file.obj" \
+        x86_64-w64-mingw32-gcc "$@" "${freestanding[@]}" -c -o "$work/$file.obj" \
             "examples/c/$file.c"
     done
     x86_64-w64-mingw32-ld -r -T recipes/flat64.ld -o "$out/$name.obj" "$work/entry.obj" \
         "$work/steps.obj" "$work/data.obj"
 }
-coff_blob c-mingw-O0 -O0
-coff_blob c-mingw-O2 -O2 -fno-tree-loop-distribute-patterns
+coff_blob c-mingw-O0 -O0 -mcmodel=small
+coff_blob c-mingw-O2 -O2 -mcmodel=small -fno-tree-loop-distribute-patterns
+coff_blob c-mingw-refptr-O2 -O2 -fno-tree-loop-distribute-patterns
 # What no fix-up serves: a library call and 32-bit absolute fields (no -fpie), merged; the GOT
 # (-fpic), merged; and the sections left apart (-fpie, not merged).
 refused() {
