@@ -6,8 +6,9 @@
 # first. Each image, placed by peltrax_place64 at four bases (one above 4 GiB, one in the higher
 # half), must be what GNU ld links of the original object there (ld -m elf_x86_64 for ELF,
 # MinGW's ld for COFF), up to the cut; folding the folded object again changes nothing. The
-# refused objects give the lines of NAME.expected with status 2, and a file already standing at
-# the output's name stays as it was.
+# example host's 64-bit blob (examples/amd64/steps.asm), assembled here for win64, converts as it
+# stands too. The refused objects give the lines of NAME.expected with status 2, and a file
+# already standing at the output's name stays as it was.
 #   oracle.sh ORACLE_TOOLS FOLD COMMAND...
 #   (FOLD: peltrax-fold; COMMAND: peltrax64, after its runner if any, which runs the fold too)
 set -euo pipefail
@@ -79,6 +80,11 @@ placed_as_linked() {
 
 placed_as_linked "$here/small.obj" "$here/small.obj"
 echo "ok small.obj: converted by peltrax64 and placed at $bases as GNU ld links it"
+# The example host's 64-bit blob, every form of absolute address a 64-bit blob has (a jump
+# table, pointers in data, 64-bit immediates, a label plus an addend), as NASM assembles it here.
+nasm -f win64 -o "$work/steps.obj" "$here/../../../examples/amd64/steps.asm"
+placed_as_linked "$work/steps.obj" "$work/steps.obj"
+echo "ok examples/amd64/steps.asm: converted by peltrax64 and placed at $bases as MinGW's ld links it"
 
 count=0
 for object in "$here"/nasm-small.o "$here"/gas-small.o "$here"/c-*.o "$here"/c-*.obj; do
