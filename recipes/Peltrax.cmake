@@ -4,7 +4,7 @@
 #   find_package(Peltrax 1.0 REQUIRED)      (an installed package: lib/cmake/Peltrax)
 #   include(Peltrax)                        (or this file's folder in CMAKE_MODULE_PATH)
 #
-#   peltrax_convert(<target> <object> [FOLD] [CODE <file>] [TABLE <file>]
+#   peltrax_convert(<target> <object> [FOLD] [PELTRAX64] [CODE <file>] [TABLE <file>]
 #                   [PLACE_ADDRESS <address> [PLACED <file>] [PLACE_64]])
 #
 # adds a target that turns one object into its code image and relocation table. <object> is
@@ -23,7 +23,10 @@
 #   /path/boot.obj: Warning no 2CUT found (peltrax status 1); outputs removed
 #
 # The program: PELTRAX_EXECUTABLE when set; else the package's Peltrax::peltrax, when
-# find_package(Peltrax) was used; else peltrax on PATH.
+# find_package(Peltrax) was used; else peltrax on PATH. PELTRAX64: the object is a 64-bit one
+# (AMD64 COFF, or x86-64 ELF with FOLD), converted by peltrax64: PELTRAX64_EXECUTABLE when set;
+# else the package's Peltrax::peltrax64; else peltrax64 on PATH. A project may convert blobs of
+# both widths.
 #
 # FOLD: the object is folded first (peltrax-fold, for C and LLVM objects) into <name>.folded.obj
 # beside the code image, and that is converted. A refusal of the fold removes both outputs too,
@@ -38,10 +41,10 @@
 # when it is set (-DPELTRAX_PLACE_ADDRESS=0x100000): the target also writes the image as it must
 # lie at that address, for a fixed-address build, by peltrax-place, into PLACED (relative to the
 # current binary folder; by default <name>.placed.bin beside the code image); PLACE_64 places the
-# image and table of peltrax64 (peltrax-place --64). It is placed again when the image, the
-# table or the address changes. peltrax-place replaces its output only whole; when it refuses
-# (its own checks of the table, or an address it does not take) the output is left as it was,
-# and its line is printed with one that names the output:
+# image and table of peltrax64 (peltrax-place --64), as PELTRAX64 does by itself. It is placed
+# again when the image, the table or the address changes. peltrax-place replaces its output only
+# whole; when it refuses (its own checks of the table, or an address it does not take) the output
+# is left as it was, and its line is printed with one that names the output:
 #   /path/boot.placed.bin: not placed (peltrax-place status 2)
 # Its note of fields whose sums pass the top of the address space is printed as it is. The
 # program: PELTRAX_PLACE_EXECUTABLE when set; else the package's Peltrax::peltrax-place; else
@@ -214,6 +217,9 @@ set(_peltrax_step "${CMAKE_CURRENT_LIST_FILE}")
 if(NOT TARGET Peltrax::peltrax)
     find_program(PELTRAX_EXECUTABLE peltrax)
 endif()
+if(NOT TARGET Peltrax::peltrax64)
+    find_program(PELTRAX64_EXECUTABLE peltrax64)
+endif()
 if(NOT TARGET Peltrax::peltrax-fold)
     find_program(PELTRAX_FOLD_EXECUTABLE peltrax-fold)
 endif()
@@ -228,13 +234,21 @@ set(PELTRAX_PLACE_ADDRESS "" CACHE STRING
 option(PELTRAX_NOTICES_FAIL "peltrax_convert fails on the notices of peltrax-check" OFF)
 
 function(peltrax_convert target object)
-    cmake_parse_arguments(PARSE_ARGV 2 arg "FOLD;PLACE_64" "CODE;TABLE;PLACE_ADDRESS;PLACED" "")
-    if(PELTRAX_EXECUTABLE)
-        set(program "${PELTRAX_EXECUTABLE}")
-    elseif(TARGET Peltrax::peltrax)
-        set(program "$<TARGET_FILE:Peltrax::peltrax>")
+    cmake_parse_arguments(PARSE_ARGV 2 arg "FOLD;PELTRAX64;PLACE_64"
+        "CODE;TABLE;PLACE_ADDRESS;PLACED" "")
+    set(converter peltrax)
+    if(arg_PELTRAX64)
+        # The image and table of peltrax64 are placed as 64-bit ones.
+        set(converter peltrax64)
+        set(arg_PLACE_64 ON)
+    endif()
+    string(TOUPPER "${converter}_EXECUTABLE" executable)
+    if(${executable})
+        set(program "${${executable}}")
+    elseif(TARGET Peltrax::${converter})
+        set(program "$<TARGET_FILE:Peltrax::${converter}>")
     else()
-        message(FATAL_ERROR "peltrax_convert: peltrax not found; set PELTRAX_EXECUTABLE")
+        message(FATAL_ERROR "peltrax_convert: ${converter} not found; set ${executable}")
     endif()
 
     set(library)
@@ -307,7 +321,7 @@ function(peltrax_convert target object)
             "-DCODE=${arg_CODE}" "-DTABLE=${arg_TABLE}" ${fold_arguments} "-DCHECK=${check}"
             "-DNOTICES_FAIL=${PELTRAX_NOTICES_FAIL}" -P "${_peltrax_step}"
         DEPENDS ${depends} "${program}" "${_peltrax_step}"
-        COMMENT "peltrax ${shown}"
+        COMMENT "${converter} ${shown}"
         VERBATIM)
     set(placed)
     if(NOT DEFINED arg_PLACE_ADDRESS AND NOT PELTRAX_PLACE_ADDRESS STREQUAL "")

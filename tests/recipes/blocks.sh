@@ -5,7 +5,8 @@
 # MinGW's GCC and through the ELF path, each the image the same commands make by hand; CMake's,
 # under a MinGW toolchain file that keeps find_package() to its root (and the block without
 # NO_CMAKE_FIND_ROOT_PATH refused there), and through the ELF path under both generators; and
-# Meson's, through the ELF path.
+# Meson's, through the ELF path; and the 64-bit ones, Make's and CMake's through the ELF path, with
+# peltrax64.
 #   blocks.sh BUILD_DIR REPO
 set -euo pipefail
 build=$1 repo=$2
@@ -31,25 +32,30 @@ project() {
 }
 # What the same commands make by hand: compile, merge, fold, convert.
 by_hand() {
-    local folder=$1 linker=$2 merged=$3
-    shift 3
+    local folder=$1 linker=$2 merged=$3 converter=$4
+    shift 4
     project "$folder"
     (cd "$folder" && "$@" -c entry.c steps.c data.c && $linker -o "$merged" entry.o steps.o data.o &&
-        peltrax-fold "$merged" folded.obj >/dev/null && peltrax folded.obj blob.bin blob.rel)
+        peltrax-fold "$merged" folded.obj >/dev/null && $converter folded.obj blob.bin blob.rel)
 }
 coff_flags=(-O2 -ffreestanding -fno-asynchronous-unwind-tables -fno-stack-protector
     -mno-stack-arg-probe -fno-tree-loop-distribute-patterns)
 elf_flags=(-m32 -fno-pic -O2 -ffreestanding -fno-asynchronous-unwind-tables -fno-stack-protector
     -mincoming-stack-boundary=2 -fno-tree-loop-distribute-patterns)
-by_hand "$work/hand-coff" "i686-w64-mingw32-ld -r -T $recipes/flat.ld" blob.obj \
+elf64_flags=(-fpie -O2 -ffreestanding -fno-asynchronous-unwind-tables -fno-stack-protector
+    -fcf-protection=none -fno-tree-loop-distribute-patterns)
+by_hand "$work/hand-coff" "i686-w64-mingw32-ld -r -T $recipes/flat.ld" blob.obj peltrax \
     i686-w64-mingw32-gcc "${coff_flags[@]}"
 by_hand "$work/hand-elf" "ld -m elf_i386 -r -d --force-group-allocation -T $recipes/flat-elf.ld" \
-    blob.o gcc "${elf_flags[@]}"
+    blob.o peltrax gcc "${elf_flags[@]}"
+by_hand "$work/hand-elf64" \
+    "ld -m elf_x86_64 -r -d --force-group-allocation -T $recipes/flat-elf64.ld" blob.o peltrax64 \
+    gcc "${elf64_flags[@]}"
 same() {  # folder hand
     cmp "$1/blob.bin" "$2/blob.bin" && cmp "$1/blob.rel" "$2/blob.rel"
 }
 
-for name in make-coff make-elf; do
+for name in make-coff make-elf make-elf64; do
     project "$work/$name"
     block "$name" >"$work/$name/Makefile"
     grep -q '^PELTRAX = ' "$work/$name/Makefile" || fail "$name: the block names no PELTRAX"
@@ -85,15 +91,17 @@ fi
 grep -q 'Could not find a package configuration file provided by "Peltrax"' "$work/cmake/log" ||
     fail "cmake without NO_CMAKE_FIND_ROOT_PATH: $(cat "$work/cmake/log")"
 
-# CMake through the ELF path, natively, under both generators.
-project "$work/cmake-elf/src"
-block cmake-merge-elf >"$work/cmake-elf/src/CMakeLists.txt"
-for generator in "Unix Makefiles" Ninja; do
-    build=$work/cmake-elf/${generator// /-}
-    (cmake -S "$work/cmake-elf/src" -B "$build" -G "$generator" -DCMAKE_PREFIX_PATH="$work/prefix" &&
-        cmake --build "$build") >"$work/cmake-elf/log" 2>&1 ||
-        fail "cmake, ELF ($generator): $(cat "$work/cmake-elf/log")"
-    same "$build" "$work/hand-elf" || fail "cmake, ELF ($generator): not the image made by hand"
+# CMake through the ELF path, natively, under both generators, for i386 and x86-64.
+for name in elf elf64; do
+    project "$work/cmake-$name/src"
+    block "cmake-merge-$name" >"$work/cmake-$name/src/CMakeLists.txt"
+    for generator in "Unix Makefiles" Ninja; do
+        build=$work/cmake-$name/${generator// /-}
+        (cmake -S "$work/cmake-$name/src" -B "$build" -G "$generator" \
+            -DCMAKE_PREFIX_PATH="$work/prefix" && cmake --build "$build") \
+            >"$work/cmake-$name/log" 2>&1 || fail "cmake, $name ($generator): $(cat "$work/cmake-$name/log")"
+        same "$build" "$work/hand-$name" || fail "cmake, $name ($generator): not the image made by hand"
+    done
 done
 
 # Meson, through the ELF path, the programs found by the package's bindir alone.
@@ -104,4 +112,4 @@ block meson-merge >"$work/meson/src/meson.build"
     meson compile -C "$work/meson/build") >"$work/meson/log" 2>&1 ||
     fail "meson: $(cat "$work/meson/log")"
 same "$work/meson/build" "$work/hand-elf" || fail "meson: not the image made by hand"
-echo "the merge blocks of doc/builds.md (Make for MinGW and ELF, CMake under a MinGW toolchain and for ELF, Meson) make the images the commands make by hand"
+echo "the merge blocks of doc/builds.md (Make for MinGW, ELF and 64-bit ELF, CMake under a MinGW toolchain and for ELF and 64-bit ELF, Meson) make the images the commands make by hand"

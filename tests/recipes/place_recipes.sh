@@ -4,7 +4,8 @@
 # Meson's step: with an address, the placed image beside the image and table is what the header's
 # placer makes of them; a change of the address places it again; an address peltrax-place refuses
 # fails the build with its line and one that names the output, and leaves the placed image as it
-# was; with the 64-bit option, peltrax64's image is placed in the higher half.
+# was; with the 64-bit option, or with PELTRAX64 (CMake), peltrax64's image is placed in the
+# higher half.
 #   place_recipes.sh PELTRAX PELTRAX64 PELTRAX_PLACE PLACE ORACLE_TOOLS REPO [GENERATOR...]
 #   (PLACE: examples/place.c built; ORACLE_TOOLS: its place64)
 set -euo pipefail
@@ -76,6 +77,10 @@ include(Peltrax)
 if(WIDE)
     peltrax_convert(small_image small.obj PLACE_ADDRESS 0xffffffff80000000 PLACE_64
         PLACED high/small.bin)
+elseif(CONVERTER64)
+    # PELTRAX64 converts with peltrax64 and places as PLACE_64 does.
+    peltrax_convert(small_image small.obj PELTRAX64 PLACE_ADDRESS 0xffffffff80000000
+        PLACED high/small.bin)
 else()
     peltrax_convert(blob_image blob.obj)
 endif()
@@ -106,7 +111,16 @@ CMAKE
     cmake --build "$wide" >"$project/log" 2>&1 || fail "cmake ($generator), 64: $(cat "$project/log")"
     cmp "$wide/high/small.bin" "$work/hand/small.placed.bin" ||
         fail "cmake ($generator), PLACE_64: not what the header places"
-    echo "ok cmake ($generator): placed as the header places, again for a new address; a refusal kept the image; PLACE_64 and PLACED"
+    # PELTRAX64 beside a PELTRAX_EXECUTABLE that names the 32-bit converter.
+    wide=$project/converter64
+    cmake -S "$project/src" -B "$wide" -G "$generator" -DPELTRAX_EXECUTABLE="$peltrax" \
+        -DPELTRAX64_EXECUTABLE="$peltrax64" -DPELTRAX_PLACE_EXECUTABLE="$program" \
+        -DCONVERTER64=ON >/dev/null
+    cmake --build "$wide" >"$project/log" 2>&1 ||
+        fail "cmake ($generator), PELTRAX64: $(cat "$project/log")"
+    cmp "$wide/high/small.bin" "$work/hand/small.placed.bin" ||
+        fail "cmake ($generator), PELTRAX64: not what the header places"
+    echo "ok cmake ($generator): placed as the header places, again for a new address; a refusal kept the image; PLACE_64, PELTRAX64 and PLACED"
 done
 
 # Meson: the step with --place, its address a project option.
