@@ -79,6 +79,9 @@ zcat "$root/usr/share/man/man1/peltrax-fold.1.gz" | MANWIDTH=200 man -l - 2>/dev
 grep -q -- "-T /usr/share/peltrax/flat.ld" "$work/page" ||
     { echo "peltrax-fold(1) does not name /usr/share/peltrax/flat.ld"; grep -- '-T ' "$work/page"; exit 1; }
 check_page_scripts "$root" "$work/page"
+zcat "$root/usr/share/man/man1/peltrax64.1.gz" | MANWIDTH=200 man -l - 2>/dev/null | col -bx \
+    >"$work/page64"
+check_page_scripts "$root" "$work/page64"
 check_links "$doc"
 
 # The copyright file holds the licence word for word; the changelog's latest entry is this version.

@@ -20,6 +20,9 @@ zcat "$prefix/share/man/man1/peltrax-fold.1.gz" | MANWIDTH=200 man -l - 2>/dev/n
 grep -q -- "-T $prefix/share/peltrax/flat.ld" "$work/page" ||
     { echo "peltrax-fold(1) does not name $prefix/share/peltrax/flat.ld"; grep -- '-T ' "$work/page"; exit 1; }
 check_page_scripts "" "$work/page"
+zcat "$prefix/share/man/man1/peltrax64.1.gz" | MANWIDTH=200 man -l - 2>/dev/null | col -bx \
+    >"$work/page64"
+check_page_scripts "" "$work/page64"
 check_links "$doc"
 
 # The placer header: from the include folder as before, from pkg-config's and from the folder of

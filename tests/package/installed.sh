@@ -32,7 +32,7 @@ check_page_scripts() {
         [ -f "$root/$script" ] ||
             { echo "the page names $script, which the install does not hold"; return 1; }
     done < <(grep -o -E -- '-T [^ ]*share/peltrax/[^ ]+' "$text" | sed 's/^-T //')
-    [ "$count" -ge 2 ] || { echo "the page names $count linker scripts, not both"; return 1; }
+    [ "$count" -ge 2 ] || { echo "the page names $count linker scripts, not both of its"; return 1; }
 }
 
 # The placer header's folder that CFLAGS name holds nothing but the package's header, and MinGW

@@ -74,5 +74,6 @@ done
 grep -q -- "-T $top/share/peltrax/flat.ld" "$kit/$doc/peltrax-fold.1.txt" ||
     { echo "peltrax-fold(1) does not name $top/share/peltrax/flat.ld"; exit 1; }
 check_page_scripts "$work" "$kit/$doc/peltrax-fold.1.txt"
+check_page_scripts "$work" "$kit/$doc/peltrax64.1.txt"
 check_links "$kit/$doc"
 echo "$(basename "$zip"), $(stat -c %s "$zip") bytes: ${#expected[@]} files, as expected"
