@@ -57,7 +57,7 @@ block() {
 fold_line() {
     case $1 in
         amd64-nasm) ;;
-        amd64-*elf*) echo '^blob.o: folded an ELF64 .* object into COFF: .* relocations into .*: blob.obj$' ;;
+        amd64-*elf* | amd64-*lld*) echo '^blob.o: folded an ELF64 .* object into COFF: .* relocations into .*: blob.obj$' ;;
         *elf* | *lld*) echo '^blob.o: folded an ELF32 i386 object into COFF: .* relocations into .*: blob.obj$' ;;
         *) echo '^blob.obj: folded .* relocations into .*: blob.obj$' ;;
     esac
