@@ -169,7 +169,16 @@ if(CMAKE_SCRIPT_MODE_FILE)
     set(check_status "")
     if(CHECK)
         list(GET arguments 0 object_argument)
-        execute_process(COMMAND "${CHECK}" "${object_argument}" WORKING_DIRECTORY "${folder}"
+        # The verdict of the converter that runs, known by its program's name, so that an object
+        # of the other machine is told as refused, with the converter that takes it.
+        cmake_path(GET PELTRAX FILENAME converter)
+        if(converter MATCHES "^peltrax64")
+            set(converter peltrax64)
+        else()
+            set(converter peltrax)
+        endif()
+        execute_process(COMMAND "${CHECK}" "--converter=${converter}" "${object_argument}"
+            WORKING_DIRECTORY "${folder}"
             RESULT_VARIABLE check_status OUTPUT_VARIABLE report ERROR_VARIABLE report)
         string(STRIP "${report}" report)
     endif()
@@ -201,10 +210,8 @@ if(CMAKE_SCRIPT_MODE_FILE)
             message(FATAL_ERROR "peltrax-check found notices")
         endif()
         message(NOTICE "${notices}\n${OBJECT}: warning: peltrax-check notices (status 1)")
-    elseif(check_status STREQUAL "2" AND
-           NOT report MATCHES "^[^\n]*: refused with \"Source file is not COFF.\" \\(status 2\\)")
-        # Converted, but not machine code: GCC's LTO bytecode, say. A refusal of an object as no
-        # COFF object the checker reads (an AMD64 one, for peltrax64) says nothing of the image.
+    elseif(check_status STREQUAL "2")
+        # Converted, but not machine code: GCC's LTO bytecode, say.
         file(REMOVE "${CODE}" "${TABLE}")
         message(NOTICE "${report}\n${OBJECT}: converted, but peltrax-check refuses it "
             "(peltrax-check status 2); outputs removed")

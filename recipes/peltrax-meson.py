@@ -64,10 +64,12 @@ USAGE = ("usage: peltrax-meson.py [--fold PELTRAX_FOLD] [--check PELTRAX_CHECK "
          "PELTRAX OBJECT CODE TABLE\n")
 
 
-def check(checker, obj, folder):
-    """peltrax-check's report of the object and its status; None for a checker that cannot run."""
+def check(checker, converter, obj, folder):
+    """peltrax-check's report of the object and its status, with the verdict of the converter
+    that runs; None for a checker that cannot run."""
     try:
-        run = subprocess.run([checker, shortest(obj, folder)], cwd=folder,
+        run = subprocess.run([checker, "--converter=" + converter, shortest(obj, folder)],
+                             cwd=folder,
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     except OSError:
         return None, None
@@ -127,7 +129,11 @@ def main(argv):
     run = subprocess.run([program] + [shortest(p, folder) for p in (obj, code, table)],
                          cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     output = run.stdout.decode("utf-8", "replace")
-    report, status = check(checker, obj, folder) if checker is not None else (None, None)
+    # The converter that runs, by its program's name: peltrax64's verdict for peltrax64.
+    converter = ("peltrax64" if os.path.basename(program).startswith("peltrax64")
+                 else "peltrax")
+    report, status = (check(checker, converter, obj, folder) if checker is not None
+                      else (None, None))
     if run.returncode != 0:
         remove_outputs(code, table)
         if checker is not None:
@@ -149,11 +155,8 @@ def main(argv):
                          % (argv[2], ending))
         if notices_fail:
             return 1
-    not_read = report is not None and report.split("\n", 1)[0].endswith(
-        ': refused with "Source file is not COFF." (status 2)')
-    if status == 2 and not not_read:
-        # Converted, but not machine code: GCC's LTO bytecode, say. A refusal of an object as no
-        # COFF object the checker reads (an AMD64 one, for peltrax64) says nothing of the image.
+    if status == 2:
+        # Converted, but not machine code: GCC's LTO bytecode, say.
         remove_outputs(code, table)
         sys.stderr.write("%s\n%s: converted, but peltrax-check refuses it "
                          "(peltrax-check status 2); outputs removed\n" % (report, argv[2]))

@@ -41,9 +41,9 @@
 # or, with PELTRAX_NOTICES_FAIL = yes, a failure that deletes the folded object.
 #
 # A checker that refuses what peltrax converted (status 2: an object of GCC's LTO bytecode, whose
-# .flat holds no machine code) fails the build, with its report. Its refusal of an object as no
-# COFF object it reads (an AMD64 one, which PELTRAX = peltrax64 converts) says nothing of the
-# image, and is passed over.
+# .flat holds no machine code) fails the build, with its report. The checker gives the verdict of
+# the converter PELTRAX names: peltrax64's where its program is peltrax64 (PELTRAX = peltrax64),
+# so that an i386 object given to it is told as refused, with the converter that takes it.
 
 PELTRAX ?= peltrax
 PELTRAX_FOLD ?= peltrax-fold
@@ -92,8 +92,10 @@ endif
 # when it is short (a few kilobytes), so that under make -j no other job's line runs into it.
 # PELTRAX_CHECK is a command, as PELTRAX is (a runner and a program, say): its first word is the
 # program looked for.
+peltrax_converter = $(if $(filter peltrax64%,$(notdir $(lastword $(PELTRAX)))),peltrax64,peltrax)
 peltrax_check = if command -v '$(firstword $(PELTRAX_CHECK))' >/dev/null 2>&1; then \
-	    check=0; report=$$($(PELTRAX_CHECK) $< 2>&1) || check=$$?; \
+	    check=0; report=$$($(PELTRAX_CHECK) --converter=$(peltrax_converter) $< 2>&1) || \
+	        check=$$?; \
 	else \
 	    report="$<: no report: $(PELTRAX_CHECK) not found (PELTRAX_CHECK names it)"; check=; \
 	fi
@@ -116,8 +118,7 @@ peltrax_check = if command -v '$(firstword $(PELTRAX_CHECK))' >/dev/null 2>&1; t
 	        "$$(printf '%s\n' "$$report" | sed '1d; /^  /d')" '$<' \
 	        "$(if $(peltrax_notices_fail),; failing as PELTRAX_NOTICES_FAIL asks)" >&2; \
 	    $(if $(peltrax_notices_fail),exit 1;) \
-	elif [ "$$check" = 2 ] && ! printf '%s\n' "$$report" | head -n 1 | \
-	        grep -q ': refused with "Source file is not COFF." (status 2)$$'; then \
+	elif [ "$$check" = 2 ]; then \
 	    printf '%s\n%s: converted, but peltrax-check refuses it (peltrax-check status 2)\n' \
 	        "$$report" '$<' >&2; \
 	    exit 2; \

@@ -222,8 +222,9 @@ fold_step --check "$check" "$peltrax" gcc-lto.obj out/l.bin out/l.rel || status=
 judge "meson, LTO" log $status 2 "$lto_notice" "^$lto_failure; outputs removed$" out/l.bin out/l.rel
 echo "ok: folded first, the fold's notices are warnings, or fail when asked; a checker's refusal of a converted object fails it"
 
-# peltrax64 through the recipes, the checker beside it: the checker does not read an AMD64
-# object, and its refusal of one passes the converted image through, with no word.
+# peltrax64 through the recipes, the checker beside it: the checker gives peltrax64's verdict, so
+# an AMD64 object converts with no word, and an i386 one given to peltrax64 fails with the
+# checker's line that names the converter that takes it.
 mkdir -p "$work/wide/cmake-src" "$work/wide/out"
 cp "$repo/tests/real/amd64/small.obj" "$work/wide/"
 cd "$work/wide"
@@ -246,12 +247,23 @@ cmake -S cmake-src -B cmake-build -G Ninja -DPELTRAX_EXECUTABLE="$peltrax64" \
     -DPELTRAX_CHECK_EXECUTABLE="$check" >/dev/null &&
     cmake --build cmake-build >log 2>&1 || fail "cmake with peltrax64: $(cat log)"
 [ -s cmake-build/small.bin ] || fail "cmake with peltrax64: no image"
-# Any other refusal of a converted object, by a checker whose verdict is not the converter's,
-# fails the build: only "not COFF" is passed over.
+cp "$repo/examples/blob.obj" blob.obj
+i386_line="  an i386 COFF object (machine 0x14c, as nasm -f win32 makes): peltrax converts it; peltrax64 takes x86-64 objects (nasm -f win64)"
+! make -s PELTRAX="$peltrax64" PELTRAX_CHECK="$check" blob.bin >log 2>&1 ||
+    fail "make with peltrax64 converted an i386 object"
+grep -qxF "$i386_line" log || fail "make with peltrax64 on an i386 object: $(cat log)"
+! python3 "$repo/recipes/peltrax-meson.py" --check "$check" "$peltrax64" blob.obj out/blob.bin \
+    out/blob.rel 2>log || fail "the step with peltrax64 converted an i386 object"
+grep -qxF "$i386_line" log || fail "the step with peltrax64 on an i386 object: $(cat log)"
+cp blob.obj cmake-src/
+printf 'peltrax_convert(blob_image blob.obj)\n' >>cmake-src/CMakeLists.txt
+cmake -S cmake-src -B cmake-build >/dev/null || fail "cmake with peltrax64: not configured"
+! cmake --build cmake-build >log 2>&1 || fail "cmake with peltrax64 converted an i386 object"
+grep -qxF "$i386_line" log || fail "cmake with peltrax64 on an i386 object: $(cat log)"
+# A refusal of a converted object by the checker fails the build.
 printf '#!/bin/sh\necho "$1: refused with \\"No relocations found.\\" (status 2)"\nexit 2\n' \
     >odd-check
 chmod +x odd-check
-cp "$repo/examples/blob.obj" blob.obj
 ! make -s PELTRAX="$peltrax" PELTRAX_CHECK="$PWD/odd-check" blob.bin >log 2>&1 ||
     fail "make passed over a checker's refusal of a converted object"
 grep -q "blob.obj: converted, but peltrax-check refuses it" log || fail "make: $(cat log)"
