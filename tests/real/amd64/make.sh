@@ -35,6 +35,10 @@ nasm --reproducible -f win64 -o "$out/refused-win64.obj" "$here/refused-win64.as
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+as --64 -o "$work/merged.o" "$here/merged.s"
+ld -m elf_x86_64 -r -d --force-group-allocation -T recipes/flat-elf64.ld -o "$out/gas-merged.o" \
+    "$work/merged.o"
+
 # What every 64-bit blob is built with: no hosted library, no unwind tables, no stack protector,
 # no CET notes, and no red zone, which an interrupt in a kernel would overwrite.
 freestanding=(-ffreestanding -fno-asynchronous-unwind-tables -fno-stack-protector -fno-ident

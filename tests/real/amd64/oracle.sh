@@ -87,7 +87,8 @@ placed_as_linked "$work/steps.obj" "$work/steps.obj"
 echo "ok examples/amd64/steps.asm: converted by peltrax64 and placed at $bases as MinGW's ld links it"
 
 count=0
-for object in "$here"/nasm-small.o "$here"/gas-small.o "$here"/c-*.o "$here"/c-*.obj; do
+for object in "$here"/nasm-small.o "$here"/gas-small.o "$here"/gas-merged.o "$here"/c-*.o \
+    "$here"/c-*.obj; do
     run_fold "$object"
     [ "$fold_status" -eq 0 ] || fail "$object: the fold gave status $fold_status: $(cat "$work/fold.out")"
     cp "$work/folded.obj" "$work/folded.keep"
@@ -99,7 +100,7 @@ for object in "$here"/nasm-small.o "$here"/gas-small.o "$here"/c-*.o "$here"/c-*
     echo "ok $(basename "$object"): $(sed 's/^in.o: //; s/: folded.obj$//' "$work/fold.out"); placed as ld links"
     count=$((count + 1))
 done
-[ "$count" -ge 9 ] || fail "only $count objects folded"
+[ "$count" -ge 10 ] || fail "only $count objects folded"
 
 for name in refused-abs32.o refused-got.o refused-apart.o refused-win64.obj; do
     printf 'an earlier output\n' >"$work/folded.obj"
