@@ -10,6 +10,7 @@ Diagnostic RefusedDiagnostic(FlatSection flat, const RelocationFacts& facts, boo
     // The count record's offset is no place in the code.
     if (!countRecord) {
         diagnostic.enclosing = FindEnclosingSymbol(flat, facts.fieldOffset);
+        diagnostic.source = CoffSourceLine(flat, facts.fieldOffset);
     }
     diagnostic.coff = facts;
     diagnostic.coffRefusal = CoffRefusalOf(flat, facts, sibling != nullptr,
@@ -26,6 +27,7 @@ Diagnostic ElfRefusedDiagnostic(const Target& target, const ElfFlat& flat,
     diagnostic.offset = facts.fieldOffset;
     diagnostic.elfFlat = &flat;
     diagnostic.enclosing = FindElfEnclosingSymbol(flat, facts.fieldOffset);
+    diagnostic.source = ElfSourceLine(target, flat, facts.fieldOffset);
     diagnostic.elf = facts;
     diagnostic.elfReason = ElfRefusalOf(flat, facts);
     return diagnostic;
@@ -40,6 +42,7 @@ Diagnostic PlaceDiagnostic(DiagnosticKind kind, FlatSection flat, uint64_t offse
     if (offset <= 0xFFFFFFFF) {
         diagnostic.enclosing = FindEnclosingSymbol(flat, static_cast<uint32_t>(offset));
     }
+    diagnostic.source = CoffSourceLine(flat, offset);
     return diagnostic;
 }
 
@@ -69,10 +72,13 @@ Diagnostic CoffFoldRefusal(const CoffFoldScope& scope, uint32_t index, FoldActio
                                 facts.symbolIndex);
     case FoldFieldDamaged:
         return RecordDiagnostic(DiagnosticFieldDamaged, index, facts.fieldOffset, 0);
-    case FoldOverMarker:
+    case FoldOverMarker: {
         // What the fold says of it: the one thing that keeps it from being resolved.
-        return RecordDiagnostic(DiagnosticFieldOverMarker, index, facts.fieldOffset,
-                                scope.code.length);
+        Diagnostic diagnostic = RecordDiagnostic(DiagnosticFieldOverMarker, index,
+                                                 facts.fieldOffset, scope.code.length);
+        diagnostic.source = CoffSourceLine(scope.flat, facts.fieldOffset);
+        return diagnostic;
+    }
     case FoldSharesBytes: {
         Diagnostic diagnostic =
             PlaceDiagnostic(DiagnosticFieldSharesBytes, scope.flat, facts.fieldOffset, 0);
@@ -87,11 +93,17 @@ Diagnostic CoffFoldRefusal(const CoffFoldScope& scope, uint32_t index, FoldActio
 
 Diagnostic ElfFoldRefusal(const Target& target, const ElfFlat& flat, const ImageCut& code,
                           uint32_t index, FoldAction action, const ElfRelocationFacts& facts) {
+    Diagnostic diagnostic{};
     switch (action) {
     case FoldOverMarker:
-        return RecordDiagnostic(DiagnosticFieldOverMarker, index, facts.fieldOffset, code.length);
+        diagnostic =
+            RecordDiagnostic(DiagnosticFieldOverMarker, index, facts.fieldOffset, code.length);
+        diagnostic.source = ElfSourceLine(target, flat, facts.fieldOffset);
+        return diagnostic;
     case FoldSharesBytes:
-        return RecordDiagnostic(DiagnosticFieldSharesBytes, index, facts.fieldOffset, 0);
+        diagnostic = RecordDiagnostic(DiagnosticFieldSharesBytes, index, facts.fieldOffset, 0);
+        diagnostic.source = ElfSourceLine(target, flat, facts.fieldOffset);
+        return diagnostic;
     default:
         return ElfRefusedDiagnostic(target, flat, facts);
     }

@@ -10,17 +10,8 @@
 #include "analysis/analysis.h"
 #include "analysis/elf_rules.h"
 #include "analysis/reasons.h"
+#include "analysis/source_lines.h"
 #include "object/names.h"
-
-// The source file and line a place in .flat was compiled from, as the object's DWARF line table
-// gives them: names are bytes of the object, never copied. Not found where the object carries no
-// line table, or where the table does not cover the place.
-struct SourceLine {
-    bool found;
-    NameRange directory;  // may be not found: the file's name then stands alone
-    NameRange file;
-    uint32_t line;
-};
 
 enum DiagnosticKind : unsigned char {
     DiagnosticRefused,           // a COFF relocation refused: coff, refusal, sibling

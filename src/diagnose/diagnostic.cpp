@@ -217,6 +217,7 @@ void PutPlace(const char* file, const Diagnostic& diagnostic) {
     Put("): ");
     const EnclosingSymbol& enclosing = diagnostic.enclosing;
     if (!enclosing.found) {
+        PutSourceLine(diagnostic.source);
         return;
     }
     Put(enclosing.function ? "in function " : "at ");
@@ -229,6 +230,21 @@ void PutPlace(const char* file, const Diagnostic& diagnostic) {
         Put("+");
         PutHex(diagnostic.offset - enclosing.value);
     }
+    Put(": ");
+    PutSourceLine(diagnostic.source);
+}
+
+void PutSourceLine(const SourceLine& source) {
+    if (!source.found) {
+        return;
+    }
+    if (source.directory.found) {
+        PutEscaped(ObjectImage + source.directory.offset, source.directory.length);
+        Put("/");
+    }
+    PutEscaped(ObjectImage + source.file.offset, source.file.length);
+    Put(":");
+    PutDecimal(source.line);
     Put(": ");
 }
 
@@ -398,6 +414,7 @@ void PutDiagnostic(const char* file, const Diagnostic& diagnostic) {
         Put(":(.flat+");
         PutHex(diagnostic.offset);
         Put("): ");
+        PutSourceLine(diagnostic.source);
         Put(FieldOverMarkerText);
         PutHex(diagnostic.value);
         Put(FieldOverMarkerHint);

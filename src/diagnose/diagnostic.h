@@ -25,8 +25,14 @@ void PutDamage(const char* file, const Damage& damage);
 void PutElfRefused(const char* file, const Diagnostic& diagnostic);
 
 // "FILE:(.flat+0xOFFSET): " and, as linkers name the place, the symbol of .flat the offset stands
-// in: "in function 'NAME': " for a function, "at 'NAME'+0xN: " for any other symbol.
+// in: "in function 'NAME': " for a function, "at 'NAME'+0xN: " for any other symbol; then, when
+// the object's line table covers the place, its source line (PutSourceLine).
 void PutPlace(const char* file, const Diagnostic& diagnostic);
+
+// "FILE:LINE: " of a source line that was found, as GNU ld puts it before the reason of a line
+// about a place: the file as the line table names it, after its directory when that is not the
+// compilation's own; nothing for a line not found.
+void PutSourceLine(const SourceLine& source);
 
 // The relocation type's published name (diagnose/type_names.h), or "relocation type 0xN", with
 // what GNU as means by it for the types it writes that the format does not name.

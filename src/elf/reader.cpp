@@ -495,3 +495,107 @@ bool ElfSymbolGlobal(uint32_t symbol) {
     return InObject(symbol, Layout().symSize) &&
            (ObjectImage[symbol + Layout().symbolInfo] >> 4) != STB_LOCAL;
 }
+
+namespace {
+
+// The first section of this name whose bytes lie in the file: its index, offset and size.
+uint32_t SectionNamed(uint32_t sections, const char* name, uint32_t* offset, uint32_t* size) {
+    for (uint32_t index = 1; index < sections; ++index) {
+        uint32_t header;
+        if (!SectionAt(index, &header) || !NameIs(ElfSectionName(index), name) ||
+            ReadU32(header + ElfSection::Type) == SHT_NOBITS) {
+            continue;
+        }
+        *offset = ReadU32(header + ElfSection::Offset);
+        *size = ReadU32(header + ElfSection::Size);
+        if (InObject(*offset, *size)) {
+            return index;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+ElfDebugLines FindElfDebugLines() {
+    ElfDebugLines lines{};
+    if (!IsElf32()) {
+        return lines;
+    }
+    const uint32_t sections = ReadU16(ElfHeader::SectionCount);
+    uint32_t offset = 0;
+    uint32_t size = 0;
+    const uint32_t index = SectionNamed(sections, DebugLineSectionName, &offset, &size);
+    if (index == 0) {
+        return lines;
+    }
+    lines.lines = offset;
+    lines.linesSize = size;
+    lines.stringsIndex =
+        SectionNamed(sections, DebugLineStrSectionName, &lines.strings, &lines.stringsSize);
+    if (lines.stringsIndex == 0) {
+        lines.strings = 0;
+        lines.stringsSize = 0;
+    }
+    for (uint32_t other = 1; other < sections; ++other) {
+        uint32_t header;
+        if (!SectionAt(other, &header) || ReadU32(header + ElfSection::Info) != index) {
+            continue;
+        }
+        const uint32_t type = ReadU32(header + ElfSection::Type);
+        if (type != SHT_REL && type != SHT_RELA) {
+            continue;
+        }
+        const uint32_t recordSize = type == SHT_RELA ? ELF32_SIZEOF_RELA : ELF32_SIZEOF_REL;
+        const uint32_t records = ReadU32(header + ElfSection::Offset);
+        const uint32_t recordsSize = ReadU32(header + ElfSection::Size);
+        const uint32_t entry = ReadU32(header + ElfSection::EntrySize);
+        ElfFlat symbols{};
+        symbols.sections = sections;
+        if ((entry != recordSize && entry != 0) || !InObject(records, recordsSize) ||
+            !PlaceSymbolTable(&symbols, ReadU32(header + ElfSection::Link))) {
+            return lines;
+        }
+        lines.addendInRecord = type == SHT_RELA;
+        lines.relocations = records;
+        lines.relocationCount = recordsSize / recordSize;
+        lines.symbols = symbols.symbols;
+        lines.symbolCount = symbols.symbolCount;
+        return lines;
+    }
+    return lines;
+}
+
+ElfFieldRelocation ElfDebugLineRelocation(const ElfDebugLines& lines, uint64_t fieldOffset,
+                                          uint32_t* hint) {
+    ElfFieldRelocation facts{};
+    const uint32_t count = lines.relocationCount;
+    const uint32_t size = lines.addendInRecord ? ELF32_SIZEOF_RELA : ELF32_SIZEOF_REL;
+    const uint32_t start = *hint < count ? *hint : 0;
+    for (uint32_t step = 0; step < count; ++step) {
+        const uint32_t index = start + step < count ? start + step : start + step - count;
+        uint32_t record;
+        if (!RecordInObject(lines.relocations, index, size, &record) ||
+            ReadU32(record + ElfRel::Offset) != fieldOffset) {
+            continue;
+        }
+        *hint = index;
+        facts.found = true;
+        const uint32_t info = ReadU32(record + ElfRel::Info);
+        uint32_t symbol;
+        if ((info >> 8) >= lines.symbolCount ||
+            !RecordInObject(lines.symbols, info >> 8, ELF32_SIZEOF_SYM, &symbol)) {
+            return facts;
+        }
+        facts.symbol = true;
+        facts.type = info & 0xFF;
+        facts.section = ReadU16(symbol + ElfSymbol::Section);
+        facts.symbolValue = ReadU32(symbol + ElfSymbol::Value);
+        facts.addendInRecord = lines.addendInRecord;
+        if (lines.addendInRecord) {
+            facts.addend = static_cast<int32_t>(ReadU32(record + ElfRela::Addend));
+        }
+        return facts;
+    }
+    return facts;
+}

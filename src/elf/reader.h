@@ -132,3 +132,37 @@ uint32_t ElfSectionFlags(uint32_t index);
 
 // Whether the symbol is bound other than locally (global or weak).
 bool ElfSymbolGlobal(uint32_t symbol);
+
+// The DWARF line table of the object and what relocates it: .debug_line, its one relocation
+// section (of either kind) with that section's symbol table, and .debug_line_str. A section that
+// does not lie in the file, or a relocation section not of Elf32 records, is taken as absent: a
+// line table is a help to the reports, never needed.
+struct ElfDebugLines {
+    uint32_t lines;  // .debug_line's bytes in the file; a size of 0: none
+    uint32_t linesSize;
+    uint32_t strings;  // .debug_line_str's, and its section index (0: none)
+    uint32_t stringsSize;
+    uint32_t stringsIndex;
+    bool addendInRecord;   // the relocation records are SHT_RELA ones
+    uint32_t relocations;  // offset and count of the relocation records (0: none)
+    uint32_t relocationCount;
+    uint32_t symbols;  // the symbol table they name
+    uint32_t symbolCount;
+};
+ElfDebugLines FindElfDebugLines();
+
+// The relocation of the field at `fieldOffset` of .debug_line, decoded: its type, the section
+// and value of its symbol, and its addend when the record carries one (else the field holds it).
+// `hint` is the record to look at first, and receives the one found: a walk through the table in
+// offset order looks at each record about once.
+struct ElfFieldRelocation {
+    bool found;   // a record relocates the field
+    bool symbol;  // and its symbol's record lies in the table and the file: the facts below
+    uint32_t type;
+    uint16_t section;  // the symbol's st_shndx
+    uint64_t symbolValue;
+    bool addendInRecord;
+    int64_t addend;
+};
+ElfFieldRelocation ElfDebugLineRelocation(const ElfDebugLines& lines, uint64_t fieldOffset,
+                                          uint32_t* hint);

@@ -37,3 +37,8 @@ bool SameBytes(const unsigned char* a, const unsigned char* b, uint32_t length);
 // underscore of C names.
 inline constexpr char GccLtoSectionPrefix[] = ".gnu.lto_";
 inline constexpr char GccLtoSlimMark[] = "__gnu_lto_slim";
+
+// DWARF's line table and the strings its version 5 header names, as both formats name their
+// sections (src/dwarf/ reads them; COFF objects of GCC spell the names through the string table).
+inline constexpr char DebugLineSectionName[] = ".debug_line";
+inline constexpr char DebugLineStrSectionName[] = ".debug_line_str";
