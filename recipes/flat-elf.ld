@@ -14,9 +14,10 @@
  * relocatable link when given -d; lld refuses a script that says FORCE_COMMON_ALLOCATION, which
  * is why this one does not, and allocates none (compile with -fno-common, GCC's and clang's
  * default). The lld of Debian 12 (lld 14) has no --force-group-allocation either, and leaves a
- * section group (C++ inline functions and templates) a group. Unwind tables, notes, debugging
- * information and the like are dropped: nothing in an image reads them. A section of another
- * name stays beside .flat, and peltrax-fold names each reference to it. */
+ * section group (C++ inline functions and templates) a group. Unwind tables, notes and the like
+ * are dropped: nothing in an image reads them. DWARF's sections (-g) stay beside .flat, outside
+ * the image, so that peltrax-check and peltrax-fold name the source line of each place they tell
+ * of. A section of another name stays beside .flat, and peltrax-fold names each reference to it. */
 OUTPUT_FORMAT(elf32-i386)
 SECTIONS
 {
@@ -34,6 +35,6 @@ SECTIONS
   }
   /DISCARD/ :
   {
-    *(.eh_frame .note .note.* .comment .debug* .llvm_addrsig)
+    *(.eh_frame .note .note.* .comment .llvm_addrsig)
   }
 }

@@ -9,9 +9,10 @@
  * then code, constant data, data and zeroed data, so that all of it is in the image (a loader
  * that places the image gives no zeroed data of its own), and then the cut marker "2CUT", at a
  * multiple of 4, where peltrax cuts the image. Common symbols (.comm, C's -fcommon) are
- * allocated there too. Unwind tables, debugging information and the like are dropped: nothing
- * in an image reads them. A section of another name stays beside .flat, and peltrax-fold names
- * each reference to it. */
+ * allocated there too. Unwind tables and the like are dropped: nothing in an image reads them.
+ * DWARF's sections (-g) stay beside .flat, outside the image, so that peltrax-check and
+ * peltrax-fold name the source line of each place they tell of. A section of another name stays
+ * beside .flat, and peltrax-fold names each reference to it. */
 OUTPUT_FORMAT(pe-i386)
 FORCE_COMMON_ALLOCATION
 SECTIONS
@@ -30,6 +31,6 @@ SECTIONS
   }
   /DISCARD/ :
   {
-    *(.eh_frame .pdata .xdata .debug* .drectve .comment .note* .llvm_addrsig)
+    *(.eh_frame .pdata .xdata .drectve .comment .note* .llvm_addrsig)
   }
 }

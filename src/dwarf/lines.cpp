@@ -104,9 +104,9 @@ struct LineUnit {
 };
 
 enum UnitState : unsigned char {
-    UnitRead,      // the header is read: its program may be run
-    UnitSkipped,   // the length is sound but the header is not one the reader takes
-    UnitDamaged,   // the length is not: no unit after it can be found
+    UnitRead,     // the header is read: its program may be run
+    UnitSkipped,  // the length is sound but the header is not one the reader takes
+    UnitDamaged,  // the length is not: no unit after it can be found
 };
 
 // Reads the start of a version 5 directory or file table, from its format count to its entry
@@ -180,8 +180,8 @@ bool ReadForm(Cursor* cursor, const LineSections& sections, const LineUnit& unit
 
 // Reads one entry of a version 5 table, whose `count` formats (pairs of content type and form)
 // begin at `formats`: its path and its directory index.
-bool ReadEntry(Cursor* cursor, const LineSections& sections, const LineUnit& unit,
-               uint32_t formats, uint32_t count, NameRange* path, uint64_t* directory) {
+bool ReadEntry(Cursor* cursor, const LineSections& sections, const LineUnit& unit, uint32_t formats,
+               uint32_t count, NameRange* path, uint64_t* directory) {
     Cursor format{formats, unit.headerEnd, true};
     *path = NoName;
     *directory = 0;
@@ -291,8 +291,8 @@ UnitState ReadUnit(const LineSections& sections, uint32_t at, LineUnit* unit) {
     }
     Skip(&cursor, unit->opcodeBase - 1u);
     unit->directories = cursor.at;
-    const bool passed = unit->version >= 5 ? SkipEntries(&cursor, sections, *unit)
-                                           : SkipStrings(&cursor, 0);
+    const bool passed =
+        unit->version >= 5 ? SkipEntries(&cursor, sections, *unit) : SkipStrings(&cursor, 0);
     unit->files = cursor.at;
     return passed && cursor.ok ? UnitRead : UnitSkipped;
 }
@@ -348,12 +348,12 @@ bool AbsolutePath(NameRange name) {
         return false;
     }
     const unsigned char first = ObjectImage[name.offset];
-    return first == '/' || first == '\\' || (name.length >= 2 && ObjectImage[name.offset + 1] == ':');
+    return first == '/' || first == '\\' ||
+           (name.length >= 2 && ObjectImage[name.offset + 1] == ':');
 }
 
 // The file of register value `file` in the unit, with the directory to put before its name.
-LineFound FileOf(const LineSections& sections, const LineUnit& unit, uint64_t file,
-                 uint64_t line) {
+LineFound FileOf(const LineSections& sections, const LineUnit& unit, uint64_t file, uint64_t line) {
     LineFound found{};
     uint64_t directory = 0;
     NameRange directoryName = NoName;
@@ -428,10 +428,10 @@ bool RunProgram(const LineSections& sections, const LineUnit& unit, uint64_t add
         const unsigned char opcode = static_cast<unsigned char>(ReadFixed(&cursor, 1));
         if (opcode >= unit.opcodeBase) {
             const uint32_t adjusted = opcode - unit.opcodeBase;
-            machine->address += uint64_t(unit.minimumInstructionLength) *
-                                (adjusted / unit.lineRange);
-            machine->line += static_cast<uint64_t>(
-                static_cast<int64_t>(unit.lineBase + static_cast<int32_t>(adjusted % unit.lineRange)));
+            machine->address +=
+                uint64_t(unit.minimumInstructionLength) * (adjusted / unit.lineRange);
+            machine->line += static_cast<uint64_t>(static_cast<int64_t>(
+                unit.lineBase + static_cast<int32_t>(adjusted % unit.lineRange)));
             if (MakeRow(machine, address, false)) {
                 return true;
             }
@@ -481,9 +481,8 @@ bool RunProgram(const LineSections& sections, const LineUnit& unit, uint64_t add
             machine->file = ReadUleb(&cursor);
             break;
         case DW_LNS_const_add_pc:
-            machine->address +=
-                uint64_t(unit.minimumInstructionLength) *
-                ((DwarfLargestSpecialOpcode - unit.opcodeBase) / unit.lineRange);
+            machine->address += uint64_t(unit.minimumInstructionLength) *
+                                ((DwarfLargestSpecialOpcode - unit.opcodeBase) / unit.lineRange);
             break;
         case DW_LNS_fixed_advance_pc:
             machine->address += ReadFixed(&cursor, 2);

@@ -6,8 +6,8 @@
 set -euo pipefail
 repo=$1
 # The layer of each folder of src/; the programs share the top one.
-declare -A layer=([object]=1 [flat]=1 [coff]=2 [elf]=2 [target]=3 [analysis]=4 [common]=5
-    [diagnose]=6 [convert]=7 [check]=7 [fold]=7 [place]=7)
+declare -A layer=([object]=1 [flat]=1 [coff]=2 [elf]=2 [dwarf]=2 [target]=3 [analysis]=4
+    [common]=5 [diagnose]=6 [convert]=7 [check]=7 [fold]=7 [place]=7)
 failed=0
 while IFS= read -r file; do
     relative=${file#"$repo"/}
