@@ -155,6 +155,15 @@ c_blob gcc-O2 i686-w64-mingw32-gcc -O2 "${gcc_flags[@]}"
 clang_flags=(-O2 -mno-incremental-linker-compatible -mstack-probe-size=2147483647)
 c_blob clang-msvc clang -target i686-pc-windows-msvc "${clang_flags[@]}" -Xclang -fwritable-strings
 c_blob clang-gnu clang -target i686-w64-windows-gnu "${clang_flags[@]}"
+# The same with DWARF's line tables (-g), which flat.ld keeps beside .flat: the checker names the
+# source line of each place. The folder's name is mapped to ".", so that the objects are the same
+# bytes in every checkout.
+debug_flags=(-g "-fdebug-prefix-map=$PWD=.")
+c_blob gcc-O0-g i686-w64-mingw32-gcc -O0 "${gcc_flags[@]}" "${debug_flags[@]}"
+c_blob gcc-O2-g i686-w64-mingw32-gcc -O2 "${gcc_flags[@]}" "${debug_flags[@]}"
+c_blob clang-gnu-g clang -target i686-w64-windows-gnu "${clang_flags[@]}" "${debug_flags[@]}"
+# And the line table of DWARF 2, the oldest form the reader takes, for its test against objdump.
+c_blob gcc-O2-dwarf2-g i686-w64-mingw32-gcc -O2 "${gcc_flags[@]}" "${debug_flags[@]}" -gdwarf-2
 # Assembly and C in one image: NASM's .flat merged with the blob, before the marker.
 nasm_object tests/real/c/mixed.asm "$work/mixed-asm.o"
 extra=("$work/mixed-asm.o")
@@ -168,3 +177,6 @@ i686-w64-mingw32-ld -r -T recipes/flat.ld -o "$root/tests/real/c/gpp-template.ob
 # What no fix-up serves, as GCC makes it when nothing merges its sections (tests/real/c).
 i686-w64-mingw32-gcc -O2 -ffreestanding -fno-asynchronous-unwind-tables -fno-ident -c \
     -o "$root/tests/real/c/refused.obj" tests/real/c/refused.c
+# The same with -g: each line of the fold's refusal names its source line.
+i686-w64-mingw32-gcc -O2 -ffreestanding -fno-asynchronous-unwind-tables -fno-ident \
+    "${debug_flags[@]}" -c -o "$root/tests/real/c/refused-g.obj" tests/real/c/refused.c

@@ -136,7 +136,7 @@ done
 # the original objects; ld links the folded object the same, and folding it again changes
 # nothing.
 for object in "$fixtures"/llvm/*.obj "$fixtures"/c/*.obj; do
-    [ "$(basename "$object")" = refused.obj ] && continue
+    [[ $(basename "$object") == refused*.obj ]] && continue
     convert "$object" "$@"
     [ "$status" -eq 2 ] && [ "$(cat "$work/stdout")" = $'No relocations found.\r' ] ||
         fail "$object: the converter took it unfolded: status $status, $(cat "$work/stdout")"
@@ -163,14 +163,16 @@ for object in "$fixtures"/llvm/*.obj "$fixtures"/c/*.obj; do
     echo "ok $object: $folded; placed as ld links at 4 bases"
 done
 
-# What no fix-up serves is refused, each relocation named with what to change, and no output
-# is written.
-object=$fixtures/c/refused.obj
-fold "$object"
-[ "$fold_status" -eq 2 ] && [ ! -e "$work/folded.obj" ] ||
-    fail "$object: the fold gave status $fold_status"
-diff -u "$fixtures/c/refused.expected" "$work/fold.out" || fail "$object: the fold's lines differ"
-echo "ok $object: refused, $(grep -c '(.flat+' "$work/fold.out") relocations named"
+# What no fix-up serves is refused, each relocation named with what to change (and, made with
+# -g, with its source line), and no output is written.
+for name in refused refused-g; do
+    object=$fixtures/c/$name.obj
+    fold "$object"
+    [ "$fold_status" -eq 2 ] && [ ! -e "$work/folded.obj" ] ||
+        fail "$object: the fold gave status $fold_status"
+    diff -u "$fixtures/c/$name.expected" "$work/fold.out" || fail "$object: the fold's lines differ"
+    echo "ok $object: refused, $(grep -c '(.flat+' "$work/fold.out") relocations named"
+done
 
 # The overflow form of the relocation count, as GNU ld -r writes it for more than 65,534
 # relocations: 40,000 calls to a function of another file, which become relative references

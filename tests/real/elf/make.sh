@@ -51,10 +51,31 @@ gcc_flags=(-m32 -fno-pic -mincoming-stack-boundary=2 -fno-tree-loop-distribute-p
 c_blob c-gcc-O0 gcc -O0 "${gcc_flags[@]}"
 c_blob c-gcc-O2 gcc -O2 "${gcc_flags[@]}"
 c_blob c-clang clang --target=i386-unknown-none-elf -O2 -mstack-alignment=4
+# The same with DWARF's line tables (-g), which flat-elf.ld keeps beside .flat: the checker names
+# the source line of each place. The folder's name is mapped to ".", so that the objects are the
+# same bytes in every checkout.
+debug_flags=(-g "-fdebug-prefix-map=$PWD=.")
+c_blob c-gcc-O0-g gcc -O0 "${gcc_flags[@]}" "${debug_flags[@]}"
+c_blob c-gcc-O2-g gcc -O2 "${gcc_flags[@]}" "${debug_flags[@]}"
+c_blob c-clang-g clang --target=i386-unknown-none-elf -O2 -mstack-alignment=4 "${debug_flags[@]}"
+# And the line tables of DWARF 4 and 3, of the forms before version 5's, for the reader's test
+# against readelf.
+c_blob c-gcc-O2-dwarf4-g gcc -O2 "${gcc_flags[@]}" "${debug_flags[@]}" -gdwarf-4
+c_blob c-clang-dwarf3-g clang --target=i386-unknown-none-elf -O2 -mstack-alignment=4 \
+    "${debug_flags[@]}" -gdwarf-3
 # Position-independent code, merged the same: what no fix-up serves.
 gcc -m32 -fpic -O2 -ffreestanding -fno-asynchronous-unwind-tables -fno-stack-protector \
     -fno-ident -c -o "$work/pic.o" "$here/pic.c"
 ld -m elf_i386 -r --force-group-allocation -T recipes/flat-elf.ld -o "$out/pic.o" "$work/pic.o"
+# The same with -g: each line of the fold's refusal names its source line.
+gcc -m32 -fpic -O2 -ffreestanding -fno-asynchronous-unwind-tables -fno-stack-protector \
+    -fno-ident "${debug_flags[@]}" -c -o "$work/pic-g.o" "$here/pic.c"
+ld -m elf_i386 -r --force-group-allocation -T recipes/flat-elf.ld -o "$out/pic-g.o" \
+    "$work/pic-g.o"
+# An x86-64 object with line tables, for the line table reader's test (tests/real/lines.sh): its
+# DW_LNE_set_address fields are 8 bytes, relocated by SHT_RELA records.
+gcc -m64 -fno-pic -O2 -ffreestanding -fno-asynchronous-unwind-tables -fno-stack-protector \
+    -fno-ident "${debug_flags[@]}" -c -o "$out/lines-x86-64.o" "$here/lines.c"
 # Objects whose image would be silently wrong, merged the same: GCC's -flto makes bytecode, no
 # machine code (its section names carry a hash of the seed, fixed here so that the object is
 # remade byte for byte); an ifunc is called through a table the image does not have. And clang's

@@ -97,7 +97,7 @@ done
 
 # What no fix-up serves: each relocation named with what to change, status 2, and the file that
 # stands at the output's name kept as it was.
-for name in refused pic lto ifunc bitcode group; do
+for name in refused pic pic-g lto ifunc bitcode group; do
     printf 'an earlier output\n' >"$work/folded.obj"
     cp "$work/folded.obj" "$work/earlier"
     run_fold "$fixtures/$name.o"
