@@ -44,9 +44,11 @@ Elf64Section Section64(uint32_t index) {
     const uint32_t at = static_cast<uint32_t>(LoadU64(ObjectImage + Elf64HeaderSections)) +
                         index * Elf64SectionSize;
     const unsigned char* header = ObjectImage + at;
-    return Elf64Section{LoadU32(header), LoadU32(header + 4),
+    return Elf64Section{LoadU32(header),
+                        LoadU32(header + 4),
                         static_cast<uint32_t>(LoadU64(header + 24)),
-                        static_cast<uint32_t>(LoadU64(header + 32)), LoadU32(header + 40),
+                        static_cast<uint32_t>(LoadU64(header + 32)),
+                        LoadU32(header + 40),
                         LoadU32(header + 44)};
 }
 
