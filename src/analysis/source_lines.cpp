@@ -74,8 +74,7 @@ LineField CoffField(uint32_t offset, uint32_t width) {
 
 // An ELF field relocated against a symbol is its value plus the addend, which SHT_REL records
 // keep in the field.
-LineField ElfField(uint32_t offset, uint32_t width) {
-    const ElfDebugLines& lines = Asked.elf;
+LineField ElfLineFieldAt(const ElfDebugLines& lines, uint32_t offset, uint32_t width) {
     uint64_t field;
     if (offset < lines.lines || !FieldBytes(offset, width, &field)) {
         return LineField{LineFieldElsewhere, 0};
@@ -103,11 +102,21 @@ LineField ElfField(uint32_t offset, uint32_t width) {
     return LineField{LineFieldElsewhere, 0};
 }
 
+LineField ElfField(uint32_t offset, uint32_t width) {
+    return ElfLineFieldAt(Asked.elf, offset, width);
+}
+
 SourceLine SourceLineOf(const LineFound& found) {
     return SourceLine{found.found, found.directory, found.file, found.line};
 }
 
 }  // namespace
+
+LineField ElfLineField(const Target& target, const ElfFlat& flat, const ElfDebugLines& lines,
+                       uint32_t offset, uint32_t width) {
+    Asked = LinesOf{&target, flat.index, CoffDebugLines{}, lines, Asked.hint};
+    return ElfLineFieldAt(lines, offset, width);
+}
 
 SourceLine CoffSourceLine(FlatSection flat, uint64_t offset) {
     if (flat.number == 0) {

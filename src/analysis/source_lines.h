@@ -10,6 +10,7 @@
 #include <stdint.h>
 
 #include "analysis/analysis.h"
+#include "dwarf/lines.h"
 #include "elf/reader.h"
 #include "object/names.h"
 #include "target/target.h"
@@ -29,3 +30,10 @@ SourceLine CoffSourceLine(FlatSection flat, uint64_t offset);
 
 // The source line of `offset` in the .flat of the ELF object in ObjectImage, of the target.
 SourceLine ElfSourceLine(const Target& target, const ElfFlat& flat, uint64_t offset);
+
+// What the field of `width` bytes at `offset` of the file, in the ELF object's .debug_line,
+// holds once its relocation is applied, by the rules the source lines read it with: an address of
+// .flat, an offset into .debug_line_str, its own bytes where no record relocates it, or
+// something else. For the fold, which carries the line table into its COFF object.
+LineField ElfLineField(const Target& target, const ElfFlat& flat, const ElfDebugLines& lines,
+                       uint32_t offset, uint32_t width);

@@ -58,6 +58,7 @@ static_assert(GnuRelocationRelative16 + 1 == IMAGE_REL_I386_REL32);
 // Section characteristics the tool reads, and those it writes for an object it makes.
 inline constexpr uint32_t IMAGE_SCN_CNT_CODE = 0x00000020;
 inline constexpr uint32_t IMAGE_SCN_CNT_INITIALIZED_DATA = 0x00000040;
+inline constexpr uint32_t IMAGE_SCN_MEM_DISCARDABLE = 0x02000000;
 inline constexpr uint32_t IMAGE_SCN_MEM_EXECUTE = 0x20000000;
 inline constexpr uint32_t IMAGE_SCN_MEM_READ = 0x40000000;
 inline constexpr uint32_t IMAGE_SCN_MEM_WRITE = 0x80000000;

@@ -4,11 +4,14 @@
 # made with -g, is the one that binutils' decoded line table gives it: readelf's for ELF objects,
 # objdump's for COFF ones (which read the objects' relocations of .debug_line themselves). An
 # offset takes the last row at or below it of the first sequence that goes on past it, as
-# linkers name the line of an address; a row of line 0 names none.
-#   lines.sh LINE_ROWS FIXTURES
+# linkers name the line of an address; a row of line 0 names none. The COFF object that
+# peltrax-fold makes of each ELF one that folds carries its line table: the same lines, which
+# objdump gives it too.
+#   lines.sh LINE_ROWS FIXTURES FOLD
 set -euo pipefail
 rows=$1
 fixtures=$2
+fold=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The decoded rows, as "OFFSET FILE LINE" for every offset a sequence covers.
@@ -63,6 +66,27 @@ for object in "$fixtures"/c/*-g.obj "$fixtures"/elf/*-g.o "$fixtures"/elf/lines-
     fi
     count=$((count + 1))
 done
+folded=0
+for object in "$fixtures"/elf/c-*-g.o; do
+    cp "$object" "$work/in.o"
+    if ! (cd "$work" && "$fold" in.o folded.obj >/dev/null); then
+        echo "FAIL: $object does not fold"
+        failed=1
+        continue
+    fi
+    "$rows" "$object" | sort >"$work/elf"
+    "$rows" "$work/folded.obj" | sort >"$work/got"
+    objdump --dwarf=decodedline "$work/folded.obj" | expected >"$work/want"
+    if ! diff -u "$work/elf" "$work/got" >"$work/diff" || ! cmp -s "$work/want" "$work/got"; then
+        echo "FAIL: $object: the folded object's lines differ from the ELF one's or objdump's:"
+        head -30 "$work/diff"
+        failed=1
+    else
+        echo "ok $object folded: the COFF object carries its $(wc -l <"$work/got") source lines"
+    fi
+    folded=$((folded + 1))
+done
 [ "$failed" -eq 0 ] || exit 1
+[ "$folded" -ge 5 ] || { echo "only $folded ELF objects folded with line tables"; exit 1; }
 [ "$count" -ge 9 ] || { echo "only $count objects with line tables"; exit 1; }
 echo "$count objects: every offset of .flat has the source line binutils give it"
