@@ -503,11 +503,11 @@ uint32_t SectionNamed(uint32_t sections, const char* name, uint32_t* offset, uin
     for (uint32_t index = 1; index < sections; ++index) {
         uint32_t header;
         if (!SectionAt(index, &header) || !NameIs(ElfSectionName(index), name) ||
-            ReadU32(header + ElfSection::Type) == SHT_NOBITS) {
+            SectionType(header) == SHT_NOBITS) {
             continue;
         }
-        *offset = ReadU32(header + ElfSection::Offset);
-        *size = ReadU32(header + ElfSection::Size);
+        *offset = SectionOffset(header);
+        *size = SectionSize(header);
         if (InObject(*offset, *size)) {
             return index;
         }
@@ -519,10 +519,11 @@ uint32_t SectionNamed(uint32_t sections, const char* name, uint32_t* offset, uin
 
 ElfDebugLines FindElfDebugLines() {
     ElfDebugLines lines{};
-    if (!IsElf32()) {
+    if (!IsElfObject()) {
         return lines;
     }
-    const uint32_t sections = ReadU16(ElfHeader::SectionCount);
+    const ElfLayout& layout = Layout();
+    const uint32_t sections = ReadU16(layout.sectionCount);
     uint32_t offset = 0;
     uint32_t size = 0;
     const uint32_t index = SectionNamed(sections, DebugLineSectionName, &offset, &size);
@@ -539,21 +540,21 @@ ElfDebugLines FindElfDebugLines() {
     }
     for (uint32_t other = 1; other < sections; ++other) {
         uint32_t header;
-        if (!SectionAt(other, &header) || ReadU32(header + ElfSection::Info) != index) {
+        if (!SectionAt(other, &header) || SectionInfo(header) != index) {
             continue;
         }
-        const uint32_t type = ReadU32(header + ElfSection::Type);
+        const uint32_t type = SectionType(header);
         if (type != SHT_REL && type != SHT_RELA) {
             continue;
         }
-        const uint32_t recordSize = type == SHT_RELA ? ELF32_SIZEOF_RELA : ELF32_SIZEOF_REL;
-        const uint32_t records = ReadU32(header + ElfSection::Offset);
-        const uint32_t recordsSize = ReadU32(header + ElfSection::Size);
-        const uint32_t entry = ReadU32(header + ElfSection::EntrySize);
+        const uint32_t recordSize = type == SHT_RELA ? layout.relaSize : layout.relSize;
+        const uint32_t records = SectionOffset(header);
+        const uint32_t recordsSize = SectionSize(header);
+        const uint32_t entry = SectionEntrySize(header);
         ElfFlat symbols{};
         symbols.sections = sections;
         if ((entry != recordSize && entry != 0) || !InObject(records, recordsSize) ||
-            !PlaceSymbolTable(&symbols, ReadU32(header + ElfSection::Link))) {
+            !PlaceSymbolTable(&symbols, SectionLink(header))) {
             return lines;
         }
         lines.addendInRecord = type == SHT_RELA;
@@ -566,34 +567,54 @@ ElfDebugLines FindElfDebugLines() {
     return lines;
 }
 
+uint32_t ElfDebugLineRecordSize(const ElfDebugLines& lines) {
+    return lines.addendInRecord ? Layout().relaSize : Layout().relSize;
+}
+
+uint64_t ElfDebugLineRecordField(uint32_t record) {
+    return ReadWideWord(record + ElfRel::Offset);
+}
+
 ElfFieldRelocation ElfDebugLineRelocation(const ElfDebugLines& lines, uint64_t fieldOffset,
                                           uint32_t* hint) {
     ElfFieldRelocation facts{};
+    const ElfLayout& layout = Layout();
     const uint32_t count = lines.relocationCount;
-    const uint32_t size = lines.addendInRecord ? ELF32_SIZEOF_RELA : ELF32_SIZEOF_REL;
+    const uint32_t size = ElfDebugLineRecordSize(lines);
     const uint32_t start = *hint < count ? *hint : 0;
     for (uint32_t step = 0; step < count; ++step) {
         const uint32_t index = start + step < count ? start + step : start + step - count;
         uint32_t record;
         if (!RecordInObject(lines.relocations, index, size, &record) ||
-            ReadU32(record + ElfRel::Offset) != fieldOffset) {
+            ElfDebugLineRecordField(record) != fieldOffset) {
             continue;
         }
         *hint = index;
         facts.found = true;
-        const uint32_t info = ReadU32(record + ElfRel::Info);
+        // r_info: the symbol index above the type, in 24 and 8 bits of ELF32, 32 and 32 of ELF64.
+        uint32_t symbolIndex;
+        if (layout.wide) {
+            const uint64_t info = ReadU64(record + layout.relocationInfo);
+            symbolIndex = static_cast<uint32_t>(info >> 32);
+            facts.type = static_cast<uint32_t>(info);
+        } else {
+            const uint32_t info = ReadU32(record + layout.relocationInfo);
+            symbolIndex = info >> 8;
+            facts.type = info & 0xFF;
+        }
         uint32_t symbol;
-        if ((info >> 8) >= lines.symbolCount ||
-            !RecordInObject(lines.symbols, info >> 8, ELF32_SIZEOF_SYM, &symbol)) {
+        if (symbolIndex >= lines.symbolCount ||
+            !RecordInObject(lines.symbols, symbolIndex, layout.symSize, &symbol)) {
             return facts;
         }
         facts.symbol = true;
-        facts.type = info & 0xFF;
-        facts.section = ReadU16(symbol + ElfSymbol::Section);
-        facts.symbolValue = ReadU32(symbol + ElfSymbol::Value);
+        facts.section = ReadU16(symbol + layout.symbolSection);
+        facts.symbolValue = ReadWideWord(symbol + layout.symbolValue);
         facts.addendInRecord = lines.addendInRecord;
         if (lines.addendInRecord) {
-            facts.addend = static_cast<int32_t>(ReadU32(record + ElfRela::Addend));
+            facts.addend = layout.wide
+                               ? static_cast<int64_t>(ReadU64(record + layout.relocationAddend))
+                               : static_cast<int32_t>(ReadU32(record + layout.relocationAddend));
         }
         return facts;
     }

@@ -134,9 +134,9 @@ uint32_t ElfSectionFlags(uint32_t index);
 bool ElfSymbolGlobal(uint32_t symbol);
 
 // The DWARF line table of the object and what relocates it: .debug_line, its one relocation
-// section (of either kind) with that section's symbol table, and .debug_line_str. A section that
-// does not lie in the file, or a relocation section not of Elf32 records, is taken as absent: a
-// line table is a help to the reports, never needed.
+// section (of either kind) with that section's symbol table, and .debug_line_str, in either
+// class. A section that does not lie in the file, or a relocation section not of its class's
+// records, is taken as absent: a line table is a help to the reports, never needed.
 struct ElfDebugLines {
     uint32_t lines;  // .debug_line's bytes in the file; a size of 0: none
     uint32_t linesSize;
@@ -150,6 +150,11 @@ struct ElfDebugLines {
     uint32_t symbolCount;
 };
 ElfDebugLines FindElfDebugLines();
+
+// The size of .debug_line's relocation records, and the field's offset (r_offset) of the record
+// at `record`, which must lie in the file: for a walk through the records in their order.
+uint32_t ElfDebugLineRecordSize(const ElfDebugLines& lines);
+uint64_t ElfDebugLineRecordField(uint32_t record);
 
 // The relocation of the field at `fieldOffset` of .debug_line, decoded: its type, the section
 // and value of its symbol, and its addend when the record carries one (else the field holds it).

@@ -24,19 +24,18 @@ struct CarriedLines {
     uint32_t bytes;        // the bytes the section headers and the sections add
 };
 
-// The fields of .debug_line's relocation records, in record order: the ones the line table's
-// reader would ask about.
-bool FieldOfRecord(const ElfDebugLines& lines, uint32_t index, uint32_t* offset) {
-    const uint32_t size = lines.addendInRecord ? ELF32_SIZEOF_RELA : ELF32_SIZEOF_REL;
+// The field of `width` bytes that relocation record `index` of .debug_line names, when it lies
+// in the section: the ones the line table's reader asks about, in record order.
+bool FieldOfRecord(const ElfDebugLines& lines, uint32_t width, uint32_t index, uint32_t* offset) {
     uint32_t record;
-    if (!RecordInObject(lines.relocations, index, size, &record)) {
+    if (!RecordInObject(lines.relocations, index, ElfDebugLineRecordSize(lines), &record)) {
         return false;
     }
-    const uint32_t field = ReadU32(record + ElfRel::Offset);
-    if (lines.linesSize < 4 || field > lines.linesSize - 4) {
+    const uint64_t field = ElfDebugLineRecordField(record);
+    if (lines.linesSize < width || field > lines.linesSize - width) {
         return false;
     }
-    *offset = field;
+    *offset = static_cast<uint32_t>(field);
     return true;
 }
 
@@ -49,9 +48,10 @@ CarriedLines PlanCarriedLines(const ElfFoldPlan& plan) {
     }
     for (uint32_t i = 0; i < lines.relocationCount; ++i) {
         uint32_t field;
-        if (FieldOfRecord(lines, i, &field) &&
-            ElfLineField(*plan.target, plan.flat, lines, lines.lines + field, 4).target ==
-                LineFieldFlat) {
+        if (FieldOfRecord(lines, plan.target->fieldSize, i, &field) &&
+            ElfLineField(*plan.target, plan.flat, lines, lines.lines + field,
+                         plan.target->fieldSize)
+                    .target == LineFieldFlat) {
             ++carried.relocations;
         }
     }
@@ -105,16 +105,24 @@ void WriteCarriedLines(const ElfFoldPlan& plan, const CarriedLines& carried, uin
     for (uint32_t i = 0; i < lines.linesSize; ++i) {
         ElfFolded[at + i] = ObjectImage[lines.lines + i];
     }
+    // An address is a field of the target's width (DW_LNE_set_address), an offset into the
+    // strings one of 4 bytes (DW_FORM_line_strp).
+    const uint32_t width = plan.target->fieldSize;
     uint32_t written = 0;
     for (uint32_t i = 0; i < lines.relocationCount; ++i) {
         uint32_t field;
-        if (!FieldOfRecord(lines, i, &field)) {
-            continue;
+        LineField value{LineFieldElsewhere, 0};
+        if (FieldOfRecord(lines, width, i, &field)) {
+            value = ElfLineField(*plan.target, plan.flat, lines, lines.lines + field, width);
         }
-        const LineField value =
-            ElfLineField(*plan.target, plan.flat, lines, lines.lines + field, 4);
+        if (value.target != LineFieldFlat && FieldOfRecord(lines, 4, i, &field)) {
+            value = ElfLineField(*plan.target, plan.flat, lines, lines.lines + field, 4);
+        }
         if (value.target == LineFieldFlat && written < carried.relocations) {
             StoreU32(ElfFolded + at + field, static_cast<uint32_t>(value.value));
+            if (width == 8) {
+                StoreU32(ElfFolded + at + field + 4, static_cast<uint32_t>(value.value >> 32));
+            }
             unsigned char* const record = ElfFolded + records + written * IMAGE_SIZEOF_RELOCATION;
             StoreU32(record + Relocation::VirtualAddress, field);
             StoreU32(record + Relocation::SymbolTableIndex, 0);
