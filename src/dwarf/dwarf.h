@@ -19,18 +19,15 @@ inline constexpr uint32_t DwarfLength64Mark = 0xFFFFFFFF;
 // Values from this one up to the mark are reserved, and name no length.
 inline constexpr uint32_t DwarfLengthReserved = 0xFFFFFFF0;
 
-// The header of a line table, from its start: unit_length (4 bytes, or the mark and 8), then
-// from `version` on the fields below, at offsets after unit_length. Version 5 adds
-// address_size and segment_selector_size before header_length; version 4 adds
-// maximum_operations_per_instruction after minimum_instruction_length.
-namespace LineHeader {
-inline constexpr uint32_t Version = 0;  // u16, after unit_length
-inline constexpr uint32_t AfterVersion = 2;
-inline constexpr uint32_t AddressSizeV5 = 2;          // u8
-inline constexpr uint32_t SegmentSelectorSizeV5 = 3;  // u8
-inline constexpr uint32_t HeaderLengthV5 = 4;         // u32 or u64
-static_assert(HeaderLengthV5 == SegmentSelectorSizeV5 + 1 && AddressSizeV5 == AfterVersion);
-}  // namespace LineHeader
+// The header of a line table is read in its order, each field's size known only from those
+// before it: unit_length (4 bytes, or the mark and 8), version (2), for version 5 address_size
+// and segment_selector_size (1 each), header_length (4, or 8), minimum_instruction_length (1),
+// from version 4 maximum_operations_per_instruction (1), default_is_stmt, line_base (signed),
+// line_range, opcode_base (1 each), standard_opcode_lengths (opcode_base - 1 bytes), then the
+// directory and file tables; the line program begins header_length bytes past that field.
+inline constexpr uint32_t DwarfVersionSize = 2;
+inline constexpr uint32_t DwarfVersion5Sizes = 2;  // address_size and segment_selector_size
+static_assert(DwarfVersionSize == sizeof(uint16_t));
 
 // The standard opcodes of a line program.
 inline constexpr unsigned char DW_LNS_copy = 0x01;

@@ -89,10 +89,9 @@ NameRange ReadString(Cursor* cursor) {
 
 // The header of one line table, read: where its parts begin in the file.
 struct LineUnit {
-    uint32_t end;          // the unit's end: the next unit begins there
-    uint32_t headerEnd;    // the line program's start
-    uint32_t offsetSize;   // 4, or 8 in the 64-bit form
-    uint32_t addressSize;  // version 5 says; 0 for earlier ones, which do not
+    uint32_t end;         // the unit's end: the next unit begins there
+    uint32_t headerEnd;   // the line program's start
+    uint32_t offsetSize;  // 4, or 8 in the 64-bit form
     uint16_t version;
     unsigned char minimumInstructionLength;
     int32_t lineBase;
@@ -259,15 +258,15 @@ UnitState ReadUnit(const LineSections& sections, uint32_t at, LineUnit* unit) {
     }
     unit->end = cursor.at + static_cast<uint32_t>(length);
     cursor.end = unit->end;
-    unit->version = static_cast<uint16_t>(ReadFixed(&cursor, 2));
+    unit->version = static_cast<uint16_t>(ReadFixed(&cursor, DwarfVersionSize));
     if (!cursor.ok || unit->version < DwarfLineVersionFirst ||
         unit->version > DwarfLineVersionLast) {
         return UnitSkipped;
     }
-    unit->addressSize = 0;
+    // Version 5 says the size of an address, which DW_LNE_set_address's length says too, and
+    // of a segment selector, which flat addresses have none of.
     if (unit->version >= 5) {
-        unit->addressSize = static_cast<uint32_t>(ReadFixed(&cursor, 1));
-        ReadFixed(&cursor, 1);  // segment_selector_size: flat addresses have none
+        ReadFixed(&cursor, DwarfVersion5Sizes);
     }
     const uint64_t headerLength = ReadFixed(&cursor, unit->offsetSize);
     if (!cursor.ok || headerLength > unit->end - cursor.at) {
