@@ -47,7 +47,8 @@ expected() {
 }
 count=0
 failed=0
-for object in "$fixtures"/c/*-g.obj "$fixtures"/elf/*-g.o "$fixtures"/elf/lines-x86-64.o; do
+for object in "$fixtures"/c/*-g.obj "$fixtures"/elf/*-g.o "$fixtures"/elf/lines-x86-64.o \
+    "$fixtures"/amd64/*-g.o "$fixtures"/amd64/*-g.obj; do
     if [[ $object == *.o ]]; then
         readelf --debug-dump=decodedline -W "$object" | expected >"$work/want"
     else
@@ -67,7 +68,7 @@ for object in "$fixtures"/c/*-g.obj "$fixtures"/elf/*-g.o "$fixtures"/elf/lines-
     count=$((count + 1))
 done
 folded=0
-for object in "$fixtures"/elf/c-*-g.o "$fixtures"/elf/lines-x86-64.o; do
+for object in "$fixtures"/elf/c-*-g.o "$fixtures"/elf/lines-x86-64.o "$fixtures"/amd64/c-*-g.o; do
     cp "$object" "$work/in.o"
     if ! (cd "$work" && "$fold" in.o folded.obj >/dev/null); then
         echo "FAIL: $object does not fold"
@@ -87,6 +88,6 @@ for object in "$fixtures"/elf/c-*-g.o "$fixtures"/elf/lines-x86-64.o; do
     folded=$((folded + 1))
 done
 [ "$failed" -eq 0 ] || exit 1
-[ "$folded" -ge 6 ] || { echo "only $folded ELF objects folded with line tables"; exit 1; }
-[ "$count" -ge 9 ] || { echo "only $count objects with line tables"; exit 1; }
+[ "$folded" -ge 7 ] || { echo "only $folded ELF objects folded with line tables"; exit 1; }
+[ "$count" -ge 15 ] || { echo "only $count objects with line tables"; exit 1; }
 echo "$count objects: every offset of .flat has the source line binutils give it"

@@ -73,6 +73,12 @@ coff_blob() {
 coff_blob c-mingw-O0 -O0 -mcmodel=small
 coff_blob c-mingw-O2 -O2 -mcmodel=small -fno-tree-loop-distribute-patterns
 coff_blob c-mingw-refptr-O2 -O2 -fno-tree-loop-distribute-patterns
+# The same with DWARF's line tables (-g), which flat64.ld and flat-elf64.ld keep beside .flat:
+# the companions name the source line of each place (tests/real/lines.sh). The folder's name is
+# mapped to ".", so that the objects are the same bytes in every checkout.
+debug_flags=(-g "-fdebug-prefix-map=$PWD=.")
+coff_blob c-mingw-O2-g -O2 -mcmodel=small -fno-tree-loop-distribute-patterns "${debug_flags[@]}"
+elf_blob c-gcc-pie-O2-g gcc -O2 -fpie -fno-tree-loop-distribute-patterns "${debug_flags[@]}"
 # What no fix-up serves: a library call and 32-bit absolute fields (no -fpie), merged; the GOT
 # (-fpic), merged; and the sections left apart (-fpie, not merged).
 refused() {
@@ -88,4 +94,5 @@ refused() {
 }
 refused refused-abs32 merge -fno-pic
 refused refused-got merge -fpic
+refused refused-got-g merge -fpic "${debug_flags[@]}"
 refused refused-apart apart -fpie

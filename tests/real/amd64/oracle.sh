@@ -102,7 +102,7 @@ for object in "$here"/nasm-small.o "$here"/gas-small.o "$here"/gas-merged.o "$he
 done
 [ "$count" -ge 10 ] || fail "only $count objects folded"
 
-for name in refused-abs32.o refused-got.o refused-apart.o refused-win64.obj; do
+for name in refused-abs32.o refused-got.o refused-got-g.o refused-apart.o refused-win64.obj; do
     printf 'an earlier output\n' >"$work/folded.obj"
     cp "$work/folded.obj" "$work/earlier"
     run_fold "$here/$name"
