@@ -15,9 +15,10 @@ findings=$PWD/build/fuzz/findings
 mkdir -p "$findings"
 status=0
 # fuzz_check (peltrax-check's report against the converter) starts from the same objects as
-# fuzz_extract; fuzz_elf (the ELF reader) from its ELF seeds and the real ELF objects; every
-# target that reads objects has the objects' dictionary.
-for target in extract split check fold elf; do
+# fuzz_extract; fuzz_elf (the ELF reader) from its ELF seeds and the real ELF objects; fuzz_lines
+# (the DWARF line table reader) from its own seeds; every target that reads objects has the
+# objects' dictionary.
+for target in extract split check fold elf lines; do
     seeds=$target
     [ "$target" = check ] && seeds=extract
     dictionary=extract
@@ -25,7 +26,8 @@ for target in extract split check fold elf; do
     corpus=build/fuzz/corpus/$target
     mkdir -p "$corpus"
     cp tests/fuzz/corpus/$seeds/* "$corpus/"
-    if [ "$target" != split ]; then
+    # The line table reader's inputs are a layout of its own, not objects.
+    if [ "$target" != split ] && [ "$target" != lines ]; then
         for object in examples/*.obj tests/real/*/*.obj tests/real/elf/*.o tests/real/amd64/*.o; do
             cp "$object" "$corpus/$(echo "$object" | tr / -)"
         done
