@@ -151,10 +151,25 @@ Bytes ElfHeader(std::size_t size, std::uint16_t machine, std::uint16_t type = 1)
     return bytes;
 }
 
+// The first `size` bytes of an ELF64 little-endian relocatable header for `machine`.
+Bytes Elf64Header(std::size_t size, std::uint16_t machine) {
+    Bytes bytes(64, 0);
+    bytes[0] = 0x7F;
+    bytes[1] = 'E';
+    bytes[2] = 'L';
+    bytes[3] = 'F';
+    bytes[4] = 2;          // ELFCLASS64
+    bytes[5] = 1;          // ELFDATA2LSB
+    PutU16(bytes, 16, 1);  // ET_REL
+    PutU16(bytes, 18, machine);
+    bytes.resize(size);
+    return bytes;
+}
+
 // The arguments in the wrong order, the object last: the outputs it names are refused before
 // either is created, and nothing is touched. An output names an object when the file holds the
-// i386 machine value and a section table inside the file, or is an ELF32 i386 object; anything
-// else is written over.
+// i386 machine value and a section table inside the file, or is an ELF object of a served target
+// (ELF32 i386, ELF64 x86-64); anything else is written over.
 TEST_F(Program, OutputThatNamesAnObjectIsRefusedBeforeEitherIsCreated) {
     Put("a.obj", minimal);
     Expect({"a.obj", "a.bin", "a.rel"}, 0, "");
@@ -202,6 +217,11 @@ TEST_F(Program, OutputThatNamesAnObjectIsRefusedBeforeEitherIsCreated) {
         {"an ELF32 i386 header one byte short", ElfHeader(51, 3), false},
         {"an ELF32 object for another machine", ElfHeader(52, 62), false},
         {"an ELF32 i386 program (ET_EXEC)", ElfHeader(52, 3, 2), false},
+        // So is an ELF64 x86-64 object, which the fold makes peltrax64's input of: its whole
+        // header of 64 bytes.
+        {"an ELF64 x86-64 object", Elf64Header(64, 62), true},
+        {"an ELF64 x86-64 header one byte short", Elf64Header(63, 62), false},
+        {"an ELF64 object for the i386 machine", Elf64Header(64, 3), false},
     };
     for (const auto& c : cases) {
         Put("earlier.bin", Text("earlier"));
