@@ -208,7 +208,8 @@ ElfFoldPlan PlanElfFold(const Target& target) {
         const uint64_t delta = facts.value + uint64_t(facts.addend) -
                                (facts.action == FoldResolve ? facts.fieldOffset : 0);
         AddEdit(FieldEdit{static_cast<uint32_t>(facts.fieldOffset), i, delta,
-                          FieldBytesOf(target.elfTypes, facts.type), facts.action == FoldRetarget});
+                          FieldBytesOf(target.elfTypes, facts.type), facts.action == FoldRetarget,
+                          plan.flat.addendInRecord});
     }
     if (plan.kept != 0 && plan.resolved != 0) {
         const uint32_t shared = MarkSharedFields();

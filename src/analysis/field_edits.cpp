@@ -35,13 +35,13 @@ void Mark(uint32_t record) {
 
 }  // namespace
 
-void AddToField(unsigned char* at, uint32_t width, uint64_t delta) {
+void FixField(unsigned char* at, uint32_t width, uint64_t value, bool replaces) {
     if (width == 8) {
-        const uint64_t sum = LoadU64(at) + delta;
+        const uint64_t sum = (replaces ? 0 : LoadU64(at)) + value;
         StoreU32(at, static_cast<uint32_t>(sum));
         StoreU32(at + 4, static_cast<uint32_t>(sum >> 32));
     } else {
-        StoreU32(at, LoadU32(at) + static_cast<uint32_t>(delta));
+        StoreU32(at, (replaces ? 0 : LoadU32(at)) + static_cast<uint32_t>(value));
     }
 }
 
@@ -120,7 +120,7 @@ uint32_t MarkerWrittenAt(uint32_t data, uint32_t size, uint32_t cut) {
     for (uint32_t i = 0; i < EditCount; ++i) {
         const FieldEdit& edit = Edits[i];
         if (edit.width <= size && edit.offset <= size - edit.width) {
-            AddToField(Scratch + edit.offset, edit.width, edit.delta);
+            FixField(Scratch + edit.offset, edit.width, edit.delta, edit.replaces);
         }
     }
     const uint32_t end = cut & ~uint32_t(3);

@@ -9,19 +9,23 @@
 #include <stdint.h>
 
 // One field the fold changes: it adds `delta` to the value of `width` bytes (4 or 8) at `offset`
-// of the section, modulo its width, in record order, as a linker applies its relocations;
-// `absolute`, the table lists it and the placer adds the address to it too.
+// of the section, modulo its width, or with `replaces` writes it in the field's place, in record
+// order, as a linker applies its relocations; `absolute`, the table lists it and the placer adds
+// the address to it too.
 struct FieldEdit {
     uint32_t offset;
     uint32_t record;
     uint64_t delta;
     uint32_t width;
     bool absolute;
+    bool replaces;
 };
 
-// Adds `delta` to the field of `width` bytes (8, else 4) at `at`, modulo its width: the one
-// arithmetic of every fix-up the folds make.
-void AddToField(unsigned char* at, uint32_t width, uint64_t delta);
+// Writes a fix-up into the field of `width` bytes (8, else 4) at `at`, modulo its width: added
+// to what the field holds where the field holds the addend (COFF, and ELF's REL records), or in
+// its place where the record carries it (RELA records: a linker reads nothing of the field). The
+// one arithmetic of every fix-up the folds make.
+void FixField(unsigned char* at, uint32_t width, uint64_t value, bool replaces);
 
 // Forgets the edits of an earlier plan.
 void ClearEdits();

@@ -206,12 +206,13 @@ void JudgeEdits(FoldPlan* plan) {
             // Taken as it stands: the record lies in the file, its field is the table's.
             AddEdit(FieldEdit{
                 ReadU32(scope.records + i * IMAGE_SIZEOF_RELOCATION + Relocation::VirtualAddress),
-                i, 0, target.fieldSize, true});
+                i, 0, target.fieldSize, true, false});
         } else if (action == FoldRetarget || action == FoldResolve) {
             RelocationFacts facts;
             JudgeCoffFold(scope, i, &facts);
             AddEdit(FieldEdit{facts.fieldOffset, i, CoffFoldDelta(target, action, facts),
-                              FieldBytesOf(target.coffTypes, facts.type), action == FoldRetarget});
+                              FieldBytesOf(target.coffTypes, facts.type), action == FoldRetarget,
+                              false});
         }
     }
     if (plan->resolved == 0 || MarkSharedFields() == 0) {

@@ -225,7 +225,8 @@ uint32_t WriteElfFold(const ElfFoldPlan& plan) {
     StoreU32(header + SectionHeader::Characteristics, Characteristics(flat));
 
     // The section's bytes, then each relocation applied as a linker applies it, in record
-    // order: REL records keep their addend in the field, RELA records carry it.
+    // order: REL records keep their addend in the field, RELA records carry it, and the field's
+    // own bytes are written over.
     for (uint32_t i = 0; i < flat.size; ++i) {
         ElfFolded[dataAt + i] = ObjectImage[flat.data + i];
     }
@@ -241,7 +242,7 @@ uint32_t WriteElfFold(const ElfFoldPlan& plan) {
         unsigned char* const field = ElfFolded + dataAt + facts.fieldOffset;
         if (facts.action == FoldRetarget) {
             // S + A, relative to the section's start: the placer adds the address.
-            AddToField(field, size, facts.value + uint64_t(facts.addend));
+            FixField(field, size, facts.value + uint64_t(facts.addend), flat.addendInRecord);
             unsigned char* const record = ElfFolded + relocations + kept * IMAGE_SIZEOF_RELOCATION;
             StoreU32(record + Relocation::VirtualAddress, static_cast<uint32_t>(facts.fieldOffset));
             StoreU32(record + Relocation::SymbolTableIndex, 0);
@@ -249,7 +250,8 @@ uint32_t WriteElfFold(const ElfFoldPlan& plan) {
             ++kept;
         } else {
             // S + A - P: both addresses move with the image, so the difference stays.
-            AddToField(field, size, facts.value + uint64_t(facts.addend) - facts.fieldOffset);
+            FixField(field, size, facts.value + uint64_t(facts.addend) - facts.fieldOffset,
+                     flat.addendInRecord);
         }
     }
 

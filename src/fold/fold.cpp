@@ -42,8 +42,9 @@ FoldOutput ApplyFold(const FoldPlan& plan) {
         RelocationFacts facts;
         JudgeCoffFold(scope, i, &facts);
         unsigned char* const field = FieldAt(plan, facts.fieldOffset);
-        AddToField(field, FieldBytesOf(target.coffTypes, facts.type),
-                   CoffFoldDelta(target, action, facts));
+        // A COFF field holds its addend: the fix-up is added to it.
+        FixField(field, FieldBytesOf(target.coffTypes, facts.type),
+                 CoffFoldDelta(target, action, facts), false);
         if (action == FoldResolve) {
             continue;
         }

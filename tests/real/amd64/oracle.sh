@@ -102,6 +102,24 @@ for object in "$here"/nasm-small.o "$here"/gas-small.o "$here"/gas-merged.o "$he
 done
 [ "$count" -ge 10 ] || fail "only $count objects folded"
 
+# A RELA record carries its addend, and a linker writes the field over whatever bytes it holds:
+# the merged object with bytes of its own in every relocated field is placed as ld links it.
+cp "$here/gas-merged.o" "$work/junk.o"
+# The section's file offset: the third field after its name ("[ 1]" splits in two, "[10]" not).
+data=$(( 0x$(readelf -SW "$work/junk.o" |
+    awk '{ for (i = 1; i <= NF; ++i) if ($i == ".flat") print $(i + 3) }') ))
+while read -r offset type; do
+    size=8
+    [ "$type" = R_X86_64_PC32 ] && size=4
+    head -c "$size" /dev/zero | tr '\0' '\245' |
+        dd of="$work/junk.o" bs=1 seek=$(( data + 0x$offset )) conv=notrunc status=none
+done < <(readelf -rW "$work/junk.o" | awk '$3 ~ /^R_X86_64_/ { print $1, $3 }')
+run_fold "$work/junk.o"
+[ "$fold_status" -eq 0 ] || fail "junk.o: the fold gave status $fold_status: $(cat "$work/fold.out")"
+cp "$work/folded.obj" "$work/junk.obj"
+placed_as_linked "$work/junk.obj" "$work/junk.o"
+echo "ok gas-merged.o with bytes in its fields: placed as ld links it, the fields written over"
+
 for name in refused-abs32.o refused-got.o refused-got-g.o refused-apart.o refused-win64.obj; do
     printf 'an earlier output\n' >"$work/folded.obj"
     cp "$work/folded.obj" "$work/earlier"
