@@ -238,6 +238,8 @@ FoldPlan PlanFold(const Target& target) {
     PlannedFirst = 0;
     PlannedEnd = 0;
     plan.room = RoomFound;
+    // Whose rules judged the object, for a refusal before the section is placed too.
+    plan.scope.flat.target = target.id;
     // The converter's own reading: the section, its cut and its scan, which gives the records
     // and their range check and how many of them it took.
     const Analysis analysis = AnalyzeObject(target.id);

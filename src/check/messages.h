@@ -73,6 +73,10 @@ inline constexpr char CheckNoFlatSection[] =
     ": no section is named .flat, the one the image is made of: put the code into it (NASM: "
     "section .flat; GNU as: .section .flat), or for C merge the compiler's sections into it with "
     "ld -r -T flat.ld (flat-elf.ld for ELF objects)";
+inline constexpr char CheckNoFlatSection64[] =
+    ": no section is named .flat, the one the image is made of: put the code into it (NASM: "
+    "section .flat; GNU as: .section .flat), or for C merge the compiler's sections into it with "
+    "x86_64-w64-mingw32-ld -r -T flat64.ld (flat-elf64.ld for ELF objects)";
 inline constexpr char CheckCutAt[] = "  cut marker at ";
 inline constexpr char CheckImageOf[] = ": image of ";
 inline constexpr char CheckNoCut[] = "  no cut marker: the image is the whole section, ";

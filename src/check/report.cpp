@@ -71,7 +71,7 @@ void PutSection(const CheckReport& report) {
 }
 
 // Every section of an object that has no .flat, with its size: what the code went into.
-void PutSections(const char* file) {
+void PutSections(const char* file, TargetId judgedAs) {
     const uint32_t count = ReadU16(FileHeader::NumberOfSections);
     if (count == 0) {
         Put(CheckNoSections);
@@ -94,7 +94,7 @@ void PutSections(const char* file) {
         PutLine();
     }
     PutFileName(file);
-    Put(CheckNoFlatSection);
+    Put(judgedAs == TargetIdAmd64 ? CheckNoFlatSection64 : CheckNoFlatSection);
     PutLine();
 }
 
@@ -399,7 +399,7 @@ ExitStatus ReportObject(const char* file, bool symbols, const Target* converter)
     }
     PutFoldObjectRefusal(report);
     if (report.noFlatSection) {
-        PutSections(file);
+        PutSections(file, report.judgedAs);
     }
     if (report.foldRefusal == FoldRefusedLto) {
         PutFileName(file);

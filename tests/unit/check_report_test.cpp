@@ -39,6 +39,18 @@ const ReportCase ReportCases[] = {
      "in.obj:(.flat+0x4): IMAGE_REL_AMD64_REL32_2 against '.flat' (.flat+0x0): a relative "
      "reference inside .flat, left for a linker (LLVM and GCC leave calls so, ld -r the calls "
      "between files); peltrax-fold resolves it\n"},
+    {"an AMD64 object without .flat",
+     [](FixtureObject& o) {
+         o.machine = 0x8664;
+         o.sections[0].name = ".text";
+     },
+     2,
+     "in.obj: refused with \"Source file doesn't contain .flat section.\" (status 2)\n"
+     "  an x86-64 COFF object: the verdict is peltrax64's; peltrax takes i386 objects\n"
+     "  section 1 '.text': 16 bytes\n"
+     "in.obj: no section is named .flat, the one the image is made of: put the code into it "
+     "(NASM: section .flat; GNU as: .section .flat), or for C merge the compiler's sections into "
+     "it with x86_64-w64-mingw32-ld -r -T flat64.ld (flat-elf64.ld for ELF objects)\n"},
     {"an AMD64 object with its absolute type",
      [](FixtureObject& o) {
          o.machine = 0x8664;

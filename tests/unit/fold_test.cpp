@@ -470,6 +470,9 @@ TEST(Fold, ObjectsTheConverterRefusesOutrightAreRefusedWithItsMessage) {
     PutU32(uninitialized, SectionTable + Fixture::PointerToRawData, 0);
     Bytes damaged = BuildObject(MinimalObject());
     PutU32(damaged, SectionTable + Fixture::SizeOfRawData, 0x10000000);
+    // An AMD64 object is refused as peltrax64 refuses it, and told so.
+    FixtureObject amd64NoFlat = noFlat;
+    amd64NoFlat.machine = 0x8664;
     const struct {
         Bytes object;
         std::string output;
@@ -488,6 +491,9 @@ TEST(Fold, ObjectsTheConverterRefusesOutrightAreRefusedWithItsMessage) {
          "in.obj: the data of .flat (268435456 bytes at 0x3c) lies outside the file of "
          "108 bytes: the object is damaged\nin.obj: not folded: peltrax refuses the "
          "object with \"Source file is damaged.\"\n"},
+        {BuildObject(amd64NoFlat),
+         "in.obj: not folded: peltrax64 refuses the object with \"Source file "
+         "doesn't contain .flat section.\"\n"},
     };
     for (const auto& c : cases) {
         const Folded folded = Fold(c.object);
