@@ -8,7 +8,8 @@
  * The entry comes first, at the image's start: put it in the section .text.entry (GCC, clang:
  * __attribute__((section(".text.entry")))). Then the input .flat sections (assembly written for
  * peltrax64), code, constant data, data (the .data.rel.ro sections of position-independent code
- * among them) and zeroed data, so that all of it is in the image (a loader that places the image
+ * among them) and zeroed data (with the large sections of -mcmodel=medium: .lrodata, .ldata,
+ * .lbss), so that all of it is in the image (a loader that places the image
  * gives no zeroed data of its own), common symbols (C's -fcommon, .comm, NASM's common) made
  * data too where the linker allocates them, and then the cut marker "2CUT", at a multiple of 4,
  * where peltrax64 cuts the image. GNU ld allocates common symbols in a relocatable link when
@@ -28,8 +29,11 @@ SECTIONS
     *(.flat)
     *(.text .text.*)
     *(.rodata .rodata.*)
+    *(.lrodata .lrodata.*)
     *(.data .data.*)
+    *(.ldata .ldata.*)
     *(.bss .bss.*)
+    *(.lbss .lbss.*)
     *(COMMON)
     . = ALIGN(4);
     LONG(0x54554332)

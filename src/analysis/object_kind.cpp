@@ -27,10 +27,16 @@ ObjectKindFacts IdentifyObject() {
         InObject(FileHeader::Machine, 2) ? ReadU16(FileHeader::Machine) : 0;
     if (IsElf()) {
         facts.machine = InObject(ElfHeader::Machine, 2) ? ReadU16(ElfHeader::Machine) : 0;
-        facts.target = TargetOfElfMachine(ElfClass(), ElfMachine());
-        facts.kind = facts.target == &TargetI386    ? KindElf32I386
-                     : facts.target == &TargetAmd64 ? KindElfX8664
-                                                    : KindElfOther;
+        // The class and the machine as the identification gives them, whether or not the whole
+        // header lies in the file: a header cut short is an object of its target, which its
+        // reader finds damaged, not a file of another machine.
+        const unsigned char elfClass =
+            InObject(EI_DATA, 1) && ObjectImage[EI_DATA] == ELFDATA2LSB ? ObjectImage[EI_CLASS] : 0;
+        facts.target = TargetOfElfMachine(elfClass, static_cast<uint16_t>(facts.machine));
+        facts.kind = facts.target == &TargetI386                            ? KindElf32I386
+                     : facts.target == &TargetAmd64                         ? KindElfX8664
+                     : elfClass == ELFCLASS32 && facts.machine == EM_X86_64 ? KindElfX32
+                                                                            : KindElfOther;
     } else if (NameBegins(BoundedName(0, sizeof archive - 1), archive)) {
         facts.kind = KindArchive;
     } else if (NameBegins(BoundedName(0, sizeof image - 1), image)) {

@@ -14,6 +14,7 @@ enum ObjectKind : unsigned char {
     KindCoffX8664,  // IMAGE_FILE_MACHINE_AMD64: what peltrax64 reads
     KindElf32I386,  // ELF32, little-endian, EM_386: what peltrax-fold makes peltrax's input of
     KindElfX8664,   // ELF64, little-endian, EM_X86_64: what it makes peltrax64's input of
+    KindElfX32,     // ELF32, little-endian, EM_X86_64: the x32 ABI (gcc -mx32), of no target
     KindElfOther,   // another ELF: big-endian, or of another class or machine
     KindArchive,    // "!<arch>\n": an archive of objects
     KindPeImage,    // "MZ": a linked program or library

@@ -254,6 +254,9 @@ void PutObjectKind(const ObjectKindFacts& kind) {
     case KindElfX8664:
         Put(KindTextElfX8664);
         return;
+    case KindElfX32:
+        Put(KindTextElfX32);
+        return;
     case KindCoffX8664:
         Put(KindTextCoffX8664);
         return;

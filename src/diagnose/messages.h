@@ -201,6 +201,9 @@ inline constexpr char KindTextCoffX8664[] =
 inline constexpr char KindTextCoffI386[] =
     "an i386 COFF object (machine 0x14c, as nasm -f win32 makes): peltrax converts it; "
     "peltrax64 takes x86-64 objects (nasm -f win64)";
+inline constexpr char KindTextElfX32[] =
+    "an ELF32 x86-64 object (the x32 ABI, gcc -mx32), which no converter serves: build for "
+    "x86-64 (gcc -m64) or for i386 (gcc -m32), then peltrax-fold";
 inline constexpr char KindTextElfOther[] =
     "an ELF file that is no little-endian i386 or x86-64 object, machine ";
 inline constexpr char KindTextElfOtherHint[] =

@@ -326,6 +326,44 @@ TEST(ElfFold, DamagedRecordsAreNamed) {
     }
 }
 
+// A header cut short is the damage of an object of its target, in either class, not a file of
+// another machine; the whole header, with no sections, is an object without .flat.
+TEST(ElfFold, HeaderCutShortIsDamage) {
+    struct Case {
+        const char* what;
+        unsigned char elfClass;
+        std::uint16_t machine;
+        std::size_t size;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"ELF32 i386, one byte short", 1, 3, 51,
+         "in.o: not folded: the ELF header (52 bytes at 0x0) lies outside the file of 51 bytes, "
+         "or is not what it must be: the object is damaged\n"},
+        {"ELF64 x86-64, one byte short", 2, 62, 63,
+         "in.o: not folded: the ELF header (64 bytes at 0x0) lies outside the file of 63 bytes, "
+         "or is not what it must be: the object is damaged\n"},
+        {"ELF64 x86-64, whole", 2, 62, 64,
+         "in.o: not folded: no section is named .flat: put the code into .flat (NASM: section "
+         ".flat; GNU as: .section .flat; C: merge the sections with the ELF linker script "
+         "flat-elf64.ld)\n"},
+    };
+    for (const Case& c : cases) {
+        Bytes header(c.size, 0);
+        header[0] = 0x7F;
+        header[1] = 'E';
+        header[2] = 'L';
+        header[3] = 'F';
+        header[4] = c.elfClass;
+        header[5] = 1;   // ELFDATA2LSB
+        header[16] = 1;  // ET_REL
+        header[18] = static_cast<std::uint8_t>(c.machine);
+        const Folding run = Fold(header);
+        EXPECT_EQ(run.status, 2u) << c.what;
+        EXPECT_EQ(run.output, c.line) << c.what;
+    }
+}
+
 // A relocation section whose sh_info names no section (0, or past the table) relocates nothing a
 // linker knows: the object is refused as damaged by the fold and the checker, not folded with
 // its records gone unapplied.
@@ -570,6 +608,8 @@ TEST(ElfCheck, OtherFilesAreNamedWithWhatToDo) {
     elf64.elfClass = 2;
     ElfFixture arm = MinimalElf();
     arm.machine = 40;
+    ElfFixture x32 = MinimalElf();
+    x32.machine = 62;
     ElfFixture bigEndian = MinimalElf();
     bigEndian.byteOrder = 2;
     struct Case {
@@ -583,6 +623,9 @@ TEST(ElfCheck, OtherFilesAreNamedWithWhatToDo) {
          "an ELF file that is no little-endian i386 or x86-64 object, machine 3: build for i386 "
          "(nasm -f elf32, as --32, gcc -m32) or x86-64 (nasm -f elf64, as --64, gcc), then "
          "peltrax-fold"},
+        {"x32 ELF", BuildElf(x32),
+         "an ELF32 x86-64 object (the x32 ABI, gcc -mx32), which no converter serves: build for "
+         "x86-64 (gcc -m64) or for i386 (gcc -m32), then peltrax-fold"},
         {"ARM ELF", BuildElf(arm),
          "an ELF file that is no little-endian i386 or x86-64 object, machine 40: build for i386"},
         {"big-endian ELF", BuildElf(bigEndian),
