@@ -42,13 +42,14 @@ void PutVerdict(const char* file, const char* message, ExitStatus status) {
     PutLine();
 }
 
-void PutAlignment(uint32_t alignment) {
+void PutAlignment(uint64_t alignment) {
     if (alignment == 0) {
         Put(CheckNoAlignment);
         return;
     }
     Put(CheckAlignedTo);
-    PutCount(alignment, "byte", "bytes");
+    PutDecimal64(alignment);
+    Put(alignment == 1 ? " byte" : " bytes");
 }
 
 void PutSection(const CheckReport& report) {

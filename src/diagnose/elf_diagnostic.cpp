@@ -192,7 +192,8 @@ void PutElfFinding(const Target& target, const ElfFlat& flat) {
     case ElfFindingDamaged:
         Put(DamagedPartText(flat.damaged));
         Put(" (");
-        PutCount(flat.damagedSize, "byte", "bytes");
+        PutDecimal64(flat.damagedSize);
+        Put(flat.damagedSize == 1 ? " byte" : " bytes");
         Put(" at ");
         PutHex(flat.damagedOffset);
         Put(")");
@@ -230,7 +231,8 @@ void PutElfFinding(const Target& target, const ElfFlat& flat) {
         return;
     case ElfFindingAlignment:
         Put(ElfAlignmentText);
-        PutCount(flat.alignment, "byte", "bytes");
+        PutDecimal64(flat.alignment);
+        Put(flat.alignment == 1 ? " byte" : " bytes");
         Put(ElfAlignmentHint);
         return;
     case ElfFindingNone:

@@ -142,16 +142,28 @@ uint32_t SectionEntrySize(uint32_t header) {
 uint32_t SectionFlags(uint32_t header) {
     return ReadU32(header + Layout().sectionFlags);
 }
-uint32_t SectionAlign(uint32_t header) {
-    return ReadWord(header + Layout().sectionAlign);
+uint64_t SectionAlign(uint32_t header) {
+    return ReadWideWord(header + Layout().sectionAlign);
+}
+
+// An offset and a size in full, for a damage report to tell what the object says.
+uint64_t SectionOffsetInFull(uint32_t header) {
+    return ReadWideWord(header + Layout().sectionOffset);
+}
+uint64_t SectionSizeInFull(uint32_t header) {
+    return ReadWideWord(header + Layout().sectionSize);
 }
 
 uint32_t SectionField(uint32_t index, uint32_t (*field)(uint32_t)) {
     uint32_t header;
     return SectionAt(index, &header) ? field(header) : 0;
 }
+uint64_t SectionFieldInFull(uint32_t index, uint64_t (*field)(uint32_t)) {
+    uint32_t header;
+    return SectionAt(index, &header) ? field(header) : 0;
+}
 
-ElfFlat Damaged(ElfFlat flat, ElfDamagedPart part, uint32_t offset, uint32_t size) {
+ElfFlat Damaged(ElfFlat flat, ElfDamagedPart part, uint64_t offset, uint64_t size) {
     flat.finding = ElfFindingDamaged;
     flat.damaged = part;
     flat.damagedOffset = offset;
@@ -214,7 +226,7 @@ ElfFlat PlaceRelocations(ElfFlat flat) {
     for (uint32_t index = 1; index < flat.sections; ++index) {
         uint32_t header;
         if (!SectionAt(index, &header)) {
-            return Damaged(flat, ElfDamagedSectionTable, ReadWord(Layout().sectionTable),
+            return Damaged(flat, ElfDamagedSectionTable, ReadWideWord(Layout().sectionTable),
                            flat.sections * Layout().shdrSize);
         }
         const uint32_t type = SectionType(header);
@@ -252,23 +264,26 @@ ElfFlat PlaceRelocations(ElfFlat flat) {
         const uint32_t entry = SectionEntrySize(header);
         if ((entry != recordSize && entry != 0) || size % recordSize != 0 ||
             !InObject(offset, size)) {
-            return Damaged(flat, ElfDamagedRelocations, offset, size);
+            return Damaged(flat, ElfDamagedRelocations, SectionOffsetInFull(header),
+                           SectionSizeInFull(header));
         }
         flat.relocations = offset;
         flat.relocationCount = size / recordSize;
         const uint32_t link = SectionLink(header);
         if (!PlaceSymbolTable(&flat, link)) {
-            return Damaged(flat, ElfDamagedSymbolTable, SectionField(link, SectionOffset),
-                           SectionField(link, SectionSize));
+            return Damaged(flat, ElfDamagedSymbolTable,
+                           SectionFieldInFull(link, SectionOffsetInFull),
+                           SectionFieldInFull(link, SectionSizeInFull));
         }
     } else if (firstSymbolTable != 0 && !PlaceSymbolTable(&flat, firstSymbolTable)) {
-        return Damaged(flat, ElfDamagedSymbolTable, SectionField(firstSymbolTable, SectionOffset),
-                       SectionField(firstSymbolTable, SectionSize));
+        return Damaged(flat, ElfDamagedSymbolTable,
+                       SectionFieldInFull(firstSymbolTable, SectionOffsetInFull),
+                       SectionFieldInFull(firstSymbolTable, SectionSizeInFull));
     }
     return flat;
 }
 
-bool PowerOfTwo(uint32_t value) {
+bool PowerOfTwo(uint64_t value) {
     return value != 0 && (value & (value - 1)) == 0;
 }
 
@@ -322,13 +337,14 @@ ElfFlat ReadElfFlat(bool addendInRecord) {
     }
     uint32_t last;
     if (!SectionAt(flat.sections - 1, &last)) {
-        return Damaged(flat, ElfDamagedSectionTable, table, flat.sections * Layout().shdrSize);
+        return Damaged(flat, ElfDamagedSectionTable, ReadWideWord(layout.sectionTable),
+                       flat.sections * Layout().shdrSize);
     }
     uint32_t nameHeader;
     if (names == SHN_UNDEF || names >= flat.sections || !SectionAt(names, &nameHeader) ||
         !InObject(SectionOffset(nameHeader), SectionSize(nameHeader))) {
-        return Damaged(flat, ElfDamagedNameTable, SectionField(names, SectionOffset),
-                       SectionField(names, SectionSize));
+        return Damaged(flat, ElfDamagedNameTable, SectionFieldInFull(names, SectionOffsetInFull),
+                       SectionFieldInFull(names, SectionSizeInFull));
     }
     // An object of GCC's -flto holds its code as bytecode for the link-time optimizer, which
     // only a linker with the plugin turns into machine code: whatever .flat holds then is no
@@ -367,7 +383,8 @@ ElfFlat ReadElfFlat(bool addendInRecord) {
         return flat;
     }
     if (!InObject(flat.data, flat.size)) {
-        return Damaged(flat, ElfDamagedFlatData, flat.data, flat.size);
+        return Damaged(flat, ElfDamagedFlatData, SectionOffsetInFull(header),
+                       SectionSizeInFull(header));
     }
     if ((flat.flags & SHF_GROUP) != 0) {
         flat.finding = ElfFindingGroup;

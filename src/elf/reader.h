@@ -53,8 +53,8 @@ enum ElfDamagedPart : unsigned char {
 struct ElfFlat {
     ElfFinding finding;
     ElfDamagedPart damaged;  // for ElfFindingDamaged
-    uint32_t damagedOffset;  // where the damaged record begins, and its size
-    uint32_t damagedSize;
+    uint64_t damagedOffset;  // where the damaged record begins, and its size, as the object says
+    uint64_t damagedSize;
     uint16_t type;          // e_type
     uint16_t machine;       // e_machine
     bool addendInRecord;    // the relocations read are SHT_RELA records
@@ -62,7 +62,7 @@ struct ElfFlat {
     uint32_t index;         // .flat's section index, 0 when none was found
     uint32_t data;          // offset of its bytes in the file
     uint32_t size;          // sh_size
-    uint32_t alignment;     // sh_addralign (0 and 1: none asked for)
+    uint64_t alignment;     // sh_addralign (0 and 1: none asked for)
     uint32_t flags;         // sh_flags
     uint32_t otherSection;  // the SHT_RELA section, or the second SHT_REL one; the first LTO one
     uint32_t ltoSections;   // for ElfFindingLto: how many .gnu.lto_* sections there are

@@ -151,7 +151,8 @@ uint32_t AlignmentFlags(uint32_t alignment) {
 }
 
 uint32_t Characteristics(const ElfFlat& flat) {
-    uint32_t flags = IMAGE_SCN_MEM_READ | AlignmentFlags(flat.alignment);
+    // The reader took no alignment above 8192 bytes.
+    uint32_t flags = IMAGE_SCN_MEM_READ | AlignmentFlags(static_cast<uint32_t>(flat.alignment));
     flags |= (flat.flags & SHF_EXECINSTR) != 0 ? IMAGE_SCN_CNT_CODE | IMAGE_SCN_MEM_EXECUTE
                                                : IMAGE_SCN_CNT_INITIALIZED_DATA;
     flags |= (flat.flags & SHF_WRITE) != 0 ? IMAGE_SCN_MEM_WRITE : 0;

@@ -5,6 +5,9 @@
 // objects and of other files that are no i386 COFF object.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <functional>
 #include <string>
 
@@ -362,6 +365,32 @@ TEST(ElfFold, HeaderCutShortIsDamage) {
         EXPECT_EQ(run.status, 2u) << c.what;
         EXPECT_EQ(run.output, c.line) << c.what;
     }
+}
+
+// An ELF64 object's fields of 64 bits are told in full where they are wrong: an alignment or an
+// offset past 4 GiB is named as the object gives it, not as the 32 bits offsets are read in.
+TEST(ElfFold, WideFieldsAreToldInFull) {
+    std::ifstream in(std::string(PELTRAX_REAL_FIXTURES) + "/amd64/nasm-small.o", std::ios::binary);
+    const Bytes object((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(object.size(), 0x40u + 2 * 64);
+    // Elf64_Shdr of section 1, .flat: sh_offset at 24, sh_addralign at 48, both of 64 bits.
+    const std::size_t flat = 0x40 + 64;
+    const auto put64 = [](Bytes& b, std::size_t at, std::uint64_t value) {
+        for (int i = 0; i < 8; ++i) {
+            b[at + i] = static_cast<std::uint8_t>(value >> 8 * i);
+        }
+    };
+    Bytes aligned = object;
+    put64(aligned, flat + 48, 0x100000020);
+    Bytes placed = object;
+    put64(placed, flat + 24, 0x1000001C0);
+    EXPECT_EQ(Fold(aligned).output,
+              "in.o: not folded: .flat asks for an alignment of 4294967328 bytes, no power of two "
+              "or more than the 8,192 bytes a COFF section can ask for\n");
+    EXPECT_EQ(Fold(placed).output.rfind("in.o: not folded: the data of .flat (76 bytes at "
+                                        "0x1000001c0) lies outside the file of ",
+                                        0),
+              0u);
 }
 
 // A relocation section whose sh_info names no section (0, or past the table) relocates nothing a
