@@ -15,6 +15,7 @@ ElfRefusal TypeRefusal(TypeClass kind) {
     case TypeNone:
         return ElfRefusedNothing;
     case TypePic:
+    case TypeGotLoad:
         return ElfRefusedPic;
     case TypeTls:
         return ElfRefusedTls;
@@ -111,8 +112,16 @@ ElfRelocationFacts JudgeElfRelocation(const Target& target, const ElfFlat& flat,
         facts.home = HomeOf(flat, symbol.section);
     }
     // What the type asks for decides first: a GOT reference or a narrow field is refused
-    // wherever its symbol is, and a type that asks for nothing is dropped.
-    const TypeClass kind = ClassOf(target.elfTypes, facts.type);
+    // wherever its symbol is, and a type that asks for nothing is dropped. A GOT load of a symbol
+    // of .flat by a mov is relaxed into a direct reference, as a linker relaxes it: the field a
+    // relative one, the mov a lea.
+    TypeClass kind = ClassOf(target.elfTypes, facts.type);
+    if (kind == TypeGotLoad && facts.home == ElfHomeFlat && facts.symbolType != STT_GNU_IFUNC &&
+        facts.fieldOffset >= GotLoadOpcodeBefore && facts.fieldOffset <= flat.size &&
+        ObjectImage[flat.data + facts.fieldOffset - GotLoadOpcodeBefore] == GotLoadMovOpcode) {
+        kind = TypeRelative;
+        facts.relaxed = true;
+    }
     facts.refusal = TypeRefusal(kind);
     if (facts.refusal == ElfRefusedNothing && kind == TypeNone) {
         facts.action = FoldDrop;

@@ -58,7 +58,15 @@ struct ElfRelocationFacts {
     unsigned char symbolBinding;
     FoldAction action;   // FoldRetarget, FoldResolve, FoldDrop, FoldNoFixUp or FoldOverMarker
     ElfRefusal refusal;  // for FoldNoFixUp
+    bool relaxed;        // a GOT load made a direct one: its mov made a lea, as GNU ld does
 };
+
+// The opcodes of a GOT load the fold relaxes, as a linker does: mov reg, [rip + GOT slot] becomes
+// lea reg, [rip + symbol], the displacement then the symbol's own (the x86-64 supplement's
+// relaxation of GOTPCRELX and REX_GOTPCRELX). The opcode stands two bytes before the field.
+inline constexpr unsigned char GotLoadMovOpcode = 0x8B;
+inline constexpr unsigned char GotLoadLeaOpcode = 0x8D;
+inline constexpr uint32_t GotLoadOpcodeBefore = 2;
 
 // Reads relocation `index` of .flat and judges it for the target, a field the fold would change
 // over the cut marker of `code` included; an index past the count is judged damaged.

@@ -253,6 +253,11 @@ uint32_t WriteElfFold(const ElfFoldPlan& plan) {
             // S + A - P: both addresses move with the image, so the difference stays.
             FixField(field, size, facts.value + uint64_t(facts.addend) - facts.fieldOffset,
                      flat.addendInRecord);
+            // A GOT load made a direct reference: its mov a lea. The opcode is no byte of the cut
+            // marker either way, so the rules' marker check holds of it.
+            if (facts.relaxed) {
+                field[-int32_t(GotLoadOpcodeBefore)] = GotLoadLeaOpcode;
+            }
         }
     }
 

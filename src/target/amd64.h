@@ -66,8 +66,9 @@ inline constexpr RelocationType ElfTypes[] = {
     // 32 SIZE32, 33 SIZE64, 34 GOTPC32_TLSDESC, 35 TLSDESC_CALL, 36 TLSDESC, 37 IRELATIVE,
     // 38 RELATIVE64.
     Other32, {TypeOther, 64, 0, false}, Tls32, {TypeTls, 0, 0, false}, Tls64, Linked64, Linked64,
-    // 39 PC32_BND, 40 PLT32_BND (MPX's, withdrawn), 41 GOTPCRELX, 42 REX_GOTPCRELX.
-    Relative32, Relative32, Pic32, Pic32,
+    // 39 PC32_BND, 40 PLT32_BND (MPX's, withdrawn), 41 GOTPCRELX, 42 REX_GOTPCRELX: a GOT load
+    // a linker relaxes, measured from the field's start as PC32 is.
+    Relative32, Relative32, {TypeGotLoad, 32, 0, false}, {TypeGotLoad, 32, 0, false},
 };
 // clang-format on
 static_assert(sizeof ElfTypes / sizeof ElfTypes[0] == R_X86_64_REX_GOTPCRELX + 1);

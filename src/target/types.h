@@ -14,6 +14,8 @@ enum TypeClass : unsigned char {
     TypeNarrowRelative,  // a displacement in a field narrower than 32 bits
     TypeImageRelative,   // the offset from an image's base (unwind tables, exception data)
     TypePic,             // through a table of position-independent code (GOT, PLT)
+    TypeGotLoad,         // a load of the symbol's address from the GOT, which a linker makes a
+                         // direct reference where the symbol is the object's own
     TypeTls,             // thread-local storage
     TypeLinked,          // a type only linked programs hold
 };

@@ -92,7 +92,15 @@ refused() {
         objcopy --rename-section .text=.flat "$work/$name.o" "$out/$name.o"
     fi
 }
+# Data of the other file, which clang reaches through the GOT, relaxed by the fold once merged.
+for file in extern-a extern-b; do
+    clang --target=x86_64-unknown-none-elf -O2 -fpie "${freestanding[@]}" -c \
+        -o "$work/$file.o" "$here/$file.c"
+done
+ld -m elf_x86_64 -r -d --force-group-allocation -T recipes/flat-elf64.ld \
+    -o "$out/pie-clang-extern.o" "$work/extern-a.o" "$work/extern-b.o"
 refused refused-abs32 merge -fno-pic
-refused refused-got merge -fpic
+# -fno-plt calls through the GOT, a load no linker makes a direct call of in an object.
+refused refused-got merge -fpic -fno-plt
 refused refused-got-g merge -fpic "${debug_flags[@]}"
 refused refused-apart apart -fpie

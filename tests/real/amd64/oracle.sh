@@ -102,6 +102,26 @@ for object in "$here"/nasm-small.o "$here"/gas-small.o "$here"/gas-merged.o "$he
 done
 [ "$count" -ge 10 ] || fail "only $count objects folded"
 
+# A GOT load of data of the blob, which the fold relaxes as GNU ld relaxes it in a
+# position-independent link (mov from the GOT made a lea): placed as ld -pie links it.
+for object in "$here"/pie-clang-extern.o; do
+    run_fold "$object"
+    [ "$fold_status" -eq 0 ] || fail "$object: the fold gave status $fold_status: $(cat "$work/fold.out")"
+    cp "$work/folded.obj" "$work/relaxed.obj"
+    cp "$work/relaxed.obj" "$work/conv.obj"
+    (cd "$work" && "${peltrax64[@]}" conv.obj image.bin table.rel >"$work/stdout" 2>&1) ||
+        fail "$object: peltrax64 refused it: $(cat "$work/stdout")"
+    for base in $bases; do
+        "$tools" place64 "$work/image.bin" "$work/table.rel" "$base" "$work/placed.bin"
+        ld -m elf_x86_64 -pie --no-dynamic-linker -e 0 --section-start=.flat="$base" \
+            -o "$work/linked.elf" "$object" 2>/dev/null
+        objcopy -O binary -j .flat "$work/linked.elf" "$work/linked.bin"
+        cmp "$work/placed.bin" <(head -c "$(stat -c %s "$work/image.bin")" "$work/linked.bin") ||
+            fail "$object: placed at $base, not what ld -pie links there"
+    done
+    echo "ok $(basename "$object"): its GOT loads relaxed, placed as ld -pie links it"
+done
+
 # A RELA record carries its addend, and a linker writes the field over whatever bytes it holds:
 # the merged object with bytes of its own in every relocated field is placed as ld links it.
 cp "$here/gas-merged.o" "$work/junk.o"

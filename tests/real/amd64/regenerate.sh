@@ -25,5 +25,5 @@ for object in "$here"/*.o "$here"/*.obj; do
     cmp "$object" "$work/tests/real/amd64/$(basename "$object")"
     count=$((count + 1))
 done
-[ "$count" -ge 15 ] || { echo "only $count objects"; exit 1; }
+[ "$count" -ge 16 ] || { echo "only $count objects"; exit 1; }
 echo "$count 64-bit objects remade byte for byte"
