@@ -20,6 +20,8 @@ include(CMakePackageConfigHelpers)
 
 set(PELTRAX_RECIPES recipes/peltrax.mk recipes/Peltrax.cmake recipes/peltrax-meson.py
     recipes/flat.ld recipes/flat-elf.ld recipes/flat64.ld recipes/flat-elf64.ld)
+# The JSON Schema of peltrax-check's and peltrax-fold's reports as data (--format=json).
+set(PELTRAX_SCHEMAS schema/peltrax-check.schema.json)
 set(PELTRAX_EXAMPLES examples/place.c examples/blob.asm examples/blob.obj)
 # The C blob of the README's walkthrough, and the host it runs in with its interface header.
 set(PELTRAX_C_EXAMPLES examples/c/blob.h examples/c/entry.c examples/c/steps.c examples/c/data.c)
@@ -103,6 +105,7 @@ endif()
 install(FILES loader/peltrax_place.h DESTINATION ${PELTRAX_INSTALL_INCLUDEDIR}/peltrax)
 install(FILES loader/forward/peltrax_place.h DESTINATION ${PELTRAX_INSTALL_INCLUDEDIR})
 install(FILES ${PELTRAX_RECIPES} DESTINATION ${PELTRAX_RECIPE_DIR})
+install(FILES ${PELTRAX_SCHEMAS} DESTINATION ${PELTRAX_RECIPE_DIR})
 install(FILES ${PELTRAX_EXAMPLES} DESTINATION ${PELTRAX_EXAMPLE_DIR})
 install(FILES ${PELTRAX_C_EXAMPLES} DESTINATION ${PELTRAX_EXAMPLE_DIR}/c)
 install(FILES ${PELTRAX_HOST_EXAMPLES} DESTINATION ${PELTRAX_EXAMPLE_DIR}/host)

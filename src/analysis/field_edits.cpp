@@ -108,22 +108,33 @@ bool SharesBytes(uint32_t record) {
            (Shared[record / 8] >> record % 8 & 1) != 0;
 }
 
-uint32_t MarkerWrittenAt(uint32_t data, uint32_t size, uint32_t cut) {
-    if (EditCount == 0 || !InObject(data, size) || cut > size) {
-        return NoMarkerWritten;
+const unsigned char* EditedBytes(uint32_t data, uint32_t size) {
+    if (!InObject(data, size)) {
+        return nullptr;
     }
-    // The bytes up to the cut and the field that may straddle it: a field the fold changes lies
-    // inside the section (the plans placed each).
     for (uint32_t i = 0; i < size; ++i) {
         Scratch[i] = ObjectImage[data + i];
     }
+    // A field the fold changes lies inside the section (the plans placed each).
     for (uint32_t i = 0; i < EditCount; ++i) {
         const FieldEdit& edit = Edits[i];
         if (edit.width <= size && edit.offset <= size - edit.width) {
             FixField(Scratch + edit.offset, edit.width, edit.delta, edit.replaces);
         }
     }
+    return Scratch;
+}
+
+uint32_t MarkerWrittenAt(uint32_t data, uint32_t size, uint32_t cut) {
+    if (EditCount == 0 || cut > size) {
+        return NoMarkerWritten;
+    }
+    // The bytes up to the cut and the field that may straddle it.
+    const unsigned char* const edited = EditedBytes(data, size);
+    if (edited == nullptr) {
+        return NoMarkerWritten;
+    }
     const uint32_t end = cut & ~uint32_t(3);
-    const uint32_t at = end == 0 ? 0 : FindMarker(Scratch, end);
+    const uint32_t at = end == 0 ? 0 : FindMarker(edited, end);
     return at < end ? at : NoMarkerWritten;
 }

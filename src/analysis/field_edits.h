@@ -39,6 +39,11 @@ bool AddEdit(const FieldEdit& edit);
 uint32_t MarkSharedFields();
 bool SharesBytes(uint32_t record);
 
+// The `size` bytes of section data at `data` of ObjectImage with the edits of the last plan
+// applied, as the fold writes them, in a copy of their own (valid until the next call); nullptr
+// when the bytes do not lie in the file.
+const unsigned char* EditedBytes(uint32_t data, uint32_t size);
+
 // Where applying the edits to the `size` bytes of section data at `data` of ObjectImage writes
 // the cut marker at a multiple of 4 below `cut`, the first such offset; NoMarkerWritten when it
 // does not. The bytes are changed in a copy of their own.

@@ -53,6 +53,8 @@ extern "C" void CheckEntry() {
     }
     bool symbols = false;
     const Target* converter = nullptr;  // each object's own, by its machine
+    bool table = false;
+    ReportFormat format = FormatText;
     unsigned objects = 0;
     const char* argument;
     // Options first, wherever they stand: no object is read before every option is known.
@@ -64,6 +66,18 @@ extern "C" void CheckEntry() {
                 converter = ConverterNamed(name);
                 if (converter == nullptr) {
                     UsageError(CheckUnknownConverter, argument);
+                }
+            } else if (SameText(argument, "--table")) {
+                table = true;
+            } else if (const char* name = After(argument, CheckFormatOption)) {
+                if (SameText(name, "text")) {
+                    format = FormatText;
+                } else if (SameText(name, "json")) {
+                    format = FormatJson;
+                } else if (SameText(name, "sarif")) {
+                    format = FormatSarif;
+                } else {
+                    UsageError(CheckUnknownFormat, argument);
                 }
             } else if (AsksForHelp(argument)) {
                 Put(CheckHelp);
@@ -104,6 +118,11 @@ extern "C" void CheckEntry() {
     }
 
     ExitStatus worst = ExitSuccess;
+    if (format == FormatJson) {
+        BeginJsonReport();
+    } else if (format == FormatSarif) {
+        BeginSarifReport();
+    }
     for (ArgumentWalk walk; const ArgumentKind kind = NextArgument(&walk, &argument);) {
         if (kind == ArgumentOption) {
             continue;
@@ -111,18 +130,31 @@ extern "C" void CheckEntry() {
         ExitStatus status;
         uint64_t fileSize;
         const HANDLE input = OpenInput(argument);
-        if (input == INVALID_HANDLE_VALUE) {
-            status = ReportUnreadable(argument, MessageSourceNotFound);
-        } else if (const char* refusal = ReadObjectOrItsStart(input, &fileSize)) {
-            status = refusal == MessageTooLarge ? ReportTooLarge(argument, fileSize)
-                                                : ReportUnreadable(argument, refusal);
+        const char* const refusal = input == INVALID_HANDLE_VALUE
+                                        ? MessageSourceNotFound
+                                        : ReadObjectOrItsStart(input, &fileSize);
+        if (refusal == MessageTooLarge) {
+            status = format == FormatJson    ? JsonTooLarge(argument, fileSize)
+                     : format == FormatSarif ? SarifTooLarge(argument, fileSize)
+                                             : ReportTooLarge(argument, fileSize);
+        } else if (refusal != nullptr) {
+            status = format == FormatJson    ? JsonUnreadable(argument, refusal)
+                     : format == FormatSarif ? SarifUnreadable(argument, refusal)
+                                             : ReportUnreadable(argument, refusal);
         } else {
-            status = ReportObject(argument, symbols, converter);
+            status = format == FormatJson    ? JsonObject(argument, table, converter)
+                     : format == FormatSarif ? SarifObject(argument, converter)
+                                             : ReportObject(argument, symbols, table, converter);
         }
         if (status > worst) {
             worst = status;
         }
         FlushText(TextToOutput);
+    }
+    if (format == FormatJson) {
+        EndJsonReport(worst);
+    } else if (format == FormatSarif) {
+        EndSarifReport();
     }
     // A report that could not be written is no report: the status says so.
     Finish(worst);

@@ -62,6 +62,41 @@ struct RelocationSummary {
     uint32_t overflowCount;
 };
 
+// The table the converter writes, for --table: which one can be told.
+enum TableForm : unsigned char {
+    TableNone,         // none: the object is not read as far as its relocation records
+    TableConverter,    // the converter's own, of the relocation records of .flat
+    TableFold,         // the one of the object peltrax-fold writes, as peltrax converts it
+    TableFoldRefused,  // the fields peltrax-fold would write, had it not refused the object
+};
+
+// How the table stands, for the walk of its fields (NextTableField).
+struct TableFacts {
+    TableForm form;
+    uint32_t fields;   // how many
+    uint32_t width;    // the bytes of each field: the target's
+    uint32_t records;  // the records walked: from first to end
+    uint32_t first;
+    uint32_t end;
+    const unsigned char* bytes;  // the section's bytes as the fields hold them after any fold
+    uint32_t size;               // how many of them
+};
+
+// One field of the table.
+struct TableField {
+    uint32_t relocation;        // the index of its relocation record
+    uint64_t offset;            // the field's offset in .flat
+    bool valueKnown;            // the field lies within the section's bytes
+    uint64_t value;             // what it holds: the offset of .flat it points at
+    EnclosingSymbol target;     // the symbol of .flat that offset falls in
+    EnclosingSymbol enclosing;  // the symbol the field itself stands in
+    SourceLine source;          // where the field was compiled from, if the object says
+};
+
+struct TableWalk {
+    uint32_t next = 0;
+};
+
 struct CheckReport {
     bool elf;  // an ELF object of a served target: the fold's plan below, not the analysis
     // The verdict: the converter's message (nullptr: it converts) and its status.
@@ -89,6 +124,15 @@ struct CheckReport {
     // ELF: the fold's plan, its flat and counts, and the section of constructors nothing runs.
     ElfFoldPlan elfPlan;
     uint32_t elfConstructors;
+    // The fold's plan of a COFF object (planned), whose fields the table lists; for an object
+    // the converter takes, its records.
+    bool converts;
+    uint32_t recordsAt;
+    bool planned;
+    CoffFoldScope foldScope;
+    FoldRefusal planRefusal;
+    // The table, when asked for (JudgeTable).
+    TableFacts table;
     // The diagnostics, in the order they are printed.
     ReportLine lines[ReportLineCapacity];
     uint32_t lineCount;
@@ -97,6 +141,13 @@ struct CheckReport {
 // Judges the object read into ObjectImage, named `file`, into *report: a COFF object by the rules
 // of `converter` (nullptr: of its own machine's converter), and any other file by peltrax's.
 void JudgeObject(const char* file, const Target* converter, CheckReport* report);
+
+// Judges the table of the object JudgeObject judged last into report->table: the converter's,
+// the folded object's, or the fields the fold would write.
+void JudgeTable(CheckReport* report);
+
+// The next field of the table, in record order; false past the last.
+bool NextTableField(const CheckReport& report, TableWalk* walk, TableField* field);
 
 // Judges a file too large to read, of `fileSize` bytes (0: a stream), whose start, if any, is
 // read into ObjectImage (ReadObjectOrItsStart): the verdict, and the facts of .flat its headers

@@ -407,6 +407,9 @@ void JudgeObject(const char* file, const Target* converter, CheckReport* report)
     report->foldRefusal = FoldRefusedNothing;
     report->judgedAs = TargetIdI386;
     report->showConverter = false;
+    report->planned = false;
+    report->converts = false;
+    report->table = TableFacts{};
     // The one dispatch on format and machine: any file but an ELF object of a served target is
     // read as COFF, by the converter's rules, which refuse what is no object of theirs.
     report->kind = IdentifyObject();
@@ -423,6 +426,8 @@ void JudgeObject(const char* file, const Target* converter, CheckReport* report)
     // Which symbol indices are auxiliary records, for every line about a relocation below.
     MarkAuxiliaryRecords();
     const bool converts = analysis.finding == FindingNone;
+    report->converts = converts;
+    report->recordsAt = analysis.relocations.records;
     if (converts) {
         // An image the marker leaves empty while data follows it is no image anyone meant.
         const bool empty =
@@ -472,6 +477,9 @@ void JudgeObject(const char* file, const Target* converter, CheckReport* report)
                          (!converts || analysis.relocations.overflowForm);
     if (planned) {
         plan = PlanFold(target);
+        report->planned = true;
+        report->foldScope = plan.scope;
+        report->planRefusal = plan.refusal;
         report->foldRefusal = plan.refusal;
         report->room = plan.room;
         report->markerWrittenAt = plan.markerWrittenAt;

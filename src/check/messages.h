@@ -6,9 +6,11 @@
 inline constexpr char CheckProgramName[] = "peltrax-check";
 
 inline constexpr char CheckUsage[] =
-    "usage: peltrax-check [--symbols] [--converter=peltrax|peltrax64] OBJECT...\n";
+    "usage: peltrax-check [--symbols] [--converter=peltrax|peltrax64] [--table] "
+    "[--format=text|json|sarif] OBJECT...\n";
 inline constexpr char CheckHelp[] =
-    "usage: peltrax-check [--symbols] [--converter=peltrax|peltrax64] OBJECT...\n"
+    "usage: peltrax-check [--symbols] [--converter=peltrax|peltrax64] [--table] "
+    "[--format=text|json|sarif] OBJECT...\n"
     "Tells, for each COFF object, what its converter would do with it and why (peltrax for i386\n"
     "objects, peltrax64 for x86-64 ones): the verdict (the message and status the converter\n"
     "gives, or \"converts\"), the facts of the .flat section (or the sections of an object\n"
@@ -22,6 +24,11 @@ inline constexpr char CheckHelp[] =
     "  --converter=NAME\n"
     "               give every COFF object the verdict of NAME, peltrax or peltrax64, as a\n"
     "               build that runs that converter gets it\n"
+    "  --table      list every field of the table the converter writes (after peltrax-fold,\n"
+    "               for an object it folds), what it holds and the symbols it stands in and\n"
+    "               points into, in place of the rest of the report\n"
+    "  --format=json   print one JSON document (share/peltrax/peltrax-check.schema.json)\n"
+    "  --format=sarif  print a SARIF 2.1.0 log, for code-scanning services\n"
     "  --help       print this text (/? too)\n"
     "  --version    print the version\n"
     "  --           what follows are objects, even when they begin with -\n"
@@ -36,6 +43,8 @@ inline constexpr char CheckHelp[] =
 inline constexpr char CheckUnknownOption[] = "unknown option";
 inline constexpr char CheckUnknownConverter[] = "no such converter (peltrax or peltrax64)";
 inline constexpr char CheckConverterOption[] = "--converter=";
+inline constexpr char CheckFormatOption[] = "--format=";
+inline constexpr char CheckUnknownFormat[] = "unknown format (text, json or sarif)";
 inline constexpr char CheckNoObject[] = "no object named";
 inline constexpr char CheckCommandLineTooLong[] = "command line is too long";
 // Printed by the POSIX layer (check/posix_program.cpp) for a name with a quotation mark that
@@ -116,6 +125,21 @@ inline constexpr char CheckGlobal[] = " (global)";
 inline constexpr char CheckStatic[] = " (static)";
 inline constexpr char CheckLabel[] = " (label)";
 inline constexpr char CheckOther[] = " (other)";
+
+// The schema a SARIF log names, the published one of SARIF 2.1.0.
+inline constexpr char SarifSchemaUri[] = "https://json.schemastore.org/sarif-2.1.0.json";
+
+// With --table: the table's fields, after the verdict; each field's line after its place.
+inline constexpr char CheckNoTable[] =
+    "no table: the object is not read as far as the relocations of .flat";
+inline constexpr char CheckTableConverter[] = " in the table peltrax writes";
+inline constexpr char CheckTableFold[] = " in the table of the object peltrax-fold writes";
+inline constexpr char CheckTableFoldRefused[] =
+    " that peltrax-fold would write in the table, but it refuses the object";
+inline constexpr char CheckTableHolds[] = "table field holds ";
+inline constexpr char CheckTableIn[] = ", in ";
+inline constexpr char CheckTableOutside[] = "table field outside the bytes of .flat";
+inline constexpr char CheckTableFrom[] = ", from ";
 
 // The facts of a report that tell a refusal of the whole object by peltrax-fold, after "  ".
 inline constexpr char CheckFoldRefuses[] = "peltrax-fold refuses the object: ";

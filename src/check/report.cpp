@@ -338,9 +338,66 @@ void PutElfReport(const char* file, const CheckReport& report, bool symbols) {
     }
 }
 
+// Where a place of .flat was compiled from, after the line's text: ", from FILE:LINE".
+void PutSourceLine(const SourceLine& source) {
+    if (!source.found || !source.file.found || !InObject(source.file.offset, source.file.length)) {
+        return;
+    }
+    Put(CheckTableFrom);
+    const NameRange& folder = source.directory;
+    const unsigned char first = source.file.length != 0 ? ObjectImage[source.file.offset] : 0;
+    if (folder.found && folder.length != 0 && InObject(folder.offset, folder.length) &&
+        first != '/' && first != '\\' &&
+        !(source.file.length >= 2 && ObjectImage[source.file.offset + 1] == ':')) {
+        PutEscaped(ObjectImage + folder.offset, folder.length);
+        Put("/");
+    }
+    PutEscaped(ObjectImage + source.file.offset, source.file.length);
+    Put(":");
+    PutDecimal(source.line);
+}
+
+// One field of the table: its place, as the diagnostics name one, what it holds and the symbol
+// that falls in, and where it was compiled from.
+void PutTableField(const char* file, const CheckReport& report, const TableField& field) {
+    Diagnostic place{};
+    place.offset = field.offset;
+    place.enclosing = field.enclosing;
+    place.elfFlat = report.elf ? &report.elfPlan.flat : nullptr;
+    PutPlace(file, place);
+    if (!field.valueKnown) {
+        Put(CheckTableOutside);
+    } else {
+        Put(CheckTableHolds);
+        PutHex(field.value);
+        if (field.target.found) {
+            Put(CheckTableIn);
+            if (report.elf) {
+                PutElfSymbolName(report.elfPlan.flat, field.target.symbol);
+            } else {
+                PutSymbolName(field.target.symbol);
+            }
+            Put("+");
+            PutHex(field.value - field.target.value);
+        }
+    }
+    PutSourceLine(field.source);
+    PutLine();
+}
+
+// The verdict line, and whose verdict it is when a converter was named for every object.
+void PutVerdictOf(const char* file, const CheckReport& report) {
+    PutVerdict(file, report.message, report.verdictStatus);
+    if (report.showConverter) {
+        Put("  ");
+        Put(CheckVerdictOfPeltrax64);
+        PutLine();
+    }
+}
+
 }  // namespace
 
-ExitStatus ReportUnreadable(const char* file, const char* message) {
+void PutUnreadableReport(const char* file, const char* message) {
     PutVerdict(file, message, ExitFatal);
     // The converter cannot tell a folder from a missing file; the report can.
     if (NamesFolder(file)) {
@@ -348,12 +405,9 @@ ExitStatus ReportUnreadable(const char* file, const char* message) {
         Put(KindTextFolder);
         PutLine();
     }
-    return ExitFatal;
 }
 
-ExitStatus ReportTooLarge(const char* file, uint64_t fileSize) {
-    CheckReport& report = Report;
-    JudgeTooLarge(fileSize, &report);
+void PutTooLargeReport(const char* file, const CheckReport& report) {
     PutVerdict(file, report.message, report.verdictStatus);
     Put("  ");
     if (report.fileSize != 0) {
@@ -370,18 +424,10 @@ ExitStatus ReportTooLarge(const char* file, uint64_t fileSize) {
     Put(": ");
     Put(TooLargeHint);
     PutLine();
-    return report.status;
 }
 
-ExitStatus ReportObject(const char* file, bool symbols, const Target* converter) {
-    CheckReport& report = Report;
-    JudgeObject(file, converter, &report);
-    PutVerdict(file, report.message, report.verdictStatus);
-    if (report.showConverter) {
-        Put("  ");
-        Put(CheckVerdictOfPeltrax64);
-        PutLine();
-    }
+void PutObjectReport(const char* file, const CheckReport& report, bool symbols) {
+    PutVerdictOf(file, report);
     if (report.showKind) {
         Put("  ");
         PutObjectKind(report.kind);
@@ -389,7 +435,7 @@ ExitStatus ReportObject(const char* file, bool symbols, const Target* converter)
     }
     if (report.elf) {
         PutElfReport(file, report, symbols);
-        return report.status;
+        return;
     }
     if (report.showSection) {
         PutSection(report);
@@ -414,6 +460,49 @@ ExitStatus ReportObject(const char* file, bool symbols, const Target* converter)
     }
     if (symbols && report.flat.number != 0) {
         PutSymbols(report.flat);
+    }
+}
+
+void PutTableReport(const char* file, const CheckReport& report) {
+    PutVerdictOf(file, report);
+    const TableFacts& table = report.table;
+    Put("  ");
+    if (table.form == TableNone) {
+        Put(CheckNoTable);
+        PutLine();
+        return;
+    }
+    PutCount(table.fields, "field", "fields");
+    Put(table.form == TableConverter ? CheckTableConverter
+        : table.form == TableFold    ? CheckTableFold
+                                     : CheckTableFoldRefused);
+    PutLine();
+    TableField field;
+    for (TableWalk walk; NextTableField(report, &walk, &field);) {
+        PutTableField(file, report, field);
+    }
+}
+
+ExitStatus ReportUnreadable(const char* file, const char* message) {
+    PutUnreadableReport(file, message);
+    return ExitFatal;
+}
+
+ExitStatus ReportTooLarge(const char* file, uint64_t fileSize) {
+    CheckReport& report = Report;
+    JudgeTooLarge(fileSize, &report);
+    PutTooLargeReport(file, report);
+    return report.status;
+}
+
+ExitStatus ReportObject(const char* file, bool symbols, bool table, const Target* converter) {
+    CheckReport& report = Report;
+    JudgeObject(file, converter, &report);
+    if (table) {
+        JudgeTable(&report);
+        PutTableReport(file, report);
+    } else {
+        PutObjectReport(file, report, symbols);
     }
     return report.status;
 }

@@ -67,5 +67,33 @@ ExitStatus FinishText(ExitStatus status);
 // process (the in-process tests) calls it between them.
 void ResetText();
 
+// JSON, for the companions' reports as data (RFC 8259). Between BeginJsonString and
+// EndJsonString, everything put (Put, PutEscaped, the numbers) is escaped into one JSON string,
+// the quotation marks around it included, and PutLine puts nothing: a line printed so is its
+// text. The text put there is what the text report prints, names escaped as PutEscaped does.
+void BeginJsonString();
+void EndJsonString();
+// The same for text of several lines: each line's end is kept in the string, escaped. Ended by
+// EndJsonString.
+void BeginJsonText();
+void PutJsonString(const char* text);
+
+// Puts "key": for an object's member; the key is ASCII that needs no escape.
+void PutJsonKey(const char* key);
+
+// Between BeginJsonLines and EndJsonLines, everything put becomes a JSON array of strings, one
+// a line that PutLine ends, each escaped as between BeginJsonString and EndJsonString.
+void BeginJsonLines();
+void EndJsonLines();
+
+// A name read from an object, or a file's name, as a JSON object whose every byte can be had
+// back: {"text": T} when every byte is printable ASCII; otherwise {"text": T, "bytes": H}, where
+// T holds the name's valid UTF-8 as it stands (controls escaped) and U+FFFD for each byte of no
+// valid sequence, and H is every byte of the name in two lower-case hexadecimal digits. With a
+// second part, the name is the two joined by a slash (a folder and a file in it).
+void PutJsonName(const unsigned char* bytes, uint32_t length, const unsigned char* second = nullptr,
+                 uint32_t secondLength = 0);
+void PutJsonFileName(const char* name);
+
 // Selects the stream the buffer is flushed to when it fills up before FlushText.
 void SelectStream(TextStream stream);

@@ -11,6 +11,7 @@
 #include "common/text.h"
 #include "diagnose/diagnostic.h"
 #include "diagnose/messages.h"
+#include "diagnose/record.h"
 #include "diagnose/type_names.h"
 #include "elf/reader.h"
 #include "fold/elf_fold.h"
@@ -25,7 +26,74 @@ namespace {
 const char* InputPath;
 const char* OutputPath;
 
+// With --format=json, the run's lines are one JSON document (diagnose/record.h): its lines as
+// strings, and the refusal lines as records, kept here until the document ends.
+bool Json;
+bool JsonOpen;
+Diagnostic Records[FoldLineLimit + 1];
+uint32_t RecordCount;
+
+// Begins the JSON document, once every argument is known: the lines put after it are its
+// strings.
+void BeginDocument() {
+    if (!Json) {
+        return;
+    }
+    Put("{");
+    PutJsonKey("schemaVersion");
+    PutDecimal(ReportSchemaVersion);
+    Put(",");
+    PutJsonKey("program");
+    PutJsonString(FoldProgramName);
+    Put(",");
+    PutJsonKey("version");
+    PutJsonString(PELTRAX_VERSION);
+    Put(",");
+    PutJsonKey("input");
+    PutJsonFileName(InputPath);
+    Put(",");
+    PutJsonKey("output");
+    PutJsonFileName(OutputPath);
+    Put(",");
+    PutJsonKey("lines");
+    BeginJsonLines();
+    JsonOpen = true;
+}
+
+// Ends the JSON document, if one was begun: the refusal records and the status.
+void EndDocument(ExitStatus status) {
+    if (!JsonOpen) {
+        return;
+    }
+    JsonOpen = false;
+    EndJsonLines();
+    Put(",");
+    PutJsonKey("diagnostics");
+    Put("[");
+    for (uint32_t i = 0; i < RecordCount; ++i) {
+        if (i != 0) {
+            Put(",");
+        }
+        PutDiagnosticRecord(InputPath, Records[i]);
+    }
+    Put("],");
+    PutJsonKey("status");
+    PutDecimal(status);
+    Put("}");
+    PutLine();
+}
+
+// A refusal line: printed, or with --format=json kept as a record for the document's end.
+void PutRefusal(const Diagnostic& diagnostic) {
+    if (!Json) {
+        PutDiagnostic(InputPath, diagnostic);
+    } else if (RecordCount < sizeof Records / sizeof Records[0]) {
+        Records[RecordCount++] = diagnostic;
+    }
+}
+
 [[noreturn]] void Finish(ExitStatus status) {
+    EndDocument(status);
     // A line that could not be written is a failure too, as it is for peltrax-check: a build
     // must not take a run for done whose report was lost.
     ExitProcess(FinishText(status));
@@ -34,6 +102,7 @@ const char* OutputPath;
 // Ends a run that has put the output in place: a report that cannot be written is told by a
 // status of its own, not by the one that says the output is as it was.
 [[noreturn]] void FinishWritten() {
+    EndDocument(ExitSuccess);
     ExitProcess(FinishText(ExitSuccess) == ExitSuccess ? ExitSuccess : ExitWrittenUnreported);
 }
 
@@ -58,7 +127,7 @@ void PutNotFolded() {
 
 [[noreturn]] void NotFoldedObject(const FoldPlan& plan) {
     if (plan.finding == FindingDamaged) {
-        PutDamage(InputPath, plan.damage);
+        PutRefusal(DamageDiagnostic(plan.damage));
     }
     if (plan.finding == FindingNotCoff) {
         // What the file is instead, and what to do with it.
@@ -157,7 +226,7 @@ Diagnostic Refusals[FoldLineLimit];
         }
     }
     for (uint32_t line = 0; line < shown; ++line) {
-        PutDiagnostic(InputPath, Refusals[line]);
+        PutRefusal(Refusals[line]);
     }
     NotFoldedCount(plan.refused, scope.end - scope.first);
 }
@@ -238,7 +307,7 @@ void WriteFolded(const FoldOutput& output) {
             }
         }
         for (uint32_t line = 0; line < shown; ++line) {
-            PutDiagnostic(InputPath, Refusals[line]);
+            PutRefusal(Refusals[line]);
         }
         NotFoldedCount(plan.refused, plan.flat.relocationCount);
     }
@@ -336,6 +405,9 @@ void PutReport(const FoldPlan& plan, const FoldOutput& output) {
 extern "C" void FoldEntry() {
     InputPath = nullptr;
     OutputPath = nullptr;
+    Json = false;
+    JsonOpen = false;
+    RecordCount = 0;
     SelectStream(TextToOutput);
     if (!SplitCommandLine(GetCommandLineA())) {
         UsageError(FoldCommandLineTooLong, nullptr);
@@ -347,6 +419,10 @@ extern "C" void FoldEntry() {
             if (AsksForHelp(argument)) {
                 Put(FoldHelp);
                 Finish(ExitSuccess);
+            } else if (SameText(argument, FoldFormatJson)) {
+                Json = true;
+            } else if (SameText(argument, FoldFormatText)) {
+                Json = false;
             } else if (SameText(argument, "--version")) {
                 // The version stamp peltrax_program() gives the program: "peltrax-fold VERSION".
                 Put(PeltraxVersionStamp);
@@ -369,6 +445,7 @@ extern "C" void FoldEntry() {
     if (OutputPath == nullptr) {
         UsageError(FoldNoOutput, InputPath);
     }
+    BeginDocument();
 
     // The input is read whole and closed before anything is written, so that the output may
     // name it.
@@ -431,10 +508,9 @@ extern "C" void FoldEntry() {
     case FoldRefusedLayout:
     case FoldRefusedDataLayout:
         // Records laid over one another are the fold's own finding: the converter reads them.
-        PutDiagnostic(InputPath,
-                      RecordDiagnostic(plan.refusal == FoldRefusedLayout ? DiagnosticDamagedLayout
-                                                                         : DiagnosticDamagedData,
-                                       0, 0, 0));
+        PutRefusal(RecordDiagnostic(
+            plan.refusal == FoldRefusedLayout ? DiagnosticDamagedLayout : DiagnosticDamagedData, 0,
+            0, 0));
         PutNotFolded();
         PutOutputUntouched();
         PutLine();

@@ -9,9 +9,9 @@
 
 inline constexpr char FoldProgramName[] = "peltrax-fold";
 
-inline constexpr char FoldUsage[] = "usage: peltrax-fold INPUT OUTPUT\n";
+inline constexpr char FoldUsage[] = "usage: peltrax-fold [--format=text|json] INPUT OUTPUT\n";
 inline constexpr char FoldHelp[] =
-    "usage: peltrax-fold INPUT OUTPUT\n"
+    "usage: peltrax-fold [--format=text|json] INPUT OUTPUT\n"
     "Writes OUTPUT, a copy of the COFF object INPUT in which every relocation of its .flat\n"
     "section that a load-address fix-up can serve is in the one form its converter takes\n"
     "(peltrax for i386 objects, peltrax64 for x86-64 ones): an absolute reference to a label\n"
@@ -23,6 +23,8 @@ inline constexpr char FoldHelp[] =
     "object INPUT becomes the COFF object of its .flat section, its relocations folded the\n"
     "same way.\n"
     "\n"
+    "  --format=json  print the lines as one JSON document, the refusals as records\n"
+    "               (share/peltrax/peltrax-check.schema.json)\n"
     "  --help       print this text (/? too)\n"
     "  --version    print the version\n"
     "  --           what follows are file names, even when they begin with -\n"
@@ -34,6 +36,8 @@ inline constexpr char FoldNoOperands[] = "missing INPUT and OUTPUT";
 inline constexpr char FoldNoOutput[] = "missing OUTPUT after";
 inline constexpr char FoldExtraOperand[] = "extra operand";
 inline constexpr char FoldUnknownOption[] = "unknown option";
+inline constexpr char FoldFormatJson[] = "--format=json";
+inline constexpr char FoldFormatText[] = "--format=text";
 inline constexpr char FoldCommandLineTooLong[] = "command line is too long";
 // Printed by the POSIX layer (fold/posix_program.cpp) for a name with a quotation mark that needs
 // quoting, which no raw command line can carry.

@@ -31,7 +31,7 @@ expected=(usr/include/peltrax/peltrax_place.h usr/include/peltrax_place.h usr/sh
     usr/share/doc/peltrax/changelog.gz usr/share/doc/peltrax/examples/place.c
     usr/share/doc/peltrax/examples/blob.asm usr/share/doc/peltrax/examples/blob.obj
     usr/share/peltrax/flat.ld usr/share/peltrax/flat-elf.ld usr/share/peltrax/flat64.ld
-    usr/share/peltrax/flat-elf64.ld
+    usr/share/peltrax/flat-elf64.ld usr/share/peltrax/peltrax-check.schema.json
     usr/share/doc/peltrax/examples/c/blob.h
     usr/share/doc/peltrax/examples/c/entry.c usr/share/doc/peltrax/examples/c/steps.c
     usr/share/doc/peltrax/examples/c/data.c usr/share/doc/peltrax/examples/host/host.c

@@ -28,6 +28,7 @@ for recipe in peltrax.mk Peltrax.cmake peltrax-meson.py flat.ld flat-elf.ld flat
     flat-elf64.ld; do
     same+=("recipes/$recipe=share/peltrax/$recipe")
 done
+same+=(schema/peltrax-check.schema.json=share/peltrax/peltrax-check.schema.json)
 for example in place.c blob.asm blob.obj c/blob.h c/entry.c c/steps.c c/data.c host/host.c \
     host/host_api.h elf/wide.c elf/mix.asm amd64/steps.asm; do
     same+=("examples/$example=$doc/examples/$example")

@@ -26,7 +26,8 @@ const std::string TooLargeHint =
     "information (strip --strip-debug)";
 
 const std::string UsageLines =
-    "usage: peltrax-check [--symbols] [--converter=peltrax|peltrax64] OBJECT...\n"
+    "usage: peltrax-check [--symbols] [--converter=peltrax|peltrax64] [--table] "
+    "[--format=text|json|sarif] OBJECT...\n"
     "Try 'peltrax-check --help' for more information.\n";
 
 // The report of the minimal object under a name.
@@ -71,10 +72,10 @@ TEST_F(Check, HelpAndVersionGoToStandardOutputWithStatus0) {
     const RunResult help = Start({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
-    EXPECT_EQ(
-        help.out.rfind(
-            "usage: peltrax-check [--symbols] [--converter=peltrax|peltrax64] OBJECT...\n", 0),
-        0u)
+    EXPECT_EQ(help.out.rfind("usage: peltrax-check [--symbols] [--converter=peltrax|peltrax64] "
+                             "[--table] [--format=text|json|sarif] OBJECT...\n",
+                             0),
+              0u)
         << help.out;
     for (const char* option : {"--symbols", "--help", "--version", "--"}) {
         EXPECT_NE(help.out.find("\n  " + std::string(option) + " "), std::string::npos) << option;

@@ -460,7 +460,8 @@ TEST_F(FoldProgram, UsageErrorsGoToStandardErrorAndTouchNothing) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err,
-              "peltrax-fold: missing OUTPUT after 'in.obj'\nusage: peltrax-fold INPUT OUTPUT\n"
+              "peltrax-fold: missing OUTPUT after 'in.obj'\nusage: peltrax-fold "
+              "[--format=text|json] INPUT OUTPUT\n"
               "Try 'peltrax-fold --help' for more information.\n");
     const RunResult unknown = Start({"--frobnicate", "in.obj", "out.obj"});
     EXPECT_EQ(unknown.status, 2);
@@ -475,7 +476,8 @@ TEST_F(FoldProgram, CommandLineTooLongOrUncarriableIsAUsageErrorOnStandardError)
     EXPECT_EQ(tooLong.status, 2);
     EXPECT_EQ(tooLong.out, "");
     EXPECT_EQ(tooLong.err,
-              "peltrax-fold: command line is too long\nusage: peltrax-fold INPUT OUTPUT\n"
+              "peltrax-fold: command line is too long\nusage: peltrax-fold [--format=text|json] "
+              "INPUT OUTPUT\n"
               "Try 'peltrax-fold --help' for more information.\n");
     if (!OnWindows()) {
         const RunResult uncarried = Start({"in.obj", "\"quoted name\""});
@@ -503,7 +505,7 @@ TEST_F(FoldProgram, VersionAndHelp) {
     Expect({"--version"}, 0, "peltrax-fold " PELTRAX_VERSION "\n");
     const RunResult help = Start({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("usage: peltrax-fold INPUT OUTPUT\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("usage: peltrax-fold [--format=text|json] INPUT OUTPUT\n", 0), 0u);
     EXPECT_NE(help.out.find("Exit status: 0"), std::string::npos);
     EXPECT_EQ(help.err, "");
     // "/?" asks for it too, as Windows programs take it.

@@ -860,7 +860,8 @@ TEST(Fold, FileWrittenAsideTakesANameNoFileHas) {
 
 TEST(Fold, Arguments) {
     const std::string usage =
-        "usage: peltrax-fold INPUT OUTPUT\nTry 'peltrax-fold --help' for more information.\n";
+        "usage: peltrax-fold [--format=text|json] INPUT OUTPUT\nTry 'peltrax-fold --help' for more "
+        "information.\n";
     const struct {
         const char* command;
         unsigned status;
@@ -888,7 +889,7 @@ TEST(Fold, Arguments) {
     fake::Reset();
     const fake::Result help = fake::RunFold("peltrax-fold --help");
     EXPECT_EQ(help.status, 0u);
-    EXPECT_EQ(help.output.rfind("usage: peltrax-fold INPUT OUTPUT\n", 0), 0u);
+    EXPECT_EQ(help.output.rfind("usage: peltrax-fold [--format=text|json] INPUT OUTPUT\n", 0), 0u);
 
     // After "--", names that begin with "-" are files.
     fake::Reset();

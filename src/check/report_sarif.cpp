@@ -1,0 +1,242 @@
+// SPDX-License-Identifier: MIT
+// The report as a SARIF 2.1.0 log, for code-scanning services: one run, a rule for each kind of
+// line with its help text, and a result for each line, at the source line where the object
+// says, at the object otherwise; an object refused or noticed with no line of its own has one
+// result for its verdict. Prints the findings of check/findings.h and judges nothing.
+#include "check/findings.h"
+#include "check/messages.h"
+#include "check/report.h"
+#include "common/text.h"
+#include "diagnose/diagnostic.h"
+#include "diagnose/record.h"
+#include "object/object_image.h"
+#include "peltrax_version.h"
+
+namespace {
+
+CheckReport Report;
+
+// Whether a result was printed before: the next one follows a comma.
+bool AnyResult;
+
+bool Unreserved(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
+}
+
+// The bytes of a path as a piece of a URI: unreserved characters and slashes as they are, a
+// backslash as a slash, every other byte as %HH.
+void PutUriBytes(const unsigned char* bytes, uint32_t length) {
+    static const char digits[] = "0123456789ABCDEF";
+    for (uint32_t i = 0; i < length; ++i) {
+        const unsigned char c = bytes[i];
+        if (Unreserved(c) || c == '/') {
+            const char text[2] = {static_cast<char>(c), 0};
+            Put(text);
+        } else if (c == '\\') {
+            Put("/");
+        } else {
+            const char text[4] = {'%', digits[c >> 4], digits[c & 15], 0};
+            Put(text);
+        }
+    }
+}
+
+// A path as a URI: an absolute one as a file URI (a drive's letter and colon kept), a relative
+// one as a relative reference.
+void PutUri(const unsigned char* bytes, uint32_t length, const unsigned char* second,
+            uint32_t secondLength) {
+    BeginJsonString();
+    const bool drive =
+        length >= 2 && bytes[1] == ':' &&
+        ((bytes[0] >= 'A' && bytes[0] <= 'Z') || (bytes[0] >= 'a' && bytes[0] <= 'z'));
+    if (drive) {
+        Put("file:///");
+        const char letter[3] = {static_cast<char>(bytes[0]), ':', 0};
+        Put(letter);
+        bytes += 2;
+        length -= 2;
+    } else if (length != 0 && (bytes[0] == '/' || bytes[0] == '\\')) {
+        Put("file://");
+    }
+    PutUriBytes(bytes, length);
+    if (second != nullptr) {
+        Put("/");
+        PutUriBytes(second, secondLength);
+    }
+    EndJsonString();
+}
+
+void PutFileUri(const char* file) {
+    PutUri(reinterpret_cast<const unsigned char*>(file), TextLength(file), nullptr, 0);
+}
+
+// The location of a result: its source line where found, else the object.
+void PutLocation(const char* file, const SourceLine& source) {
+    Put("[{");
+    PutJsonKey("physicalLocation");
+    Put("{");
+    PutJsonKey("artifactLocation");
+    Put("{");
+    PutJsonKey("uri");
+    const NameRange& name = source.file;
+    const NameRange& folder = source.directory;
+    const bool found = source.found && name.found && InObject(name.offset, name.length) &&
+                       name.length != 0 && source.line != 0;
+    if (!found) {
+        PutFileUri(file);
+        Put("}}}]");
+        return;
+    }
+    const unsigned char first = ObjectImage[name.offset];
+    const bool absolute =
+        first == '/' || first == '\\' || (name.length >= 2 && ObjectImage[name.offset + 1] == ':');
+    if (folder.found && folder.length != 0 && InObject(folder.offset, folder.length) && !absolute) {
+        PutUri(ObjectImage + folder.offset, folder.length, ObjectImage + name.offset, name.length);
+    } else {
+        PutUri(ObjectImage + name.offset, name.length, nullptr, 0);
+    }
+    Put("},");
+    PutJsonKey("region");
+    Put("{");
+    PutJsonKey("startLine");
+    PutDecimal(source.line);
+    Put("}}}]");
+}
+
+void BeginResult(RecordKind kind, ExitStatus status) {
+    if (AnyResult) {
+        Put(",");
+    }
+    AnyResult = true;
+    Put("{");
+    PutJsonKey("ruleId");
+    PutJsonString(RecordKindTexts[kind].id);
+    Put(",");
+    PutJsonKey("ruleIndex");
+    PutDecimal(kind);
+    Put(",");
+    PutJsonKey("level");
+    PutJsonString(status == ExitFatal ? "error" : status == ExitNotice ? "warning" : "note");
+    Put(",");
+    PutJsonKey("message");
+    Put("{");
+    PutJsonKey("text");
+}
+
+// A result for the verdict of an object that has no line of its own, at the object: its
+// message is the object's text report.
+void PutVerdictResult(const char* file, const CheckReport* report, const char* message,
+                      ExitStatus status) {
+    BeginResult(status == ExitFatal ? RecordObjectRefused : RecordObjectNotice, status);
+    BeginJsonText();
+    if (report == nullptr) {
+        PutUnreadableReport(file, message);
+    } else {
+        PutObjectReport(file, *report, false);
+    }
+    EndJsonString();
+    Put("},");
+    PutJsonKey("locations");
+    PutLocation(file, SourceLine{});
+    Put("}");
+}
+
+}  // namespace
+
+void BeginSarifReport() {
+    AnyResult = false;
+    Put("{");
+    PutJsonKey("$schema");
+    PutJsonString(SarifSchemaUri);
+    Put(",");
+    PutJsonKey("version");
+    PutJsonString("2.1.0");
+    Put(",");
+    PutJsonKey("runs");
+    Put("[{");
+    PutJsonKey("results");
+    Put("[");
+}
+
+void EndSarifReport() {
+    Put("],");
+    PutJsonKey("tool");
+    Put("{");
+    PutJsonKey("driver");
+    Put("{");
+    PutJsonKey("name");
+    PutJsonString(CheckProgramName);
+    Put(",");
+    PutJsonKey("version");
+    PutJsonString(PELTRAX_VERSION);
+    Put(",");
+    PutJsonKey("rules");
+    Put("[");
+    for (uint32_t kind = 0; kind < RecordKindCount; ++kind) {
+        if (kind != 0) {
+            Put(",");
+        }
+        const char* const help = RecordHelp(static_cast<RecordKind>(kind));
+        Put("{");
+        PutJsonKey("id");
+        PutJsonString(RecordKindTexts[kind].id);
+        Put(",");
+        PutJsonKey("shortDescription");
+        Put("{");
+        PutJsonKey("text");
+        PutJsonString(RecordKindTexts[kind].id);
+        Put("},");
+        PutJsonKey("help");
+        Put("{");
+        PutJsonKey("text");
+        PutJsonString(help);
+        Put("}}");
+    }
+    Put("]}}}]}");
+    PutLine();
+}
+
+ExitStatus SarifUnreadable(const char* file, const char* message) {
+    PutVerdictResult(file, nullptr, message, ExitFatal);
+    return ExitFatal;
+}
+
+ExitStatus SarifTooLarge(const char* file, uint64_t fileSize) {
+    CheckReport& report = Report;
+    JudgeTooLarge(fileSize, &report);
+    BeginResult(RecordObjectRefused, report.status);
+    BeginJsonText();
+    PutTooLargeReport(file, report);
+    EndJsonString();
+    Put("},");
+    PutJsonKey("locations");
+    PutLocation(file, SourceLine{});
+    Put("}");
+    return report.status;
+}
+
+ExitStatus SarifObject(const char* file, const Target* converter) {
+    CheckReport& report = Report;
+    JudgeObject(file, converter, &report);
+    bool any = false;
+    for (uint32_t i = 0; i < report.lineCount; ++i) {
+        const ReportLine& line = report.lines[i];
+        if (line.more) {
+            continue;
+        }
+        any = true;
+        BeginResult(RecordKindOf(line.diagnostic), report.status);
+        BeginJsonString();
+        PutDiagnostic(file, line.diagnostic);
+        EndJsonString();
+        Put("},");
+        PutJsonKey("locations");
+        PutLocation(file, line.diagnostic.source);
+        Put("}");
+    }
+    if (!any && report.status != ExitSuccess) {
+        PutVerdictResult(file, &report, report.message, report.status);
+    }
+    return report.status;
+}
