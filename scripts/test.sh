@@ -38,6 +38,9 @@ require_packages g++-multilib
 require_packages lld
 # MinGW for x86-64, for the 64-bit blobs and the 64-bit Windows host (doc/amd64.md).
 require_packages gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64
+# The reports as data, validated against their schemas (tests/real/reports_as_data.py); npm
+# installs the SARIF multitool that checks the SARIF logs (tests/real/sarif/multitool.sh).
+require_packages python3 python3-jsonschema npm
 
 windows_dir=
 if require_packages "${windows_packages[@]}"; then
