@@ -88,7 +88,8 @@ struct TableField {
     uint64_t offset;            // the field's offset in .flat
     bool valueKnown;            // the field lies within the section's bytes
     uint64_t value;             // what it holds: the offset of .flat it points at
-    EnclosingSymbol target;     // the symbol of .flat that offset falls in
+    EnclosingSymbol target;     // the symbol of .flat that offset falls in, for an offset of
+                                // the section (its end included)
     EnclosingSymbol enclosing;  // the symbol the field itself stands in
     SourceLine source;          // where the field was compiled from, if the object says
 };

@@ -26,6 +26,10 @@ uint32_t CoffFieldOffset(uint32_t records, uint32_t index) {
     return ReadU32(records + index * IMAGE_SIZEOF_RELOCATION + Relocation::VirtualAddress);
 }
 
+// A value falls in a symbol of .flat only when it is an offset of the section, its end
+// included (the end of an array, indexed back from there): past it, no symbol of .flat holds
+// what it points at.
+
 // Whether the fold writes the field of a record of this action into its table.
 bool WrittenField(FoldAction action) {
     return action == FoldKeep || action == FoldRetarget;
@@ -101,7 +105,7 @@ bool NextTableField(const CheckReport& report, TableWalk* walk, TableField* fiel
             field->valueKnown =
                 ReadField(table.bytes, table.size, field->offset, table.width, &field->value);
             field->enclosing = FindElfEnclosingSymbol(plan.flat, field->offset);
-            if (field->valueKnown) {
+            if (field->valueKnown && field->value <= table.size) {
                 field->target = FindElfEnclosingSymbol(plan.flat, field->value);
             }
         } else {
@@ -113,7 +117,7 @@ bool NextTableField(const CheckReport& report, TableWalk* walk, TableField* fiel
                 ReadField(table.bytes, table.size, field->offset, table.width, &field->value);
             field->enclosing =
                 FindEnclosingSymbol(report.flat, static_cast<uint32_t>(field->offset));
-            if (field->valueKnown && field->value <= 0xFFFFFFFF) {
+            if (field->valueKnown && field->value <= table.size) {
                 field->target =
                     FindEnclosingSymbol(report.flat, static_cast<uint32_t>(field->value));
             }
