@@ -22,6 +22,7 @@
 #include "coff_fixture.h"
 #include "fake_kernel.h"
 #include "finding.h"
+#include "json_valid.h"
 #include "peltrax_place.h"
 #include "side_sections_model.h"
 #include "symbol_walk.h"
@@ -499,6 +500,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     Require(fake::files["in.obj"] == input, "the checker changed the input");
     RequireText(checked.output);
     const std::vector<std::string> lines = Lines(checked.output);
+    // The same report as data: one JSON document, whatever the object, with the text's status.
+    for (const char* command :
+         {"peltrax-check --format=json --table in.obj", "peltrax-check --format=sarif in.obj"}) {
+        fake::Reset();
+        fake::files["in.obj"] = input;
+        const fake::Result data = fake::RunCheck(command);
+        Require(data.exited && data.status == checked.status,
+                "the report as data has another status than the text");
+        Require(fake::standardError.empty(), "the report as data wrote to standard error");
+        RequireJson(data.output, "the report as data is no JSON document");
+    }
     Require(!lines.empty() && lines[0] == Verdict(converted.status, converted.output),
             "the verdict is not the converter's message and status");
 

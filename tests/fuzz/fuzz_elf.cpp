@@ -13,6 +13,7 @@
 #include "coff_fixture.h"
 #include "fake_kernel.h"
 #include "finding.h"
+#include "json_valid.h"
 #include "object/object_image.h"
 
 #if defined(__has_feature)
@@ -77,6 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             "the checker's verdict is not the converter's");
     RequireText(checked.output);
     Require(fake::standardError.empty(), "the checker wrote to standard error");
+    for (const char* command :
+         {"peltrax-check --format=json --table in.obj", "peltrax-check --format=sarif in.obj"}) {
+        fake::Reset();
+        fake::files["in.obj"] = input;
+        const fake::Result data = fake::RunCheck(command);
+        Require(data.exited && data.status == 2, "the ELF object's report as data, its status");
+        RequireJson(data.output, "the ELF object's report as data is no JSON document");
+    }
 
     const fake::Result folded = RunOn(input, Program::Fold);
     Require(folded.exited && (folded.status == 0 || folded.status == 2), "fold status");

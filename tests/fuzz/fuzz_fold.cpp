@@ -15,6 +15,7 @@
 #include "coff_fixture.h"
 #include "fake_kernel.h"
 #include "finding.h"
+#include "json_valid.h"
 #include "object/object_image.h"
 #include "side_sections_model.h"
 #include "symbol_walk.h"
@@ -236,8 +237,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     // the files the fold leaves are the ones looked at below.
     const bool converts = model.read && RunOn(input, false).status != 2;
 
+    // The fold's lines as one JSON document, whatever the object, run before the one whose files
+    // are looked at below.
+    fake::Reset();
+    fake::files["in.obj"] = input;
+    const fake::Result data = fake::RunFold("peltrax-fold --format=json in.obj out.obj");
+    RequireJson(data.output, "the fold's document is no JSON document");
+
     const fake::Result folded = RunOn(input, true);
     Require(folded.exited && (folded.status == 0 || folded.status == 2), "fold status");
+    Require(data.status == folded.status, "the fold's document has another status");
     Require(fake::files["in.obj"] == input, "the input was changed");
     Require(fake::standardError.empty(), "the fold wrote to standard error");
     // A record that names an auxiliary record names no symbol: the fold refuses the object,
