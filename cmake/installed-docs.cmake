@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # The README and the pages of doc/ as an install ships them: their links are written for the
 # repository, and an install lays the files out otherwise (the placer header in the include
-# folder, the recipes in share/peltrax/, the manual pages as pages) or not at all (the tests,
+# folder, the recipes and the schema in share/peltrax/, the manual pages as pages) or not at all (the tests,
 # the benchmark). Each relative link is pointed at the file's installed place, relative to the
 # installed page, or, for a file that no install ships, left as its text alone
 # (cmake/package.cmake):
@@ -19,8 +19,8 @@ function(installed_place path result)
         string(REGEX REPLACE "^examples" "${EXAMPLEDIR}" place "${path}")
     elseif(path STREQUAL "loader/peltrax_place.h")
         set(place "${INCLUDEDIR}/peltrax_place.h")
-    elseif(path MATCHES "^recipes/(.+)$")
-        set(place "${RECIPEDIR}/${CMAKE_MATCH_1}")
+    elseif(path MATCHES "^(recipes|schema)/(.+)$")
+        set(place "${RECIPEDIR}/${CMAKE_MATCH_2}")
     elseif(path STREQUAL "LICENSE")
         set(place "${LICENCE}")
     endif()

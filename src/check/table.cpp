@@ -63,7 +63,8 @@ void JudgeTable(CheckReport* report) {
         table.first = 0;
         table.end = relocations.form == RelocationsTable ? relocations.count : 0;
         table.fields = table.end;
-        table.bytes = InObject(report->cut.data, report->cut.rawSize)
+        // An empty section's data may lie anywhere: it holds no field to read.
+        table.bytes = report->cut.rawSize != 0 && InObject(report->cut.data, report->cut.rawSize)
                           ? ObjectImage + report->cut.data
                           : nullptr;
         table.size = report->cut.rawSize;
