@@ -132,7 +132,7 @@ inline constexpr char SarifSchemaUri[] = "https://json.schemastore.org/sarif-2.1
 // With --table: the table's fields, after the verdict; each field's line after its place.
 inline constexpr char CheckNoTable[] =
     "no table: the object is not read as far as the relocations of .flat";
-inline constexpr char CheckTableConverter[] = " in the table peltrax writes";
+inline constexpr char CheckTableConverter[] = " in the table the converter writes";
 inline constexpr char CheckTableFold[] = " in the table of the object peltrax-fold writes";
 inline constexpr char CheckTableFoldRefused[] =
     " that peltrax-fold would write in the table, but it refuses the object";

@@ -7,7 +7,7 @@
 # diagnostics the text's diagnostic lines; the fold's document holds its text lines; and the
 # table that --table lists is the one the converter writes, after the fold where there is one,
 # field by field, with the value the image holds.
-#   reports_as_data.py CHECK FOLD CONVERT SCHEMA SARIF_SCHEMA WORK INPUT...
+#   reports_as_data.py CHECK FOLD CONVERT CONVERT64 SCHEMA SARIF_SCHEMA WORK INPUT...
 import json
 import os
 import struct
@@ -16,9 +16,9 @@ import sys
 
 import jsonschema
 
-check, fold, convert, schema_path, sarif_schema_path, work = sys.argv[1:7]
+check, fold, convert, convert64, schema_path, sarif_schema_path, work = sys.argv[1:8]
 inputs = []
-for given in sys.argv[7:]:
+for given in sys.argv[8:]:
     if os.path.isdir(given):
         for folder, _, names in sorted(os.walk(given)):
             inputs += [os.path.join(folder, n) for n in sorted(names)
@@ -72,10 +72,11 @@ def name_bytes(name):
     return name["text"].encode("ascii")
 
 
-def table_written(path):
-    """The fields and image of the table the converter writes of `path`, or None."""
+def table_written(path, width):
+    """The fields and image of the table the converter of `width`-byte fields writes of `path`,
+    or None."""
     image, table = os.path.join(work, "image.bin"), os.path.join(work, "table.rel")
-    status, _ = run(convert, path, image, table)
+    status, _ = run(convert64 if width == 8 else convert, path, image, table)
     if status > 1:
         return None
     with open(image, "rb") as f:
@@ -117,7 +118,7 @@ for path in inputs:
                 if run(fold, path, source)[0] != 0:
                     fail("%s: the table is the fold's, and the fold refuses" % path)
                     continue
-            written = table_written(source)
+            written = table_written(source, table["width"])
             if written is None:
                 fail("%s: the table is listed, and the converter refuses" % path)
                 continue
@@ -125,11 +126,13 @@ for path in inputs:
             tables += 1
             if [field["offset"] for field in table["fields"]] != fields:
                 fail("%s: the fields listed are not the table's" % path)
+            width, form = table["width"], "<Q" if table["width"] == 8 else "<I"
             for field in table["fields"]:
                 at = field["offset"]
-                if at + 4 <= len(code) and struct.unpack_from("<I", code, at)[0] != field["value"]:
+                if at + width <= len(code) and \
+                        struct.unpack_from(form, code, at)[0] != field["value"]:
                     fail("%s: the field at %#x holds %#x in the image, listed %#x"
-                         % (path, at, struct.unpack_from("<I", code, at)[0], field["value"]))
+                         % (path, at, struct.unpack_from(form, code, at)[0], field["value"]))
     # The fold: its JSON document holds what its text says, its refusals as records.
     output = os.path.join(work, "out.obj")
     if os.path.exists(output):

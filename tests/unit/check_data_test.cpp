@@ -37,12 +37,12 @@ struct TableCase {
 const TableCase TableCases[] = {
     {"the converter's own table", [](FixtureObject&) {}, 0,
      "in.obj: converts\n"
-     "  1 field in the table peltrax writes\n"
+     "  1 field in the table the converter writes\n"
      "in.obj:(.flat+0x4): at 'label'+0x0: table field holds 0x0\n"},
     {"a field that holds an offset into a label",
      [](FixtureObject& o) { PutU32(o.sections[0].data, 4, 5); }, 0,
      "in.obj: converts\n"
-     "  1 field in the table peltrax writes\n"
+     "  1 field in the table the converter writes\n"
      "in.obj:(.flat+0x4): at 'label'+0x0: table field holds 0x5, in 'label'+0x1\n"},
     {"a reference to the label, which the fold points at the start",
      [](FixtureObject& o) { o.sections[0].relocations[0].symbolIndex = 1; }, 2,
@@ -66,12 +66,12 @@ const TableCase TableCases[] = {
     {"a field that ends with the section",
      [](FixtureObject& o) { o.sections[0].relocations[0].virtualAddress = 12; }, 1,
      "in.obj: converts\n"
-     "  1 field in the table peltrax writes\n"
+     "  1 field in the table the converter writes\n"
      "in.obj:(.flat+0xc): at 'label'+0x8: table field holds 0x4030201\n"},
     {"a field past the section's end",
      [](FixtureObject& o) { o.sections[0].relocations[0].virtualAddress = 13; }, 1,
      "in.obj: converts\n"
-     "  1 field in the table peltrax writes\n"
+     "  1 field in the table the converter writes\n"
      "in.obj:(.flat+0xd): at 'label'+0x9: table field outside the bytes of .flat\n"},
     {"no .flat section", [](FixtureObject& o) { o.sections[0].name = ".text"; }, 2,
      "in.obj: refused with \"Source file doesn't contain .flat section.\" (status 2)\n"

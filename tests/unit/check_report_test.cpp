@@ -376,7 +376,8 @@ TEST(CheckReport, ConverterOptionGivesThatConvertersVerdict) {
     EXPECT_EQ(wrong.output, "");
     EXPECT_EQ(fake::standardError,
               "peltrax-check: no such converter (peltrax or peltrax64) '--converter=peltrax32'\n"
-              "usage: peltrax-check [--symbols] [--converter=peltrax|peltrax64] OBJECT...\n"
+              "usage: peltrax-check [--symbols] [--converter=peltrax|peltrax64] [--table] "
+              "[--format=text|json|sarif] OBJECT...\n"
               "Try 'peltrax-check --help' for more information.\n");
 }
 
