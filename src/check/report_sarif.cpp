@@ -71,8 +71,15 @@ void PutFileUri(const char* file) {
     PutUri(reinterpret_cast<const unsigned char*>(file), TextLength(file), nullptr, 0);
 }
 
-// The location of a result: its source line where found, else the object.
-void PutLocation(const char* file, const SourceLine& source) {
+// Where in the object a result is, for one that has no source line: the bytes of its field, or
+// the whole file. A region of no bytes is left out.
+struct ObjectRegion {
+    uint64_t offset;
+    uint64_t length;
+};
+
+// The location of a result: its source line where found, else the object, at `region`.
+void PutLocation(const char* file, const SourceLine& source, ObjectRegion region) {
     Put("[{");
     PutJsonKey("physicalLocation");
     Put("{");
@@ -85,7 +92,19 @@ void PutLocation(const char* file, const SourceLine& source) {
                        name.length != 0 && source.line != 0;
     if (!found) {
         PutFileUri(file);
-        Put("}}}]");
+        Put("}");
+        if (region.length != 0) {
+            Put(",");
+            PutJsonKey("region");
+            Put("{");
+            PutJsonKey("byteOffset");
+            PutDecimal64(region.offset);
+            Put(",");
+            PutJsonKey("byteLength");
+            PutDecimal64(region.length);
+            Put("}");
+        }
+        Put("}}]");
         return;
     }
     const unsigned char first = ObjectImage[name.offset];
@@ -102,6 +121,28 @@ void PutLocation(const char* file, const SourceLine& source) {
     PutJsonKey("startLine");
     PutDecimal(source.line);
     Put("}}}]");
+}
+
+// The bytes of the file a line is about: its field's, for a line about a place in .flat whose
+// data lies in the file, else the whole object.
+ObjectRegion RegionOf(const CheckReport& report, const Diagnostic& diagnostic) {
+    const ObjectRegion whole{0, ObjectSize};
+    uint64_t data = 0;
+    uint64_t size = 0;
+    uint32_t width = 0;
+    if (report.elf && report.elfPlan.target != nullptr) {
+        data = report.elfPlan.flat.data;
+        size = report.elfPlan.flat.size;
+        width = report.elfPlan.target->fieldSize;
+    } else if (report.codeReady) {
+        data = report.cut.data;
+        size = report.cut.rawSize;
+        width = TargetOf(report.flat.target).fieldSize;
+    }
+    if (!RecordHasPlace(diagnostic) || size < width || diagnostic.offset > size - width) {
+        return whole;
+    }
+    return ObjectRegion{data + diagnostic.offset, width};
 }
 
 void BeginResult(RecordKind kind, ExitStatus status) {
@@ -138,7 +179,7 @@ void PutVerdictResult(const char* file, const CheckReport* report, const char* m
     EndJsonString();
     Put("},");
     PutJsonKey("locations");
-    PutLocation(file, SourceLine{});
+    PutLocation(file, SourceLine{}, ObjectRegion{0, report != nullptr ? ObjectSize : 0});
     Put("}");
 }
 
@@ -211,7 +252,7 @@ ExitStatus SarifTooLarge(const char* file, uint64_t fileSize) {
     EndJsonString();
     Put("},");
     PutJsonKey("locations");
-    PutLocation(file, SourceLine{});
+    PutLocation(file, SourceLine{}, ObjectRegion{0, 0});
     Put("}");
     return report.status;
 }
@@ -232,7 +273,7 @@ ExitStatus SarifObject(const char* file, const Target* converter) {
         EndJsonString();
         Put("},");
         PutJsonKey("locations");
-        PutLocation(file, line.diagnostic.source);
+        PutLocation(file, line.diagnostic.source, RegionOf(report, line.diagnostic));
         Put("}");
     }
     if (!any && report.status != ExitSuccess) {

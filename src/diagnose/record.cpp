@@ -120,12 +120,6 @@ RecordKind ElfKind(const ElfRefusalReason& reason) {
     return RecordElfUnknownType;
 }
 
-// Whether the line names a place in .flat, whose offset the record gives.
-bool HasPlace(DiagnosticKind kind) {
-    return kind != DiagnosticAuxiliaryNamed && kind != DiagnosticDamagedLayout &&
-           kind != DiagnosticDamagedData && kind != DiagnosticDamage;
-}
-
 const char* CoffHomeId(SymbolHome home) {
     switch (home) {
     case HomeFlatStart:
@@ -260,6 +254,12 @@ bool AbsolutePath(NameRange file) {
 
 }  // namespace
 
+bool RecordHasPlace(const Diagnostic& diagnostic) {
+    const DiagnosticKind kind = diagnostic.kind;
+    return kind != DiagnosticAuxiliaryNamed && kind != DiagnosticDamagedLayout &&
+           kind != DiagnosticDamagedData && kind != DiagnosticDamage;
+}
+
 RecordKind RecordKindOf(const Diagnostic& diagnostic) {
     switch (diagnostic.kind) {
     case DiagnosticRefused:
@@ -356,7 +356,7 @@ void PutEnclosingRecord(const EnclosingSymbol& enclosing, uint64_t offset, const
 
 void PutDiagnosticRecord(const char* file, const Diagnostic& diagnostic) {
     const RecordKind kind = RecordKindOf(diagnostic);
-    const bool placed = HasPlace(diagnostic.kind);
+    const bool placed = RecordHasPlace(diagnostic);
     Put("{");
     PutJsonKey("kind");
     PutJsonString(RecordKindTexts[kind].id);

@@ -12,6 +12,9 @@
 // The kind of a line: its reason, for a refused relocation.
 RecordKind RecordKindOf(const Diagnostic& diagnostic);
 
+// Whether the line names a place in .flat (its record's offset), not the object or a record.
+bool RecordHasPlace(const Diagnostic& diagnostic);
+
 // The kind's help text, without the punctuation that joins it to the line before.
 const char* RecordHelp(RecordKind kind);
 
