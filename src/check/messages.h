@@ -126,8 +126,16 @@ inline constexpr char CheckStatic[] = " (static)";
 inline constexpr char CheckLabel[] = " (label)";
 inline constexpr char CheckOther[] = " (other)";
 
-// The schema a SARIF log names, the published one of SARIF 2.1.0.
+// The reports as data: the format of each object as the JSON record names it (by ObjectKind:
+// analysis/object_kind.h), each form of the table (by TableForm, past TableNone), and the
+// SARIF log's version, the schema it names and each result's level, by the report's status.
+inline constexpr const char* JsonFormatIds[] = {
+    "coff", "coff", "elf", "elf", "elf", "archive", "pe-image", "llvm-bitcode", "empty", "unknown",
+};
+inline constexpr const char* JsonTableFormIds[] = {"converter", "fold", "fold-refused"};
+inline constexpr char SarifVersion[] = "2.1.0";
 inline constexpr char SarifSchemaUri[] = "https://json.schemastore.org/sarif-2.1.0.json";
+inline constexpr const char* SarifLevels[] = {"note", "warning", "error"};
 
 // With --table: the table's fields, after the verdict; each field's line after its place.
 inline constexpr char CheckNoTable[] =

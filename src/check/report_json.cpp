@@ -62,44 +62,17 @@ void BeginObject(const char* file, const char* message, ExitStatus verdictStatus
     Put("}");
 }
 
+static_assert(sizeof JsonFormatIds / sizeof JsonFormatIds[0] == KindUnknown + 1);
+static_assert(sizeof JsonTableFormIds / sizeof JsonTableFormIds[0] == TableFoldRefused);
+
 void PutFormat(const CheckReport& report) {
-    const char* format = nullptr;
-    bool coffMachine = false;
-    bool elfMachine = false;
-    switch (report.kind.kind) {
-    case KindCoffI386:
-    case KindCoffX8664:
-        format = "coff";
-        coffMachine = true;
-        break;
-    case KindElf32I386:
-    case KindElfX8664:
-    case KindElfOther:
-        format = "elf";
-        elfMachine = true;
-        break;
-    case KindArchive:
-        format = "archive";
-        break;
-    case KindPeImage:
-        format = "pe-image";
-        break;
-    case KindBitcode:
-        format = "llvm-bitcode";
-        break;
-    case KindEmpty:
-        format = "empty";
-        break;
-    case KindUnknown:
-        format = "unknown";
-        break;
-    }
+    const ObjectKind kind = report.kind.kind <= KindUnknown ? report.kind.kind : KindUnknown;
     Member("format");
-    PutJsonString(format);
+    PutJsonString(JsonFormatIds[kind]);
     Member("machine");
-    if (coffMachine) {
+    if (kind == KindCoffI386 || kind == KindCoffX8664) {
         PutDecimal(ReadU16(FileHeader::Machine));
-    } else if (elfMachine) {
+    } else if (kind == KindElf32I386 || kind == KindElfX8664 || kind == KindElfOther) {
         PutDecimal(report.kind.machine);
     } else {
         Put("null");
@@ -245,20 +218,6 @@ void PutDiagnostics(const char* file, const CheckReport& report) {
     Put("}");
 }
 
-const char* TableFormId(TableForm form) {
-    switch (form) {
-    case TableConverter:
-        return "converter";
-    case TableFold:
-        return "fold";
-    case TableFoldRefused:
-        return "fold-refused";
-    case TableNone:
-        break;
-    }
-    return nullptr;
-}
-
 void PutTable(const CheckReport& report) {
     const TableFacts& table = report.table;
     Member("table");
@@ -269,7 +228,7 @@ void PutTable(const CheckReport& report) {
     const ElfFlat* const elfFlat = report.elf ? &report.elfPlan.flat : nullptr;
     Put("{");
     PutJsonKey("form");
-    PutJsonString(TableFormId(table.form));
+    PutJsonString(JsonTableFormIds[table.form - TableConverter]);
     Member("width");
     PutDecimal(table.width);
     Member("fields");

@@ -158,7 +158,7 @@ void BeginResult(RecordKind kind, ExitStatus status) {
     PutDecimal(kind);
     Put(",");
     PutJsonKey("level");
-    PutJsonString(status == ExitFatal ? "error" : status == ExitNotice ? "warning" : "note");
+    PutJsonString(SarifLevels[status <= ExitFatal ? status : ExitFatal]);
     Put(",");
     PutJsonKey("message");
     Put("{");
@@ -192,7 +192,7 @@ void BeginSarifReport() {
     PutJsonString(SarifSchemaUri);
     Put(",");
     PutJsonKey("version");
-    PutJsonString("2.1.0");
+    PutJsonString(SarifVersion);
     Put(",");
     PutJsonKey("runs");
     Put("[{");

@@ -72,6 +72,16 @@ enum RecordKind : unsigned char {
     RecordKindCount,
 };
 
+// Where a refused relocation's symbol is, as the record's "home" names it: by SymbolHome for a
+// COFF object, by ElfHome for an ELF one (analysis/analysis.h, analysis/elf_rules.h).
+inline constexpr const char* CoffHomeIds[] = {
+    "flat-start", "flat-label", "other-section",    "external",       "absolute",
+    "debug",      "no-section", "index-past-table", "record-outside",
+};
+inline constexpr const char* ElfHomeIds[] = {
+    "flat", "undefined", "other-section", "absolute", "common", "no-section", "index-past-table",
+};
+
 struct RecordKindText {
     const char* id;
     const char* help;

@@ -120,49 +120,8 @@ RecordKind ElfKind(const ElfRefusalReason& reason) {
     return RecordElfUnknownType;
 }
 
-const char* CoffHomeId(SymbolHome home) {
-    switch (home) {
-    case HomeFlatStart:
-        return "flat-start";
-    case HomeFlatLabel:
-        return "flat-label";
-    case HomeOtherSection:
-        return "other-section";
-    case HomeExternal:
-        return "external";
-    case HomeAbsolute:
-        return "absolute";
-    case HomeDebug:
-        return "debug";
-    case HomeNoSection:
-        return "no-section";
-    case HomeIndexPastTable:
-        return "index-past-table";
-    case HomeRecordOutside:
-        break;
-    }
-    return "record-outside";
-}
-
-const char* ElfHomeId(ElfHome home) {
-    switch (home) {
-    case ElfHomeFlat:
-        return "flat";
-    case ElfHomeUndefined:
-        return "undefined";
-    case ElfHomeOtherSection:
-        return "other-section";
-    case ElfHomeAbsolute:
-        return "absolute";
-    case ElfHomeCommon:
-        return "common";
-    case ElfHomeNoSection:
-        return "no-section";
-    case ElfHomeIndexPastTable:
-        break;
-    }
-    return "index-past-table";
-}
+static_assert(sizeof CoffHomeIds / sizeof CoffHomeIds[0] == HomeRecordOutside + 1);
+static_assert(sizeof ElfHomeIds / sizeof ElfHomeIds[0] == ElfHomeIndexPastTable + 1);
 
 void PutNumberOrNull(bool known, uint64_t value) {
     if (known) {
@@ -206,7 +165,8 @@ void PutSymbolAndType(const Diagnostic& diagnostic) {
         }
         Put(",");
         PutJsonKey("home");
-        PutJsonString(CoffHomeId(facts.home));
+        PutJsonString(
+            CoffHomeIds[facts.home <= HomeRecordOutside ? facts.home : HomeRecordOutside]);
         if (diagnostic.sibling != nullptr) {
             Put(",");
             PutJsonKey("sibling");
@@ -232,7 +192,8 @@ void PutSymbolAndType(const Diagnostic& diagnostic) {
         }
         Put(",");
         PutJsonKey("home");
-        PutJsonString(ElfHomeId(facts.home));
+        PutJsonString(
+            ElfHomeIds[facts.home <= ElfHomeIndexPastTable ? facts.home : ElfHomeIndexPastTable]);
         Put("},");
         PutJsonKey("type");
         PutType(ElfTypeName(*diagnostic.target, facts.type), facts.type);
