@@ -142,7 +142,7 @@ extern "C" void CheckEntry() {
                      : format == FormatSarif ? SarifUnreadable(argument, refusal)
                                              : ReportUnreadable(argument, refusal);
         } else {
-            status = format == FormatJson    ? JsonObject(argument, table, converter)
+            status = format == FormatJson    ? JsonObject(argument, symbols, table, converter)
                      : format == FormatSarif ? SarifObject(argument, converter)
                                              : ReportObject(argument, symbols, table, converter);
         }

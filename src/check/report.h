@@ -36,11 +36,12 @@ void PutObjectReport(const char* file, const CheckReport& report, bool symbols);
 void PutTableReport(const char* file, const CheckReport& report);
 
 // The report as a JSON document (check/report_json.cpp): its start, one object a call, and its
-// end with the run's status. `table`: each object's table too.
+// end with the run's status. `table`: each object's table too; `symbols`: the symbols of .flat
+// in its text report's lines.
 void BeginJsonReport();
 ExitStatus JsonUnreadable(const char* file, const char* message);
 ExitStatus JsonTooLarge(const char* file, uint64_t fileSize);
-ExitStatus JsonObject(const char* file, bool table, const Target* converter);
+ExitStatus JsonObject(const char* file, bool symbols, bool table, const Target* converter);
 void EndJsonReport(ExitStatus status);
 
 // The report as a SARIF 2.1.0 log of one run (check/report_sarif.cpp).

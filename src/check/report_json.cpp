@@ -326,7 +326,7 @@ ExitStatus JsonTooLarge(const char* file, uint64_t fileSize) {
     return report.status;
 }
 
-ExitStatus JsonObject(const char* file, bool table, const Target* converter) {
+ExitStatus JsonObject(const char* file, bool symbols, bool table, const Target* converter) {
     CheckReport& report = Report;
     JudgeObject(file, converter, &report);
     BeginObject(file, report.message, report.verdictStatus);
@@ -340,7 +340,7 @@ ExitStatus JsonObject(const char* file, bool table, const Target* converter) {
         PutTable(report);
     }
     BeginTextLines();
-    PutObjectReport(file, report, false);
+    PutObjectReport(file, report, symbols);
     EndJsonLines();
     Put("}");
     return report.status;

@@ -91,8 +91,8 @@ checked = 0
 tables = 0
 for path in inputs:
     checked += 1
-    text_status, text = run(check, path)
-    json_status, json_text = run(check, "--format=json", "--table", path)
+    text_status, text = run(check, "--symbols", path)
+    json_status, json_text = run(check, "--format=json", "--table", "--symbols", path)
     sarif_status, sarif_text = run(check, "--format=sarif", path)
     if not text_status == json_status == sarif_status:
         fail("%s: statuses %d (text), %d (json), %d (sarif)" % (path, text_status, json_status,
