@@ -88,14 +88,14 @@ struct RecordKindText {
 };
 
 inline constexpr char ObjectRefusedHelp[] =
-    "peltrax refuses the object: the verdict's message says why, and peltrax-check's text report "
-    "says what to change";
+    "the converter refuses the object: the verdict's message says why, and the rest of the "
+    "report what to change";
 inline constexpr char ObjectNoticeHelp[] =
-    "peltrax converts the object with a notice: the verdict's message says what to look at";
+    "the converter takes the object, but the report has a notice: its lines say what to look at";
 
 // By RecordKind.
 inline constexpr RecordKindText RecordKindTexts[RecordKindCount] = {
-    {"relocation-narrow-absolute", CoffNarrowAbsoluteText},
+    {"relocation-narrow-absolute", ElfNarrowText},
     {"relocation-damaged-symbol", DamagedSymbolText},
     {"relocation-fixed-address", FixedAddressText},
     {"relocation-absolute-symbol", AbsoluteSymbolText},

@@ -265,7 +265,14 @@ const char* RecordHelp(RecordKind kind) {
            *help == ' ') {
         ++help;
     }
-    return help;
+    // A text that follows the field's width in its line ("-bit relative reference") begins
+    // with what the width is of.
+    static const char width[] = "-bit ";
+    uint32_t matched = 0;
+    while (matched < sizeof width - 1 && help[matched] == width[matched]) {
+        ++matched;
+    }
+    return matched == sizeof width - 1 ? help + matched : help;
 }
 
 void PutNameRecord(NameRange name) {

@@ -567,6 +567,39 @@ TEST_F(Check, ObjectsThatCannotBeReadAreReportedAndTheRunGoesOn) {
     ExpectResult(Start({"large.obj"}), 0, MinimalReport("large.obj"), "");
 }
 
+// The reports as data of files that cannot be read: one document for the run, a record for
+// each file with its verdict and text lines, and in the SARIF log a result at each file.
+TEST_F(Check, ReportsAsDataTellFilesThatCannotBeRead) {
+    Bytes large(2000001, 0);
+    Put("large.obj", large);
+    ExpectResult(
+        Start({"--format=json", "missing.obj", "large.obj"}), 2,
+        "{\"schemaVersion\":1,\"program\":\"peltrax-check\",\"version\":\"" +
+            std::string(PELTRAX_VERSION) +
+            "\",\"objects\":[{\"file\":{\"text\":\"missing.obj\"},\"verdict\":{\"message\":"
+            "\"source file not found\",\"status\":2},\"format\":null,\"machine\":null,\"status\":2,"
+            "\"report\":[\"missing.obj: refused with \\\"source file not found\\\" (status 2)\"]},"
+            "{\"file\":{\"text\":\"large.obj\"},\"verdict\":{\"message\":\"Source file is too "
+            "large.\",\"status\":2},\"format\":null,\"machine\":null,\"status\":2,\"fileSize\":"
+            "2000001,\"report\":[\"large.obj: refused with \\\"Source file is too large.\\\" "
+            "(status 2)\",\"  2000001 bytes, more than the 2,000,000 bytes peltrax reads\","
+            "\"large.obj: " +
+            TooLargeHint + "\"]}],\"status\":2}\n",
+        "");
+    const RunResult sarif = Start({"--format=sarif", "missing.obj", "large.obj"});
+    EXPECT_EQ(sarif.status, 2);
+    EXPECT_NE(
+        sarif.out.find("{\"ruleId\":\"object-refused\",\"ruleIndex\":52,\"level\":"
+                       "\"error\",\"message\":{\"text\":\"missing.obj: refused with "
+                       "\\\"source file not found\\\" (status 2)\\n\"},\"locations\":[{"
+                       "\"physicalLocation\":{\"artifactLocation\":{\"uri\":\"missing.obj\"}}}]}"),
+        std::string::npos)
+        << sarif.out;
+    EXPECT_NE(sarif.out.find("\"artifactLocation\":{\"uri\":\"large.obj\"}}}]}],\"tool\":"),
+              std::string::npos)
+        << sarif.out;
+}
+
 TEST_F(Check, ElfObjectIsReportedWithWhatTheFoldMakesOfIt) {
     ElfFixture object = MinimalElf();
     object.relocations.push_back(ElfFixtureRelocation{0, 1, 20});  // R_386_16
