@@ -7,6 +7,7 @@
 #include "check/report.h"
 #include "coff/coff.h"
 #include "common/text.h"
+#include "diagnose/messages.h"
 #include "diagnose/record.h"
 #include "flat/flat.h"
 #include "object/object_image.h"
@@ -38,8 +39,10 @@ void Member(const char* key) {
     PutJsonKey(key);
 }
 
-// The start of an object's record: its file and the converter's verdict.
-void BeginObject(const char* file, const char* message, ExitStatus verdictStatus) {
+// The start of an object's record: its file and the converter's verdict, and which converter's
+// it is (nullptr: a file read no further than its start, whose verdict every converter gives).
+void BeginObject(const char* file, const char* message, ExitStatus verdictStatus,
+                 const char* converter) {
     if (AnyObject) {
         Put(",");
     }
@@ -49,7 +52,13 @@ void BeginObject(const char* file, const char* message, ExitStatus verdictStatus
     PutJsonFileName(file);
     Member("verdict");
     Put("{");
-    PutJsonKey("message");
+    PutJsonKey("converter");
+    if (converter != nullptr) {
+        PutJsonString(converter);
+    } else {
+        Put("null");
+    }
+    Member("message");
     if (message != nullptr) {
         BeginJsonString();
         PutMessageText(message);
@@ -288,7 +297,7 @@ void EndJsonReport(ExitStatus status) {
 }
 
 ExitStatus JsonUnreadable(const char* file, const char* message) {
-    BeginObject(file, message, ExitFatal);
+    BeginObject(file, message, ExitFatal, nullptr);
     Member("format");
     Put("null");
     Member("machine");
@@ -305,7 +314,7 @@ ExitStatus JsonUnreadable(const char* file, const char* message) {
 ExitStatus JsonTooLarge(const char* file, uint64_t fileSize) {
     CheckReport& report = Report;
     JudgeTooLarge(fileSize, &report);
-    BeginObject(file, report.message, report.verdictStatus);
+    BeginObject(file, report.message, report.verdictStatus, nullptr);
     Member("format");
     Put("null");
     Member("machine");
@@ -329,7 +338,8 @@ ExitStatus JsonTooLarge(const char* file, uint64_t fileSize) {
 ExitStatus JsonObject(const char* file, bool symbols, bool table, const Target* converter) {
     CheckReport& report = Report;
     JudgeObject(file, converter, &report);
-    BeginObject(file, report.message, report.verdictStatus);
+    BeginObject(file, report.message, report.verdictStatus,
+                TextsOf(TargetOf(report.judgedAs)).converter);
     PutFormat(report);
     Member("status");
     PutDecimal(report.status);

@@ -576,10 +576,12 @@ TEST_F(Check, ReportsAsDataTellFilesThatCannotBeRead) {
         Start({"--format=json", "missing.obj", "large.obj"}), 2,
         "{\"schemaVersion\":1,\"program\":\"peltrax-check\",\"version\":\"" +
             std::string(PELTRAX_VERSION) +
-            "\",\"objects\":[{\"file\":{\"text\":\"missing.obj\"},\"verdict\":{\"message\":"
+            "\",\"objects\":[{\"file\":{\"text\":\"missing.obj\"},\"verdict\":{\"converter\":null,"
+            "\"message\":"
             "\"source file not found\",\"status\":2},\"format\":null,\"machine\":null,\"status\":2,"
             "\"report\":[\"missing.obj: refused with \\\"source file not found\\\" (status 2)\"]},"
-            "{\"file\":{\"text\":\"large.obj\"},\"verdict\":{\"message\":\"Source file is too "
+            "{\"file\":{\"text\":\"large.obj\"},\"verdict\":{\"converter\":null,\"message\":"
+            "\"Source file is too "
             "large.\",\"status\":2},\"format\":null,\"machine\":null,\"status\":2,\"fileSize\":"
             "2000001,\"report\":[\"large.obj: refused with \\\"Source file is too large.\\\" "
             "(status 2)\",\"  2000001 bytes, more than the 2,000,000 bytes peltrax reads\","
