@@ -14,7 +14,15 @@ import struct
 import subprocess
 import sys
 
-import jsonschema
+try:
+    import jsonschema
+except ImportError:
+    # Debian's python3-jsonschema, which scripts/test.sh installs; CI must have it.
+    if os.environ.get("CI") == "true":
+        print("FAIL: python3-jsonschema is not installed")
+        sys.exit(1)
+    print("SKIP: python3-jsonschema is not installed (apt-get install python3-jsonschema)")
+    sys.exit(77)
 
 check, fold, convert, convert64, schema_path, sarif_schema_path, work = sys.argv[1:8]
 inputs = []
