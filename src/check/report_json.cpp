@@ -21,14 +21,6 @@ CheckReport Report;
 // Whether an object was printed before: the next one follows a comma.
 bool AnyObject;
 
-void PutNumberOrNull(bool known, uint64_t value) {
-    if (known) {
-        PutDecimal64(value);
-    } else {
-        Put("null");
-    }
-}
-
 void PutBool(bool value) {
     Put(value ? "true" : "false");
 }
@@ -97,7 +89,7 @@ void PutSection(uint32_t number, uint32_t size, bool noData, uint32_t data, uint
     Member("size");
     PutDecimal(size);
     Member("data");
-    PutNumberOrNull(!noData, data);
+    PutJsonNumber(!noData, data);
     Member("alignment");
     PutDecimal(alignment);
     Member("comdat");
@@ -111,7 +103,7 @@ void PutCut(const ImageCut& code) {
     PutJsonKey("marker");
     PutBool(code.markerFound);
     Member("at");
-    PutNumberOrNull(code.markerFound, code.length);
+    PutJsonNumber(code.markerFound, code.length);
     Member("image");
     PutDecimal(code.length);
     Put("}");
@@ -136,7 +128,7 @@ void PutCoffCounts(const RelocationSummary& summary) {
     Member("overflowForm");
     PutBool(summary.overflowForm);
     Member("overflowCount");
-    PutNumberOrNull(summary.overflowForm, summary.overflowCount);
+    PutJsonNumber(summary.overflowForm, summary.overflowCount);
     Put("}");
 }
 
@@ -255,7 +247,7 @@ void PutTable(const CheckReport& report) {
         Member("offset");
         PutDecimal64(field.offset);
         Member("value");
-        PutNumberOrNull(field.valueKnown, field.value);
+        PutJsonNumber(field.valueKnown, field.value);
         Member("target");
         PutEnclosingRecord(field.target, field.value, elfFlat);
         Member("enclosing");
@@ -322,7 +314,7 @@ ExitStatus JsonTooLarge(const char* file, uint64_t fileSize) {
     Member("status");
     PutDecimal(report.status);
     Member("fileSize");
-    PutNumberOrNull(report.fileSize != 0, report.fileSize);
+    PutJsonNumber(report.fileSize != 0, report.fileSize);
     if (report.showSection) {
         const SectionFacts& section = report.section;
         PutSection(section.number, section.size, report.noData, section.data, section.alignment,

@@ -9,8 +9,9 @@ uint32_t TextCount;
 TextStream Selected = TextToOutput;
 bool Failed[2];
 
-// What becomes of the text put: itself, escaped into a JSON string, or escaped into the strings
-// of a JSON array, one a line.
+// What becomes of the text put: itself; escaped into a JSON string, with its line ends left out
+// (TextJsonString) or kept (TextJsonText); or escaped into the strings of a JSON array, one a
+// line.
 enum TextMode : unsigned char { TextPlain, TextJsonString, TextJsonText, TextJsonLines };
 TextMode Mode = TextPlain;
 bool LineOpen;  // in TextJsonLines: a line's string is open
@@ -265,6 +266,14 @@ void PutJsonString(const char* text) {
     BeginJsonString();
     Put(text);
     EndJsonString();
+}
+
+void PutJsonNumber(bool known, uint64_t value) {
+    if (known) {
+        PutDecimal64(value);
+    } else {
+        Put("null");
+    }
 }
 
 void PutJsonKey(const char* key) {

@@ -78,6 +78,9 @@ void EndJsonString();
 void BeginJsonText();
 void PutJsonString(const char* text);
 
+// A number, or null when it is not known.
+void PutJsonNumber(bool known, uint64_t value);
+
 // Puts "key": for an object's member; the key is ASCII that needs no escape.
 void PutJsonKey(const char* key);
 

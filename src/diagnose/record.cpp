@@ -123,14 +123,6 @@ RecordKind ElfKind(const ElfRefusalReason& reason) {
 static_assert(sizeof CoffHomeIds / sizeof CoffHomeIds[0] == HomeRecordOutside + 1);
 static_assert(sizeof ElfHomeIds / sizeof ElfHomeIds[0] == ElfHomeIndexPastTable + 1);
 
-void PutNumberOrNull(bool known, uint64_t value) {
-    if (known) {
-        PutDecimal64(value);
-    } else {
-        Put("null");
-    }
-}
-
 void PutType(const char* name, uint32_t value) {
     Put("{");
     PutJsonKey("name");
@@ -330,10 +322,10 @@ void PutDiagnosticRecord(const char* file, const Diagnostic& diagnostic) {
     PutJsonString(RecordKindTexts[kind].id);
     Put(",");
     PutJsonKey("offset");
-    PutNumberOrNull(placed, diagnostic.offset);
+    PutJsonNumber(placed, diagnostic.offset);
     Put(",");
     PutJsonKey("relocation");
-    PutNumberOrNull(
+    PutJsonNumber(
         diagnostic.kind == DiagnosticAuxiliaryNamed || diagnostic.kind == DiagnosticFieldDamaged,
         diagnostic.relocation);
     Put(",");
