@@ -343,7 +343,8 @@ void PutJsonName(const unsigned char* bytes, uint32_t length, const unsigned cha
     PutRaw('{');
     PutJsonKey("text");
     PutRaw('"');
-    // A UTF-8 sequence never spans the parts: the slash between them is a character of its own.
+    // A UTF-8 sequence never spans the two pieces: the slash between them is a character of its
+    // own.
     bool plain = PutNameText(bytes, length);
     if (second != nullptr) {
         PutNameText(&slash, 1);

@@ -93,7 +93,7 @@ void EndJsonLines();
 // back: {"text": T} when every byte is printable ASCII; otherwise {"text": T, "bytes": H}, where
 // T holds the name's valid UTF-8 as it stands (controls escaped) and U+FFFD for each byte of no
 // valid sequence, and H is every byte of the name in two lower-case hexadecimal digits. With a
-// second part, the name is the two joined by a slash (a folder and a file in it).
+// second piece, the name is the two joined by a slash (a folder and a file in it).
 void PutJsonName(const unsigned char* bytes, uint32_t length, const unsigned char* second = nullptr,
                  uint32_t secondLength = 0);
 void PutJsonFileName(const char* name);

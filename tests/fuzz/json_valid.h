@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Whether a report as data is one JSON text as RFC 8259 has it, and UTF-8 (its section 8.1):
 // one value and a line break after it, strings with no raw control byte and only the escapes
-// JSON has, numbers in its form, and every byte past ASCII part of a valid UTF-8 sequence (no
+// JSON has, numbers in its form, and every byte past ASCII within a valid UTF-8 sequence (no
 // overlong form, no surrogate, nothing past U+10FFFF). A fuzz target requires it of every
 // document the companions print, whatever the object.
 #pragma once
