@@ -147,7 +147,6 @@ inline constexpr char CheckTableFoldRefused[] =
 inline constexpr char CheckTableHolds[] = "table field holds ";
 inline constexpr char CheckTableIn[] = ", in ";
 inline constexpr char CheckTableOutside[] = "table field outside the bytes of .flat";
-inline constexpr char CheckTableFrom[] = ", from ";
 
 // The facts of a report that tell a refusal of the whole object by peltrax-fold, after "  ".
 inline constexpr char CheckFoldRefuses[] = "peltrax-fold refuses the object: ";

@@ -338,32 +338,14 @@ void PutElfReport(const char* file, const CheckReport& report, bool symbols) {
     }
 }
 
-// Where a place of .flat was compiled from, after the line's text: ", from FILE:LINE".
-void PutSourceLine(const SourceLine& source) {
-    if (!source.found || !source.file.found || !InObject(source.file.offset, source.file.length)) {
-        return;
-    }
-    Put(CheckTableFrom);
-    const NameRange& folder = source.directory;
-    const unsigned char first = source.file.length != 0 ? ObjectImage[source.file.offset] : 0;
-    if (folder.found && folder.length != 0 && InObject(folder.offset, folder.length) &&
-        first != '/' && first != '\\' &&
-        !(source.file.length >= 2 && ObjectImage[source.file.offset + 1] == ':')) {
-        PutEscaped(ObjectImage + folder.offset, folder.length);
-        Put("/");
-    }
-    PutEscaped(ObjectImage + source.file.offset, source.file.length);
-    Put(":");
-    PutDecimal(source.line);
-}
-
-// One field of the table: its place, as the diagnostics name one, what it holds and the symbol
-// that falls in, and where it was compiled from.
+// One field of the table: its place and its source line, as the diagnostics name them, what it
+// holds and the symbol that falls in.
 void PutTableField(const char* file, const CheckReport& report, const TableField& field) {
     Diagnostic place{};
     place.offset = field.offset;
     place.enclosing = field.enclosing;
     place.elfFlat = report.elf ? &report.elfPlan.flat : nullptr;
+    place.source = field.source;
     PutPlace(file, place);
     if (!field.valueKnown) {
         Put(CheckTableOutside);
@@ -381,7 +363,6 @@ void PutTableField(const char* file, const CheckReport& report, const TableField
             PutHex(field.value - field.target.value);
         }
     }
-    PutSourceLine(field.source);
     PutLine();
 }
 

@@ -3,6 +3,7 @@
 // it holds once any fold is applied, the symbol that value falls in and the one the field stands
 // in, as values for the printers.
 #include "analysis/field_edits.h"
+#include "analysis/source_lines.h"
 #include "check/findings.h"
 #include "coff/coff.h"
 #include "object/object_image.h"
@@ -106,6 +107,7 @@ bool NextTableField(const CheckReport& report, TableWalk* walk, TableField* fiel
             field->valueKnown =
                 ReadField(table.bytes, table.size, field->offset, table.width, &field->value);
             field->enclosing = FindElfEnclosingSymbol(plan.flat, field->offset);
+            field->source = ElfSourceLine(*plan.target, plan.flat, field->offset);
             if (field->valueKnown && field->value <= table.size) {
                 field->target = FindElfEnclosingSymbol(plan.flat, field->value);
             }
@@ -118,6 +120,7 @@ bool NextTableField(const CheckReport& report, TableWalk* walk, TableField* fiel
                 ReadField(table.bytes, table.size, field->offset, table.width, &field->value);
             field->enclosing =
                 FindEnclosingSymbol(report.flat, static_cast<uint32_t>(field->offset));
+            field->source = CoffSourceLine(report.flat, field->offset);
             if (field->valueKnown && field->value <= table.size) {
                 field->target =
                     FindEnclosingSymbol(report.flat, static_cast<uint32_t>(field->value));

@@ -106,7 +106,25 @@ for path in inputs:
         fail("%s: statuses %d (text), %d (json), %d (sarif)" % (path, text_status, json_status,
                                                              sarif_status))
     report = document(path + " (json)", json_text, checker)
-    document(path + " (sarif)", sarif_text, sarif_checker)
+    log = document(path + " (sarif)", sarif_text, sarif_checker)
+    if report is not None and log is not None:
+        # A result for each diagnostic, in order: at its source line where the record has one,
+        # at the object otherwise.
+        diagnostics = report["objects"][0]["diagnostics"]
+        results = log["runs"][0]["results"]
+        if diagnostics and len(results) != len(diagnostics):
+            fail("%s: %d results for %d diagnostics" % (path, len(results), len(diagnostics)))
+        for diagnostic, result in zip(diagnostics, results):
+            location = result["locations"][0]["physicalLocation"]
+            source = diagnostic["source"]
+            if result["ruleId"] != diagnostic["kind"] or result["message"]["text"] != diagnostic["text"]:
+                fail("%s: a result is not its diagnostic's" % path)
+            elif source is None and "startLine" in location.get("region", {}):
+                fail("%s: a result without a source line has a line" % path)
+            elif source is not None and (location["region"]["startLine"] != source["line"] or
+                                         not location["artifactLocation"]["uri"].endswith(
+                                             source["file"]["text"].split("/")[-1])):
+                fail("%s: a result is not at its source line" % path)
     if report is not None:
         record = report["objects"][0]
         if report["status"] != text_status or record["status"] != text_status:
