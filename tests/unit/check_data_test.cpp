@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "coff_fixture.h"
@@ -88,6 +90,42 @@ TEST(CheckTable, EachFormOfTableListsItsFields) {
         EXPECT_TRUE(result.exited) << row.what;
         EXPECT_EQ(result.status, row.status) << row.what;
         EXPECT_EQ(result.output, row.listing) << row.what;
+    }
+}
+
+// An object of a line table, COFF and ELF: each field's line names the source line the field
+// was compiled from, where a diagnostic's does, and its JSON record the file and line.
+TEST(CheckTable, FieldsNameTheirSourceLines) {
+    const struct {
+        const char* fixture;
+        const char* line;
+        const char* record;
+    } cases[] = {
+        {"c/gcc-O2-g.obj",
+         "in.obj:(.flat+0x17): in function '_run_step': examples/c/steps.c:57: table field holds "
+         "0x330, in '_calls'+0x0\n",
+         "{\"relocation\":1,\"offset\":23,\"value\":816,\"target\":{\"name\":{\"text\":"
+         "\"_calls\"},\"function\":false,\"offset\":0},\"enclosing\":{\"name\":{\"text\":"
+         "\"_run_step\"},\"function\":true,\"offset\":7},\"source\":{\"file\":{\"text\":"
+         "\"examples/c/steps.c\"},\"line\":57}}"},
+        {"elf/c-gcc-O2-g.o",
+         "in.obj:(.flat+0x45): in function 'run_step': examples/c/steps.c:57: table field holds "
+         "0x350, in 'calls'+0x0\n",
+         "\"offset\":69,\"value\":848,"},
+    };
+    for (const auto& row : cases) {
+        std::ifstream in(std::string(PELTRAX_REAL_FIXTURES) + "/" + row.fixture, std::ios::binary);
+        const Bytes object((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(object.empty()) << row.fixture;
+        const auto run = [&object](const std::string& command) {
+            fake::Reset();
+            fake::files["in.obj"] = object;
+            return fake::RunCheck(command);
+        };
+        const fake::Result text = run("peltrax-check --table in.obj");
+        EXPECT_NE(text.output.find(row.line), std::string::npos) << row.fixture << text.output;
+        const fake::Result json = run("peltrax-check --format=json --table in.obj");
+        EXPECT_NE(json.output.find(row.record), std::string::npos) << row.fixture;
     }
 }
 
