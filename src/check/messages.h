@@ -130,7 +130,8 @@ inline constexpr char CheckOther[] = " (other)";
 // analysis/object_kind.h), each form of the table (by TableForm, past TableNone), and the
 // SARIF log's version, the schema it names and each result's level, by the report's status.
 inline constexpr const char* JsonFormatIds[] = {
-    "coff", "coff", "elf", "elf", "elf", "archive", "pe-image", "llvm-bitcode", "empty", "unknown",
+    "coff",    "coff",     "elf",          "elf",   "elf",     "elf",
+    "archive", "pe-image", "llvm-bitcode", "empty", "unknown",
 };
 inline constexpr const char* JsonTableFormIds[] = {"converter", "fold", "fold-refused"};
 inline constexpr char SarifVersion[] = "2.1.0";

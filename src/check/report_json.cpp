@@ -73,7 +73,8 @@ void PutFormat(const CheckReport& report) {
     Member("machine");
     if (kind == KindCoffI386 || kind == KindCoffX8664) {
         PutDecimal(ReadU16(FileHeader::Machine));
-    } else if (kind == KindElf32I386 || kind == KindElfX8664 || kind == KindElfOther) {
+    } else if (kind == KindElf32I386 || kind == KindElfX8664 || kind == KindElfX32 ||
+               kind == KindElfOther) {
         PutDecimal(report.kind.machine);
     } else {
         Put("null");
