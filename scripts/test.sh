@@ -40,7 +40,9 @@ require_packages lld
 require_packages gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64
 # The reports as data, validated against their schemas (tests/real/reports_as_data.py); npm
 # installs the SARIF multitool that checks the SARIF logs (tests/real/sarif/multitool.sh).
-require_packages python3 python3-jsonschema npm
+# A machine with Node.js from elsewhere has its npm, which Debian's npm package conflicts with.
+require_packages python3 python3-jsonschema
+command -v npm >/dev/null || require_packages npm
 
 windows_dir=
 if require_packages "${windows_packages[@]}"; then
