@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "common/replace.h"
 
+#include "common/input.h"
 #include "common/output.h"
 #include "common/text.h"
 #include "kernel.h"
@@ -166,4 +167,17 @@ ReplaceResult ReplaceOutput(const char* output, const ReplacePart* parts, uint32
     // whether or not the move was done: a name moved away is deleted as no file.
     TemporaryExists = false;
     return Replaced;
+}
+
+bool OutputIsThere(const char* output) {
+    const DWORD attributes = GetFileAttributesA(output);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
+        return true;
+    }
+    const HANDLE file = OpenInput(output);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    CloseHandle(file);
+    return true;
 }

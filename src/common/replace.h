@@ -38,6 +38,11 @@ inline constexpr unsigned ReplaceTries = 100;
 static_assert(ReplaceTries <= 100, "two digits");
 inline constexpr unsigned ReplaceAffixCapacity = 32;
 
+// Whether a file stands at `output` for a refusal to say it is left as it was: a device, FIFO or
+// socket is there without being opened (a FIFO would wait for a writer); a file that cannot be
+// opened for reading is told as not there. Either way, nothing was written.
+bool OutputIsThere(const char* output);
+
 // Replaces the file `output` names (its symbolic links followed, the links staying) with the
 // parts in order, writing aside to PREFIXnn.SUFFIX. An output that names no file yet is created
 // by its name.

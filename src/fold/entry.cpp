@@ -176,17 +176,7 @@ void PutTooLarge(uint64_t fileSize) {
 // was written. An output that cannot be opened for reading is told as not there; either way the
 // fold wrote nothing.
 void PutOutputUntouched() {
-    // A device, FIFO or socket is there without being opened: a FIFO would wait for a writer.
-    const DWORD attributes = GetFileAttributesA(OutputPath);
-    bool there = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DEVICE) != 0;
-    if (!there) {
-        const HANDLE output = OpenInput(OutputPath);
-        there = output != INVALID_HANDLE_VALUE;
-        if (there) {
-            CloseHandle(output);
-        }
-    }
-    if (!there) {
+    if (!OutputIsThere(OutputPath)) {
         Put(FoldNothingWritten);
         return;
     }

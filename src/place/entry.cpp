@@ -124,17 +124,7 @@ ReadResult ReadWhole(const char* path, unsigned char* area, uint32_t capacity, u
 // was written.
 void PutOutputUntouched() {
     Put("; ");
-    // A device, FIFO or socket is there without being opened: a FIFO would wait for a writer.
-    const DWORD attributes = GetFileAttributesA(OutputPath);
-    bool there = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DEVICE) != 0;
-    if (!there) {
-        const HANDLE output = OpenInput(OutputPath);
-        there = output != INVALID_HANDLE_VALUE;
-        if (there) {
-            CloseHandle(output);
-        }
-    }
-    if (!there) {
+    if (!OutputIsThere(OutputPath)) {
         Put(PlaceNothingWritten);
         return;
     }
