@@ -12,3 +12,6 @@
 // ahead to learn their count (GetFileSize in kernel.h). A caller that takes at most this many
 // bytes less one sees every longer stream as too large.
 #define PLATFORM_STREAM_AREA 2097152
+
+// A backslash is a byte of a file's name, as any other: only a slash separates folders.
+#define PLATFORM_BACKSLASH_SEPARATES 0

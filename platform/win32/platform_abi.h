@@ -6,3 +6,6 @@
 
 // Large static areas need no particular alignment.
 #define PLATFORM_AREA_ALIGNMENT 16
+
+// A backslash separates folders, as a slash does.
+#define PLATFORM_BACKSLASH_SEPARATES 1

@@ -9,6 +9,7 @@
 #include "common/text.h"
 #include "diagnose/diagnostic.h"
 #include "diagnose/record.h"
+#include "flat/flat.h"
 #include "object/object_image.h"
 #include "peltrax_version.h"
 
@@ -24,16 +25,21 @@ bool Unreserved(unsigned char c) {
            c == '.' || c == '_' || c == '~';
 }
 
-// The bytes of a path as a piece of a URI: unreserved characters and slashes as they are, a
-// backslash as a slash, every other byte as %HH.
+// Whether a byte of a path separates its folders: a slash, and on Windows a backslash too.
+bool Separator(unsigned char c) {
+    return c == '/' || (PLATFORM_BACKSLASH_SEPARATES && c == '\\');
+}
+
+// The bytes of a path as a piece of a URI: unreserved characters as they are, a separator as a
+// slash, every other byte as %HH (a POSIX name's backslash among them).
 void PutUriBytes(const unsigned char* bytes, uint32_t length) {
     static const char digits[] = "0123456789ABCDEF";
     for (uint32_t i = 0; i < length; ++i) {
         const unsigned char c = bytes[i];
-        if (Unreserved(c) || c == '/') {
+        if (Unreserved(c)) {
             const char text[2] = {static_cast<char>(c), 0};
             Put(text);
-        } else if (c == '\\') {
+        } else if (Separator(c)) {
             Put("/");
         } else {
             const char text[4] = {'%', digits[c >> 4], digits[c & 15], 0};
@@ -47,8 +53,10 @@ void PutUriBytes(const unsigned char* bytes, uint32_t length) {
 void PutUri(const unsigned char* bytes, uint32_t length, const unsigned char* second,
             uint32_t secondLength) {
     BeginJsonString();
+    // A drive's letter and colon make a path absolute only before a separator: "c:x.o" is a
+    // name, or a drive's own folder, and stays a relative reference.
     const bool drive =
-        length >= 2 && bytes[1] == ':' &&
+        length >= 3 && bytes[1] == ':' && (bytes[2] == '/' || bytes[2] == '\\') &&
         ((bytes[0] >= 'A' && bytes[0] <= 'Z') || (bytes[0] >= 'a' && bytes[0] <= 'z'));
     if (drive) {
         Put("file:///");
@@ -56,7 +64,7 @@ void PutUri(const unsigned char* bytes, uint32_t length, const unsigned char* se
         Put(letter);
         bytes += 2;
         length -= 2;
-    } else if (length != 0 && (bytes[0] == '/' || bytes[0] == '\\')) {
+    } else if (length != 0 && Separator(bytes[0])) {
         Put("file://");
     }
     PutUriBytes(bytes, length);
@@ -129,17 +137,41 @@ ObjectRegion RegionOf(const CheckReport& report, const Diagnostic& diagnostic) {
     const ObjectRegion whole{0, ObjectSize};
     uint64_t data = 0;
     uint64_t size = 0;
-    uint32_t width = 0;
+    const Target* target = nullptr;
     if (report.elf && report.elfPlan.target != nullptr) {
         data = report.elfPlan.flat.data;
         size = report.elfPlan.flat.size;
-        width = report.elfPlan.target->fieldSize;
+        target = report.elfPlan.target;
     } else if (report.codeReady) {
         data = report.cut.data;
         size = report.cut.rawSize;
-        width = TargetOf(report.flat.target).fieldSize;
+        target = &TargetOf(report.flat.target);
     }
-    if (!RecordHasPlace(diagnostic) || size < width || diagnostic.offset > size - width) {
+    if (target == nullptr || !RecordHasPlace(diagnostic)) {
+        return whole;
+    }
+    // The bytes the line is about: a relocation's field by its type, the marker's four, a field
+    // of the table by the table's width.
+    uint32_t width = target->fieldSize;
+    switch (diagnostic.kind) {
+    case DiagnosticElfRefused:
+        width = FieldBytesOf(target->elfTypes, diagnostic.elf.type);
+        break;
+    case DiagnosticRefused:
+    case DiagnosticFieldOverMarker:
+    case DiagnosticFieldDamaged:
+    case DiagnosticFieldSharesBytes:
+        width = report.elf ? FieldBytesOf(target->elfTypes, diagnostic.elf.type)
+                           : FieldBytesOf(target->coffTypes, diagnostic.coff.type);
+        break;
+    case DiagnosticMisplacedMarker:
+    case DiagnosticMarkerAtStart:
+        width = CutMarkerSize;
+        break;
+    default:
+        break;
+    }
+    if (width == 0 || size < width || diagnostic.offset > size - width) {
         return whole;
     }
     return ObjectRegion{data + diagnostic.offset, width};

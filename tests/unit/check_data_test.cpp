@@ -185,6 +185,43 @@ TEST(CheckJson, RefusedRelocationIsOneRecord) {
     EXPECT_EQ(result.output.back(), '\n');
 }
 
+// A SARIF result without a source line stands at the bytes of the object its line is about: a
+// refused relocation's field by its type (2 bytes of DIR16, 4 of an AMD64 REL32, whose table
+// lists 8-byte fields), and a name's backslash is a byte of it, not a separator, on POSIX
+// systems.
+TEST(CheckSarif, ResultsStandAtTheirBytes) {
+    struct Case {
+        const char* what;
+        std::function<void(FixtureObject&)> change;
+        const char* region;
+    };
+    const Case cases[] = {
+        {"an i386 DIR16 against an external symbol",
+         [](FixtureObject& o) {
+             o.sections[0].relocations[0] = FixtureRelocation{4, 2, 1};
+         },
+         "\"region\":{\"byteOffset\":64,\"byteLength\":2}"},
+        {"an AMD64 REL32 against an external symbol",
+         [](FixtureObject& o) {
+             o.machine = 0x8664;
+             o.sections[0].relocations[0] = FixtureRelocation{4, 2, 4};
+         },
+         "\"region\":{\"byteOffset\":64,\"byteLength\":4}"},
+    };
+    for (const Case& c : cases) {
+        FixtureObject object = LabelledObject();
+        c.change(object);
+        fake::Reset();
+        fake::files["a\\b.obj"] = BuildObject(object);
+        const fake::Result result = fake::RunCheck("peltrax-check --format=sarif a\\b.obj");
+        EXPECT_EQ(result.status, 2u) << c.what;
+        EXPECT_NE(result.output.find(c.region), std::string::npos) << c.what << "\n"
+                                                                   << result.output;
+        EXPECT_NE(result.output.find("\"uri\":\"a%5Cb.obj\""), std::string::npos) << c.what << "\n"
+                                                                                  << result.output;
+    }
+}
+
 // The format is text, json or sarif; any other is a usage error, before any object is read,
 // and text is the report without the option, byte for byte.
 TEST(CheckJson, FormatIsOneOfThree) {
