@@ -166,6 +166,7 @@ ElfRelocationFacts JudgeElfRelocation(const Target& target, const ElfFlat& flat,
 
 EnclosingSymbol FindElfEnclosingSymbol(const ElfFlat& flat, uint64_t offset) {
     EnclosingSymbol best{false, false, 0, 0};
+    uint64_t bestSize = 0;
     for (uint32_t i = 0; i < flat.symbolCount; ++i) {
         uint32_t symbol;
         if (!ElfSymbolAt(flat, i, &symbol) || !ElfFlatSymbol(flat, symbol)) {
@@ -175,7 +176,13 @@ EnclosingSymbol FindElfEnclosingSymbol(const ElfFlat& flat, uint64_t offset) {
         if (facts.value <= offset && (!best.found || facts.value > best.value)) {
             best = EnclosingSymbol{true, facts.type == STT_FUNC, symbol,
                                    static_cast<uint32_t>(facts.value)};
+            bestSize = facts.size;
         }
+    }
+    // A symbol whose size the producer gives spans just those bytes: a place past them (a jump
+    // table of .rodata after a function, say) stands in no symbol.
+    if (best.found && bestSize != 0 && offset - best.value >= bestSize) {
+        return EnclosingSymbol{false, false, 0, 0};
     }
     return best;
 }

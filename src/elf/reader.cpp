@@ -26,7 +26,7 @@ struct ElfLayout {
     uint32_t sectionName, sectionType, sectionFlags, sectionOffset, sectionSize, sectionLink,
         sectionInfo, sectionAlign, sectionEntrySize;
     // Elf_Sym.
-    uint32_t symbolName, symbolValue, symbolInfo, symbolSection;
+    uint32_t symbolName, symbolValue, symbolInfo, symbolSection, symbolSize;
     // Elf_Rel and Elf_Rela.
     uint32_t relocationInfo, relocationAddend;
 };
@@ -56,6 +56,7 @@ constexpr ElfLayout Elf32Layout{
     ElfSymbol::Value,
     ElfSymbol::Info,
     ElfSymbol::Section,
+    ElfSymbol::Size,
     ElfRel::Info,
     ElfRela::Addend,
 };
@@ -85,6 +86,7 @@ constexpr ElfLayout Elf64Layout{
     Elf64Symbol::Value,
     Elf64Symbol::Info,
     Elf64Symbol::Section,
+    Elf64Symbol::Size,
     Elf64Rela::Info,
     Elf64Rela::Addend,
 };
@@ -444,6 +446,7 @@ ElfSymbolFacts ReadElfSymbol(const ElfFlat& flat, uint32_t index) {
     const ElfLayout& layout = Layout();
     facts.section = ReadU16(symbol + layout.symbolSection);
     facts.value = ReadWideWord(symbol + layout.symbolValue);
+    facts.size = ReadWideWord(symbol + layout.symbolSize);
     facts.type = ObjectImage[symbol + layout.symbolInfo] & 0xF;
     facts.binding = ObjectImage[symbol + layout.symbolInfo] >> 4;
     return facts;

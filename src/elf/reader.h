@@ -100,6 +100,7 @@ struct ElfSymbolFacts {
     uint32_t record;   // offset of the record in the file
     uint16_t section;  // st_shndx
     uint64_t value;    // st_value: in an ET_REL object, the offset in its section
+    uint64_t size;     // st_size: the bytes it spans, 0 where the producer gives none
     unsigned char type;
     unsigned char binding;
 };

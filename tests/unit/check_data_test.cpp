@@ -185,6 +185,24 @@ TEST(CheckJson, RefusedRelocationIsOneRecord) {
     EXPECT_EQ(result.output.back(), '\n');
 }
 
+// An ELF symbol spans the bytes its size gives: the jump table GCC puts after memset (0x240, 0x2f
+// bytes, so to 0x26f) stands in no symbol, and the table's first field at 0x270 names none,
+// where a field inside run_step names its function.
+TEST(CheckTable, PlacesPastASymbolsSizeStandInNone) {
+    std::ifstream in(std::string(PELTRAX_REAL_FIXTURES) + "/elf/c-gcc-O2-g.o", std::ios::binary);
+    fake::Reset();
+    fake::files["in.o"] =
+        Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const fake::Result result = fake::RunCheck("peltrax-check --table in.o");
+    EXPECT_NE(result.output.find("\nin.o:(.flat+0x270): table field holds 0xd0, in "
+                                 "'run_step'+0xa0\n"),
+              std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("\nin.o:(.flat+0x45): in function 'run_step': "),
+              std::string::npos)
+        << result.output;
+}
+
 // A SARIF result without a source line stands at the bytes of the object its line is about: a
 // refused relocation's field by its type (2 bytes of DIR16, 4 of an AMD64 REL32, whose table
 // lists 8-byte fields), and a name's backslash is a byte of it, not a separator, on POSIX
