@@ -142,14 +142,20 @@ PELTRAX_PLACE ?= peltrax-place
 PELTRAX_PLACE_ADDRESS ?=
 PELTRAX_PLACE_FLAGS ?=
 
-ifneq ($(strip $(PELTRAX_PLACE_ADDRESS)),)
-peltrax_place_setting := $(strip $(PELTRAX_PLACE_FLAGS) $(PELTRAX_PLACE_ADDRESS))
+# The address and the flags are read when the rules run, not when this file is read, so that a
+# makefile may set them before or after including it. The stamp's rule runs every time and
+# rewrites the file only when they differ from what it holds, so its time changes only then.
+# Both names begin with a dot, so that neither becomes the makefile's default goal.
 peltrax_place_stamp := .peltrax-place-address
-$(shell [ "$$(cat $(peltrax_place_stamp) 2>/dev/null)" = '$(peltrax_place_setting)' ] || \
-    printf '%s\n' '$(peltrax_place_setting)' >$(peltrax_place_stamp))
-# Made by the $(shell) above when Make reads the makefile, after it has looked at the folder.
-$(peltrax_place_stamp): ;
+.PHONY: .peltrax-place-setting
+.peltrax-place-setting:
+$(peltrax_place_stamp): .peltrax-place-setting
+	@setting='$(strip $(PELTRAX_PLACE_FLAGS) $(PELTRAX_PLACE_ADDRESS))'; \
+	[ "$$(cat $@ 2>/dev/null)" = "$$setting" ] || printf '%s\n' "$$setting" >$@
 %.placed.bin: %.bin %.rel $(peltrax_place_stamp)
+	@if [ -z '$(strip $(PELTRAX_PLACE_ADDRESS))' ]; then \
+	    echo '$@: no address to place at: set PELTRAX_PLACE_ADDRESS' >&2; exit 2; \
+	fi
 	@$(peltrax_echo) '$(strip $(PELTRAX_PLACE) $(PELTRAX_PLACE_FLAGS) $*.bin $*.rel $(PELTRAX_PLACE_ADDRESS) $@)'
 	@status=0; output=$$($(PELTRAX_PLACE) $(PELTRAX_PLACE_FLAGS) $*.bin $*.rel \
 	    $(PELTRAX_PLACE_ADDRESS) $@ 2>&1) || status=$$?; \
@@ -158,7 +164,3 @@ $(peltrax_place_stamp): ;
 	    exit $$status; \
 	fi; \
 	[ -z "$$output" ] || printf '%s\n' "$$output"
-else
-%.placed.bin:
-	@echo '$@: no address to place at: set PELTRAX_PLACE_ADDRESS' >&2; exit 2
-endif

@@ -41,8 +41,9 @@ cd "$work/make"
 run_make() { make -s PELTRAX="$peltrax" PELTRAX_PLACE="$program" "$@"; }
 run_make PELTRAX_PLACE_ADDRESS=0x100000 >log 2>&1 || fail "make: $(cat log)"
 cmp blob.placed.bin "$work/hand/at-1m.bin" || fail "make: not what the header places at 0x100000"
-[ "$(make PELTRAX="$peltrax" PELTRAX_PLACE="$program" PELTRAX_PLACE_ADDRESS=0x100000)" = \
-    "make: Nothing to be done for 'all'." ] || fail "make: not up to date"
+# The same address again places nothing: the stamp's rule runs, and leaves its time as it was.
+again=$(make PELTRAX="$peltrax" PELTRAX_PLACE="$program" PELTRAX_PLACE_ADDRESS=0x100000)
+case $again in *peltrax-place*) fail "make: not up to date: $again" ;; esac
 run_make PELTRAX_PLACE_ADDRESS=2097152 >log 2>&1 || fail "make, a new address: $(cat log)"
 cmp blob.placed.bin "$work/hand/at-2m.bin" || fail "make: a new address did not place it again"
 if run_make PELTRAX_PLACE_ADDRESS=0x100000000 >log 2>&1; then
@@ -62,6 +63,18 @@ grep -qx 'blob.placed.bin: no address to place at: set PELTRAX_PLACE_ADDRESS' lo
 make -s PELTRAX="$peltrax64" PELTRAX_PLACE="$program" PELTRAX_PLACE_FLAGS=--64 \
     PELTRAX_PLACE_ADDRESS=0xffffffff80000000 small.placed.bin >log 2>&1 || fail "make, --64: $(cat log)"
 cmp small.placed.bin "$work/hand/small.placed.bin" || fail "make, --64: not what the header places"
+# The address set in the makefile after the include, as after any variable a makefile sets.
+mkdir "$work/make-after"
+cp "$repo/examples/blob.obj" "$work/make-after/"
+cat >"$work/make-after/Makefile" <<MAKE
+include $repo/recipes/peltrax.mk
+PELTRAX_PLACE_ADDRESS = 0x100000
+all: blob.placed.bin
+MAKE
+(cd "$work/make-after" && make -s PELTRAX="$peltrax" PELTRAX_PLACE="$program" >log 2>&1) ||
+    fail "make, the address after the include: $(cat "$work/make-after/log")"
+cmp "$work/make-after/blob.placed.bin" "$work/hand/at-1m.bin" ||
+    fail "make, the address after the include: not what the header places at 0x100000"
 echo "ok make: placed as the header places, again for a new address; a refusal kept the image"
 
 # CMake, under each generator given: the address of the variable, then of the keyword.
