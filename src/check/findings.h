@@ -107,6 +107,9 @@ struct CheckReport {
     bool showKind;       // the file is no object the converter reads: what it is
     TargetId judgedAs;   // whose converter's rules judged a COFF object
     bool showConverter;  // an x86-64 object with peltrax64's verdict: say whose it is
+    // A finding about the whole object that no line of `lines` holds: no .flat, GCC's LTO
+    // bytecode, constructors that nothing runs. A printer of lines alone tells it at the object.
+    bool objectFinding;
     ObjectKindFacts kind;
     // COFF.
     FlatSection flat;

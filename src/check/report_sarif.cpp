@@ -308,8 +308,11 @@ ExitStatus SarifObject(const char* file, const Target* converter) {
         PutLocation(file, line.diagnostic.source, RegionOf(report, line.diagnostic));
         Put("}");
     }
-    if (!any && report.status != ExitSuccess) {
-        PutVerdictResult(file, &report, report.message, report.status);
+    // The verdict stands at the object where no line tells it, and so does a finding about the
+    // whole object that no line of the results holds (constructors, bytecode, no .flat).
+    if ((!any && report.status != ExitSuccess) || report.objectFinding) {
+        PutVerdictResult(file, &report, report.message,
+                         report.status != ExitSuccess ? report.status : ExitNotice);
     }
     return report.status;
 }

@@ -88,10 +88,11 @@ struct RecordKindText {
 };
 
 inline constexpr char ObjectRefusedHelp[] =
-    "the converter refuses the object: the verdict's message says why, and the rest of the "
-    "report what to change";
+    "the object is refused, by the converter (the verdict's message says why) or because it "
+    "holds no machine code (GCC's LTO bytecode): the report's lines say what to change";
 inline constexpr char ObjectNoticeHelp[] =
-    "the converter takes the object, but the report has a notice: its lines say what to look at";
+    "the object converts, but the report has a notice about it as a whole (constructors that "
+    "nothing runs, say): its lines say what to look at";
 
 // By RecordKind.
 inline constexpr RecordKindText RecordKindTexts[RecordKindCount] = {

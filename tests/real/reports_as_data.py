@@ -109,11 +109,20 @@ for path in inputs:
     log = document(path + " (sarif)", sarif_text, sarif_checker)
     if report is not None and log is not None:
         # A result for each diagnostic, in order: at its source line where the record has one,
-        # at the object otherwise.
+        # at the object otherwise; then, for a finding about the whole object that no diagnostic
+        # holds (constructors, bytecode, no .flat), one result at the object, after them.
         diagnostics = report["objects"][0]["diagnostics"]
         results = log["runs"][0]["results"]
-        if diagnostics and len(results) != len(diagnostics):
+        whole = [r for r in results[len(diagnostics):]
+                 if r["ruleId"] in ("object-refused", "object-notice")]
+        if diagnostics and len(results) - len(whole) != len(diagnostics):
             fail("%s: %d results for %d diagnostics" % (path, len(results), len(diagnostics)))
+        if len(whole) > 1:
+            fail("%s: %d results at the object" % (path, len(whole)))
+        # Constructors and bytecode are told of the object as a whole: never lost.
+        if (b": the object has constructors or destructors (" in text or
+                b": the object holds GCC's LTO bytecode (" in text) and not whole:
+            fail("%s: a finding about the whole object has no result" % path)
         for diagnostic, result in zip(diagnostics, results):
             location = result["locations"][0]["physicalLocation"]
             source = diagnostic["source"]
