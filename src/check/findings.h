@@ -107,9 +107,6 @@ struct CheckReport {
     bool showKind;       // the file is no object the converter reads: what it is
     TargetId judgedAs;   // whose converter's rules judged a COFF object
     bool showConverter;  // an x86-64 object with peltrax64's verdict: say whose it is
-    // A finding about the whole object that no line of `lines` holds: no .flat, GCC's LTO
-    // bytecode, constructors that nothing runs. A printer of lines alone tells it at the object.
-    bool objectFinding;
     ObjectKindFacts kind;
     // COFF.
     FlatSection flat;
@@ -141,6 +138,15 @@ struct CheckReport {
     ReportLine lines[ReportLineCapacity];
     uint32_t lineCount;
 };
+
+// Whether the report holds a finding about the whole object that no line of `lines` holds: an
+// ELF object's finding or constructors, a COFF object's missing .flat, bytecode or constructors.
+// A printer of lines alone tells it at the object.
+inline bool HasObjectFinding(const CheckReport& report) {
+    return report.elf ? report.elfConstructors != 0 || report.elfPlan.flat.finding != ElfFindingNone
+                      : report.noFlatSection || report.side.constructors != 0 ||
+                            report.foldRefusal == FoldRefusedLto;
+}
 
 // Judges the object read into ObjectImage, named `file`, into *report: a COFF object by the rules
 // of `converter` (nullptr: of its own machine's converter), and any other file by peltrax's.

@@ -397,25 +397,7 @@ void JudgeTooLarge(uint64_t fileSize, CheckReport* report) {
     }
 }
 
-namespace {
-
-void JudgeWhole(const char* file, const Target* converter, CheckReport* report);
-
-}  // namespace
-
 void JudgeObject(const char* file, const Target* converter, CheckReport* report) {
-    JudgeWhole(file, converter, report);
-    // An ELF object's finding and its constructors are lines of the ELF report; a COFF object's
-    // no .flat, bytecode and constructors lines of its own.
-    report->objectFinding =
-        report->elf ? report->elfConstructors != 0 || report->elfPlan.flat.finding != ElfFindingNone
-                    : report->noFlatSection || report->side.constructors != 0 ||
-                          report->foldRefusal == FoldRefusedLto;
-}
-
-namespace {
-
-void JudgeWhole(const char* file, const Target* converter, CheckReport* report) {
     report->lineCount = 0;
     report->elf = false;
     report->showKind = false;
@@ -536,5 +518,3 @@ void JudgeWhole(const char* file, const Target* converter, CheckReport* report) 
         }
     }
 }
-
-}  // namespace

@@ -310,7 +310,7 @@ ExitStatus SarifObject(const char* file, const Target* converter) {
     }
     // The verdict stands at the object where no line tells it, and so does a finding about the
     // whole object that no line of the results holds (constructors, bytecode, no .flat).
-    if ((!any && report.status != ExitSuccess) || report.objectFinding) {
+    if ((!any && report.status != ExitSuccess) || HasObjectFinding(report)) {
         PutVerdictResult(file, &report, report.message,
                          report.status != ExitSuccess ? report.status : ExitNotice);
     }
