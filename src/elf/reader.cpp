@@ -99,20 +99,17 @@ const ElfLayout& Layout() {
     return ObjectSize > EI_CLASS && ObjectImage[EI_CLASS] == ELFCLASS64 ? Elf64Layout : Elf32Layout;
 }
 
-// A field of an address, an offset or a size, at `offset` of the object, narrowed to the 32 bits
-// that offsets in the largest object the tool reads need: a value past them reads as
-// 0xFFFFFFFF, which no range check of the object passes.
-uint32_t ReadWord(uint32_t offset) {
-    if (!Layout().wide) {
-        return ReadU32(offset);
-    }
-    const uint64_t value = ReadU64(offset);
-    return value > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(value);
-}
-
-// The same field in full, for the values that may be wide: a symbol's value, a field's offset.
+// A field of an address, an offset or a size, at `offset` of the object, in full: for the values
+// that may be wide (a symbol's value, a field's offset) and for what a damage report tells.
 uint64_t ReadWideWord(uint32_t offset) {
     return Layout().wide ? ReadU64(offset) : ReadU32(offset);
+}
+
+// The same field narrowed to the 32 bits that offsets in the largest object the tool reads
+// need: a value past them reads as 0xFFFFFFFF, which no range check of the object passes.
+uint32_t ReadWord(uint32_t offset) {
+    const uint64_t value = ReadWideWord(offset);
+    return value > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(value);
 }
 
 // The header of section `index`, when the whole of it lies in the file.
